@@ -1,0 +1,33 @@
+// The headless runner: plays the game without a window on a virtual clock,
+// as fast as the machine allows.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct SimOptions {
+    enum class Mode { Scenario, Free, Empty };
+    Mode mode = Mode::Empty;
+    int32_t stage = 1;
+    int32_t mesh = 100;
+    int32_t map = 256;
+    int32_t scale = 6;
+    std::string loadDir, saveDir;
+    std::optional<int32_t> seed;
+    int32_t speed = 16;
+    int64_t hours = 24;
+    std::string network;  // "", "small" or "large"
+    enum class Report { Hourly, Daily, None };
+    Report report = Report::Daily;
+};
+
+// Parses the command line (without the program name). On a bad option
+// returns nothing and writes the reason to *error.
+std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, std::string* error);
+
+// Runs the game; returns the process exit status (0 success, 1 a load or
+// save failed).
+int runSim(const SimOptions& options, std::ostream& out, std::ostream& err);

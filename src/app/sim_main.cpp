@@ -1,0 +1,18 @@
+#include "app/SimRunner.h"
+
+#include <iostream>
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = parseSimOptions(args, &error);
+    if (!options) {
+        std::cerr << "zelvor-sim: " << error << "\n"
+                  << "usage: zelvor-sim [--new scenario|free|empty] [--stage N] [--mesh DM] [--map MESHES]\n"
+                  << "                  [--scale S] [--load DIR] [--save DIR] [--seed N] [--speed 1..16]\n"
+                  << "                  [--hours N | --days N] [--network small|large]\n"
+                  << "                  [--report hourly|daily|none]\n";
+        return 2;
+    }
+    return runSim(*options, std::cout, std::cerr);
+}

@@ -1,0 +1,113 @@
+// From construction to a running game: boot, and the start of a new or a
+// continued game.
+#include "core/MainCanvas.h"
+
+#include "core/Sub.h"
+#include "platform/Platform.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int64_t kNewGameClock = 7808400000LL;      // year 1, April 1, 09:00
+constexpr int64_t kScenarioLeadMs = 2764800000LL;    // 32 days of pre-run
+constexpr int64_t kDayMs = 86400000LL;
+}  // namespace
+
+void MainCanvas::boot() {
+    if (!initFont()) {
+        m_iState = 0;
+        return;
+    }
+    initKey();
+    setScreen();
+    wm_size();
+    m_rnd.type = static_cast<int32_t>(m_platform.timeGetTime() % 32768) + 1;
+    createGroundResources();
+    loadGame(false, false);
+    m_sba[12] = 1;
+    m_sba[11] = 1;
+    m_sba[10] = 0;
+    m_sba[9] = 1;
+    m_sba[8] = 1;
+    m_sba[13] = 1;
+    m_sba[22] = 16;
+    m_iState = 2;
+    startTitleMenu();
+    m_bRepaint = 1;
+    m_bPaint = 0;
+    m_dwCount = m_platform.timeGetTime();
+}
+
+void MainCanvas::startGame(bool bNet) {
+    m_sba[1] = 1;
+    closeTools();
+    clearCalendarMarkers();
+    m_bCursorR = 1;
+    m_sba[15] = 0;
+    for (int i = 0; i <= 11; ++i) m_sdwa[i] = 0;
+    m_sba[2] = 0;
+
+    if (m_bStartContinue) {
+        if (m_sba[0] == 0) {
+            putMsg("データがありません", -1);
+            m_iState = 2;
+            startTitleMenu();
+            return;
+        }
+        if (!loadGame(true, bNet)) {
+            m_iState = 2;
+            startTitleMenu();
+            return;
+        }
+    } else {
+        startGame_main1();
+    }
+    startGame_main2();
+}
+
+void MainCanvas::startGame_main1() {
+    clearGameTables();
+    for (int i = 0; i < 47; ++i) {
+        const int a = i % 3, b = (i / 3) % 3, c = i / 9;
+        BuyTrainClr[i] = 0xFFFFFF - a * 0x222200 - b * 0x220022 - c * 0x2222;
+    }
+    for (int i = 4; i <= 13; ++i) m_la[i] = 0;
+    m_la[0] = kNewGameClock - (m_sba[6] > 0 ? kScenarioLeadMs : 0);
+    initTimeScale();
+    m_sba[3] = 7;
+    m_la[9] = 0;
+    m_swa[2] = 12;
+    m_swa[3] = 315;
+    const int32_t ms = m_swa[6];
+    m_sdwa[15] = ms * m_swa[4];
+    m_sdwa[16] = ms * m_swa[5];
+    m_la[15] = m_la[17] = int64_t{m_sdwa[15]} * 1000;
+    m_la[16] = m_la[18] = int64_t{m_sdwa[16]} * 1000;
+    m_sdwa[17] = 0;
+    m_la[2] = 0;
+}
+
+void MainCanvas::startGame_main2() {
+    initTimeScale();
+    putDT();
+    // A scenario stage runs unattended up to April 1, one game day per frame.
+    while (m_la[0] < kNewGameClock) {
+        const int64_t r = kNewGameClock - m_la[0];
+        m_iIdx = static_cast<int32_t>(r / kDayMs - 32);
+        const int32_t done = nextFrame(std::min(r, kDayMs), true);
+        repaint();
+        if (done <= 0) break;  // a stopped simulation must not hang the start
+    }
+    m_iState = 15;
+    wm_size();
+    m_iNextCount = 0;
+    m_dwLastRefresh = m_platform.timeGetTime();
+    m_bRepaint = 1;
+}
+
+void MainCanvas::prepareNewGame(int32_t meshDm, int32_t mapMeshes, bool emptyLand) {
+    m_bEmptyLand = emptyLand;
+    m_swa[6] = static_cast<int16_t>(meshDm);
+    if (m_swa[7] > m_swa[6]) m_swa[7] = m_swa[6];
+    m_swa[0] = m_swa[1] = static_cast<int16_t>(mapMeshes);
+}

@@ -1,0 +1,70 @@
+// Hooks the loop calls into subsystems that are not built yet. Each one does
+// the least that keeps a game running: the owner of the subsystem replaces
+// its entry here with the real thing in its own folder.
+#include "core/MainCanvas.h"
+
+#include "core/Sub.h"
+#include "platform/Platform.h"
+
+// Input: the key slots stay empty and the mouse keeps no history.
+int32_t MainCanvas::m_scanKey(int32_t) { return 0; }
+void MainCanvas::initKey() {}
+void MainCanvas::mouseTail(int32_t) {}
+
+// View: nothing is placed, so nothing needs rebuilding before a paint.
+bool MainCanvas::setPutArea() { return false; }
+void MainCanvas::checkPutObj() {}
+void MainCanvas::renewRailPutList() {}
+void MainCanvas::viewerModeInput() {}
+
+// Screens and tools: no menus, windows or cursors yet; the game state always
+// steps the simulation.
+void MainCanvas::deliverText() {}
+bool MainCanvas::runToolLayers(int32_t) { return false; }
+void MainCanvas::closeTools() {}
+void MainCanvas::startTitleMenu() {}
+void MainCanvas::setScreen() {}
+void MainCanvas::runMenuState(int32_t) {}
+void MainCanvas::_wm_size(int32_t h, int32_t w) {
+    m_iWndH = h;
+    m_iWndW = w;
+}
+void MainCanvas::wm_size() {}
+// Until the confirmations exist the save question is a dialog of the
+// platform. Saving is not available yet, so "yes" keeps the game open rather
+// than lose it silently.
+bool MainCanvas::wm_destroy() {
+    if (m_iState != 15) return true;
+    switch (m_platform.messageBox(" 保存しますか？", "ZELVOR", Platform::MsgButtons::YesNoCancel)) {
+    case Platform::MsgResult::No:
+        return true;
+    case Platform::MsgResult::Yes:
+        m_platform.messageBox("保存できませんでした", "ZELVOR", Platform::MsgButtons::Ok);
+        return false;
+    default:
+        return false;
+    }
+}
+
+// Model: no tables, no saved game, no trains, travelers or towns yet. The
+// trains' step is the one that moves the clock.
+void MainCanvas::distributeTimeScale(int32_t) {}
+bool MainCanvas::loadGame(bool, bool) { return false; }
+void MainCanvas::clearGameTables() {}
+void MainCanvas::createGroundResources() {}
+int64_t MainCanvas::advanceTrain(int64_t step) {
+    m_la[0] += step;
+    return step;
+}
+void MainCanvas::advanceCars(int64_t) {}
+void MainCanvas::moveDrivenCar(int64_t) {}
+void MainCanvas::renewPassenger(int32_t) {}
+void MainCanvas::renewDestination(bool) {}
+void MainCanvas::depart() {}
+void MainCanvas::develop() {}
+
+int64_t MainCanvas::reportAssets() { return m_la[5] + m_la[7] + m_la[9]; }
+int32_t MainCanvas::reportTrains() { return 0; }
+int32_t MainCanvas::reportStations() { return 0; }
+int32_t MainCanvas::reportTravelers() { return 0; }
+int64_t MainCanvas::reportFares() { return m_la[11]; }
