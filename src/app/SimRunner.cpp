@@ -210,18 +210,19 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     const int64_t startClock = mc.m_la[0];
     const int64_t endClock = startClock + o.hours * 3600000LL;
     const int64_t period = o.report == SimOptions::Report::Hourly ? 3600000LL : 86400000LL;
-    int64_t nextReport = startClock + period;
     int64_t faresMark = mc.reportFares();
+    // Report on the hour boundaries themselves, where the frame's steps end.
+    mc.m_stepObserver = [&](int64_t, int64_t, bool hourDone) {
+        if (!hourDone || o.report == SimOptions::Report::None || mc.m_la[0] % period != 0) return;
+        const int64_t fares = mc.reportFares();
+        reportLine(out, o.report == SimOptions::Report::Hourly ? "hour" : "day", mc, fares - faresMark);
+        faresMark = fares;
+    };
     while (mc.m_la[0] < endClock) {
         tick();
         if (mc.m_iState != 15) break;
-        while (o.report != SimOptions::Report::None && mc.m_la[0] >= nextReport) {
-            const int64_t fares = mc.reportFares();
-            reportLine(out, o.report == SimOptions::Report::Hourly ? "hour" : "day", mc, fares - faresMark);
-            faresMark = fares;
-            nextReport += period;
-        }
     }
+    mc.m_stepObserver = nullptr;
     const double realS = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double gameDays = static_cast<double>(mc.m_la[0] - startClock) / 86400000.0;
     char b[160];

@@ -270,17 +270,21 @@ int32_t MainCanvas::nextFrame(int64_t ft, bool bNoPaint) {
         done += adv;
         advanceCars(step);
         if (m_bDrive) moveDrivenCar(adv);
-        if (m_stepObserver) m_stepObserver(before, step, getHour() != h);
-        if (getHour() != h) {
+        const bool hourDone = getHour() != h;
+        bool termClosed = false;
+        if (hourDone) {
             renewPassenger(static_cast<int32_t>(h % 24));
             renewDestination(false);
             depart();
             develop();
-            if (putDT()) {
-                m_bNextFrame = 0;
-                m_bRepaint = 1;
-                return static_cast<int32_t>(done);
-            }
+            termClosed = putDT();
+        }
+        if (m_stepObserver) m_stepObserver(before, step, hourDone);
+        if (termClosed) {
+            // The year-end panels appear at once.
+            m_bNextFrame = 0;
+            m_bRepaint = 1;
+            return static_cast<int32_t>(done);
         }
         if (adv < step) break;
     }

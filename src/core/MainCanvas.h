@@ -184,7 +184,8 @@ public:
 
     // ---------------------------------------------------------------------
     // Watches every simulation step (clock before the step, its length, and
-    // whether an hour was completed). Left empty in play.
+    // whether an hour was completed), after the hourly work of that step.
+    // Left empty in play.
     std::function<void(int64_t clock, int64_t step, bool hourDone)> m_stepObserver;
 
     // Hourly hooks of the simulation, in the order the frame calls them.
