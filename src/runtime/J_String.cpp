@@ -180,6 +180,12 @@ J_String& J_String::appendInt(int64_t v) {
     return appendRaw(reinterpret_cast<const int8_t*>(buf), static_cast<size_t>(n));
 }
 
+J_String& J_String::appendUnsigned(uint64_t v) {
+    char buf[24];
+    int n = std::snprintf(buf, sizeof buf, "%llu", static_cast<unsigned long long>(v));
+    return appendRaw(reinterpret_cast<const int8_t*>(buf), static_cast<size_t>(n));
+}
+
 J_String& J_String::op_AdditionAssignment(int v) {
     return appendInt(v);
 }
@@ -188,6 +194,15 @@ J_String& J_String::op_AdditionAssignment(long v) {
 }
 J_String& J_String::op_AdditionAssignment(long long v) {
     return appendInt(v);
+}
+J_String& J_String::op_AdditionAssignment(unsigned v) {
+    return appendInt(v);
+}
+J_String& J_String::op_AdditionAssignment(unsigned long v) {
+    return appendUnsigned(v);
+}
+J_String& J_String::op_AdditionAssignment(unsigned long long v) {
+    return appendUnsigned(v);
 }
 J_String& J_String::op_AdditionAssignment(char b) {
     return appendByte(b);

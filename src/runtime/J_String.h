@@ -65,6 +65,9 @@ class J_String {
     J_String& op_AdditionAssignment(int v);                   // "%d"
     J_String& op_AdditionAssignment(long v);                  // decimal (int64 on LP64)
     J_String& op_AdditionAssignment(long long v);             // decimal
+    J_String& op_AdditionAssignment(unsigned v);              // decimal
+    J_String& op_AdditionAssignment(unsigned long v);         // decimal
+    J_String& op_AdditionAssignment(unsigned long long v);    // decimal
     J_String& op_AdditionAssignment(char b);                  // a single byte
     J_String& op_AdditionAssignment(signed char b);           // a single byte (int8)
     J_String& op_AdditionAssignment(unsigned char b);         // a single byte
@@ -75,6 +78,7 @@ class J_String {
     // One byte when code < 256, else two bytes: high byte, then low byte.
     J_String& appendCharCode(int32_t code);
     J_String& appendInt(int64_t v);
+    J_String& appendUnsigned(uint64_t v);
 
     template <class T> J_String& operator+=(const T& v) { return op_AdditionAssignment(v); }
     J_String& operator=(const char* s) { return op_Assign(s); }

@@ -170,6 +170,10 @@ TEST(JString, Appending) {
     EXPECT_EQ(text(s), "-512");
     s += int64_t{INT64_MIN};
     EXPECT_EQ(text(s), "-512-9223372036854775808");
+    J_String un;
+    un += 7u;
+    un += uint64_t{UINT64_MAX};
+    EXPECT_EQ(text(un), "718446744073709551615");
 
     J_String c;
     c += 'x';
