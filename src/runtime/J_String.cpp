@@ -270,33 +270,36 @@ int32_t J_String::charAt(int32_t idx) const {
     return d[i];
 }
 
-bool J_String::startsWith(const J_String& prefix, int32_t offset) const {
-    if (offset < 0 || offset > length()) return false;
-    size_t at = static_cast<size_t>(_toIndex(offset));
-    size_t end = static_cast<size_t>(byteLength());
-    size_t pn = static_cast<size_t>(prefix.byteLength());
+bool J_String::matchesAt(size_t at, size_t end, const J_String& p) const {
+    size_t pn = static_cast<size_t>(p.byteLength());
     if (pn > end - at) return false;
-    if (pn && std::memcmp(data() + at, prefix.data(), pn) != 0) return false;
+    if (pn && std::memcmp(data() + at, p.data(), pn) != 0) return false;
     // Byte equality from a character start is character equality, unless the
-    // prefix ends inside one of our double-byte characters (dangling lead).
+    // match ends inside one of our double-byte characters.
     size_t i = at;
     while (i < at + pn)
         i += static_cast<size_t>(charWidthAt(i, end));
     return i == at + pn;
 }
 
+bool J_String::startsWith(const J_String& prefix, int32_t offset) const {
+    if (offset < 0 || offset > length()) return false;
+    return matchesAt(static_cast<size_t>(_toIndex(offset)), static_cast<size_t>(byteLength()), prefix);
+}
+
 int32_t J_String::indexOf(const J_String& str, int32_t from) const {
-    int32_t len = length();
     if (from < 0) from = 0;
-    if (from > len) return str.byteLength() == 0 ? len : -1;
     size_t end = static_cast<size_t>(byteLength());
-    size_t i = static_cast<size_t>(_toIndex(from));
-    for (int32_t c = from; c <= len; ++c) {
-        if (startsWith(str, c)) return c;
-        if (i >= end) break;
+    size_t i = 0;
+    int32_t c = 0;
+    for (; c < from && i < end; ++c)
+        i += static_cast<size_t>(charWidthAt(i, end));
+    if (c < from) return str.byteLength() == 0 ? c : -1; // from lies beyond the end
+    for (;; ++c) {
+        if (matchesAt(i, end, str)) return c;
+        if (i >= end) return -1;
         i += static_cast<size_t>(charWidthAt(i, end));
     }
-    return -1;
 }
 
 J_String J_String::substring(int32_t begin, int32_t end) const {

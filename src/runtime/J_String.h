@@ -135,6 +135,8 @@ class J_String {
     // Width in bytes (1 or 2) of the character starting at byte i (< textEnd).
     int charWidthAt(size_t i, size_t textEnd) const;
     J_String& appendRaw(const int8_t* b, size_t n);
+    // The text of p starts at byte at (a character start) and ends on a character boundary.
+    bool matchesAt(size_t at, size_t end, const J_String& p) const;
 
     std::shared_ptr<const Bytes> m_ca;
 };

@@ -116,6 +116,8 @@ TEST(JString, IndexOfComparesCharacters) {
     EXPECT_EQ(s.indexOf(J_String("A"), -10), 4);
     EXPECT_EQ(s.indexOf(J_String::fromUtf8("北")), -1);
     EXPECT_EQ(s.indexOf(J_String(""), 2), 2);
+    EXPECT_EQ(s.indexOf(J_String(""), 99), 7);
+    EXPECT_EQ(s.indexOf(J_String("A"), 99), -1);
     // A single lead byte is not the start of 駅.
     EXPECT_EQ(s.indexOf(raw({0x89})), -1);
     EXPECT_EQ(J_String::fromUtf8("表").indexOf(J_String("\\")), -1);
