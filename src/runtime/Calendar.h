@@ -1,4 +1,4 @@
-// The calendar that turns the game clock into dates (Part 2.3): proleptic
+// The calendar that turns the game clock into dates: proleptic
 // Gregorian, no time zone, no daylight saving. Total over int64: any
 // millisecond count, also negative ones (before 1970), gives a valid date.
 #pragma once

@@ -1,8 +1,8 @@
-// URL-like names for resource files, the save files and HTTP (Part 2.3).
+// URL-like names for resource files, the save files and HTTP.
 //
 //   "resource:///" + name        the resource file name (Platform::Area::Resource), read only
 //   "scratchpad:///0;pos=" + n   the save file "savedata_" + n + ".bin" (Platform::Area::Save)
-//   "http://" + host + path      an HttpConnection (Part 2.4), through the HTTP hook below
+//   "http://" + host + path      an HttpConnection, through the HTTP hook below
 //
 // Files are reached only through the platform given to setPlatform; without
 // one every file stream fails (reads return -1/zeros, close() returns false).
@@ -17,19 +17,19 @@
 #include "runtime/J_String.h"
 #include "runtime/Streams.h"
 
-class HttpConnection; // Part 2.4
+class HttpConnection;
 
 class Connector {
   public:
     static void setPlatform(Platform* platform);
     static Platform* platform();
 
-    // --- HTTP (Part 2.4) ---------------------------------------------------
+    // --- HTTP ---------------------------------------------------
     // The HTTP client installs its constructor here; until it does, open()
     // returns nullptr, which callers treat as a failed request.
     using HttpFactory = std::function<std::shared_ptr<HttpConnection>(const std::string& url)>;
     static void setHttpFactory(HttpFactory factory);
-    // The two further arguments of the Part have no effect.
+    // The two further arguments have no effect.
     static std::shared_ptr<HttpConnection> open(const std::string& url, int32_t mode = 0,
                                                 bool timeouts = false);
     static std::shared_ptr<HttpConnection> open(const J_String& url, int32_t mode = 0, bool timeouts = false);

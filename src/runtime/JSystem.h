@@ -1,4 +1,4 @@
-// JSystem::arraycopy and Integer::parseInt (Part 2.3).
+// JSystem::arraycopy and Integer::parseInt.
 #pragma once
 
 #include <cstddef>

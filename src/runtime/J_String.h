@@ -1,5 +1,5 @@
 // A byte string in the Japanese code page (cp932) whose positions count
-// characters; a double-byte character counts as one (Part 2.1).
+// characters; a double-byte character counts as one.
 //
 // The bytes live in one shared, never-modified array m_ca: copying shares it,
 // every "modifying" operation builds a new array, so values are immutable.
@@ -13,7 +13,7 @@
 // Japanese source literals are UTF-8, so they must go through fromUtf8 (or
 // J_String::lit, which converts each literal only once).
 //
-// Robustness (review 1 F19): every scan stops at the end of the array and at a
+// Robustness: every scan stops at the end of the array and at a
 // 0 byte, also right after a lead byte; a lead byte with no trail byte before
 // the end counts as a one-byte character. Positions are clamped, never read
 // outside the array. Cuts to a byte budget (wholeCharBytes, setSByteA,
@@ -54,7 +54,7 @@ class J_String {
     // cp932 text (up to the first 0) as UTF-8; undecodable bytes become '?'.
     std::string toUtf8() const;
 
-    // --- assignment and appending (Part 2.1 names, plus operator forms) ---
+    // --- assignment and appending (plus operator forms) ---
     J_String& op_Assign(const char* s);
     J_String& op_Assign(const std::string& utf8); // platform string: converted
     J_String& op_Assign(const J_String& s);
@@ -102,7 +102,7 @@ class J_String {
     // Byte position of the last single-byte character equal to ch (trail
     // bytes of double-byte characters never match), or -1.
     int32_t lastIndexOf(int32_t ch) const;
-    J_String trim() const { return *this; } // unchanged copy, as the Part says
+    J_String trim() const { return *this; } // an unchanged copy: callers rely on nothing being removed
     bool equals(const J_String& o) const;   // same text up to the first 0
     bool operator==(const J_String& o) const { return equals(o); }
 
@@ -115,7 +115,7 @@ class J_String {
     // gives byteLength().
     int32_t _toIndex(int32_t n) const;
 
-    // --- helpers for fixed byte fields (F19, F20) -----------------------------
+    // --- helpers for fixed byte fields -----------------------------
     static bool _isZen(int32_t b) {
         uint8_t u = static_cast<uint8_t>(b);
         return (u >= 0x81 && u <= 0x9F) || (u >= 0xE0 && u <= 0xFC);
@@ -125,7 +125,7 @@ class J_String {
     // boundary: a double-byte character that does not fit is left out whole.
     static size_t wholeCharBytes(const int8_t* a, size_t size, size_t maxBytes);
     // Writes the text into dst[0..dstLen): at most dstLen-1 bytes of whole
-    // characters, then a 0 (F20). Returns the text bytes written (without the
+    // characters, then a 0. Returns the text bytes written (without the
     // 0); nothing is written when dstLen is 0.
     size_t copyToField(int8_t* dst, size_t dstLen) const;
 

@@ -1,4 +1,4 @@
-// Number-to-text helpers of the controller (Part 2.1): money with thousands
+// Number-to-text helpers of the controller: money with thousands
 // commas, padded decimal and hexadecimal, masked passwords, fixed byte
 // fields. MainCanvas inherits them, so they are reached as
 // MainCanvas::LongToFundString and so on.
@@ -20,7 +20,7 @@
 
 struct NumberFormat {
     // Decimal digits of |n|: 1 below 10, 2 below 100, ..., 11 below 10^11,
-    // and 12 for every larger value (as the Part fixes it).
+    // and 12 for every larger value, which layouts rely on.
     static int32_t getKeta(int64_t n);
     static int32_t getKeta(int32_t n) { return getKeta(static_cast<int64_t>(n)); }
     // Hexadecimal digits of n taken as an unsigned 32-bit value (1..8).
@@ -62,7 +62,7 @@ struct NumberFormat {
     static int32_t m_strlen(const std::vector<int8_t>& a) { return m_strlen(a.data(), a.size()); }
 
     // Copies the text of s into a, cut to a's size at the last whole
-    // character (review 1 F19: a dangling lead byte is never stored), and
+    // character (a dangling lead byte is never stored), and
     // fills the rest of a with 0. A text that fills a exactly leaves no 0.
     static void setSByteA(int8_t* a, size_t size, const J_String& s);
     static void setSByteA(std::vector<int8_t>& a, const J_String& s) { setSByteA(a.data(), a.size(), s); }

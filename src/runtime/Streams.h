@@ -1,4 +1,4 @@
-// Streams in the style of a mobile-phone runtime (Part 2.3): input streams
+// Streams in the style of a mobile-phone runtime: input streams
 // over a file's bytes or a memory buffer, output streams into a memory buffer
 // or a save file, and data streams that read and write big-endian integers.
 //
@@ -6,9 +6,9 @@
 // through the platform when it opens an input stream, and an output stream to
 // a save file collects the bytes in memory and hands them to
 // Platform::writeFileAtomic on close(), so a failed save leaves the previous
-// file whole (review 1 F24).
+// file whole.
 //
-// Exceptions (review 1 F26): the signal types below exist because the Part
+// Exceptions: the signal types below exist because callers
 // names them, but they never leave this layer. Only the protected primitive
 // _read throws (EOFException when the file behind the stream could not be
 // read, IOException when the stream has neither a file nor a buffer); every
@@ -16,8 +16,8 @@
 // status accessors failed() / truncated(). No public member throws, apart
 // from std::bad_alloc.
 //
-// Short data (review 1 F25): reads past the end never fail, they return fewer
-// bytes and typed reads fill the missing bytes with 0, as the Part says; in
+// Short data: reads past the end never fail, they return fewer
+// bytes and typed reads fill the missing bytes with 0, as callers expect; in
 // addition the stream records truncated() so a loader can refuse the data.
 #pragma once
 
@@ -74,7 +74,7 @@ class InputStream {
     // stream fail. A memory buffer stays readable.
     virtual void close();
 
-    // --- status (additions to the Part) ---------------------------------------
+    // --- status (additions) ---------------------------------------------------
     // The source could not be read (missing or unreadable file, no source).
     bool failed() const { return m_bFailed; }
     // Some read asked for more bytes than were left (or failed).
@@ -125,7 +125,7 @@ class DataInputStream : public InputStream {
 };
 
 // A stream over a copy of length bytes of buf from offset. Offset and length
-// are clamped to the buffer (review 1 F26): a negative offset counts as 0, a
+// are clamped to the buffer: a negative offset counts as 0, a
 // negative length as 0, and the copy stops at the buffer's end.
 class ByteArrayInputStream : public InputStream {
   public:

@@ -121,3 +121,32 @@ TEST(PackedShadow, CompressDecompressAndFree) {
 }
 
 }  // namespace
+
+#include "core/WaitingRide.h"
+
+namespace {
+
+TEST(WaitingRide, FreeEntriesAreReusedAndTheLastMatchIsRemoved) {
+    WaitingRide w;
+    EXPECT_EQ(w.getNum({}), 0);
+    w.addTraveler(4);
+    w.addTraveler(7);
+    w.addTraveler(4);
+    w.delTraveler(4);
+    EXPECT_EQ(w.m_swT, (std::vector<int16_t>{4, 7, -1})) << "the entry nearest the end goes";
+    w.addTraveler(9);
+    EXPECT_EQ(w.m_swT, (std::vector<int16_t>{4, 7, 9}));
+    w.delTraveler(5);
+    EXPECT_EQ(w.size(), 3);
+
+    std::vector<int16_t> people(10, 0);
+    people[4] = 3;
+    people[7] = 5;
+    people[9] = 2;
+    EXPECT_EQ(w.getNum(people), 10);
+    w.clearTraveler();
+    EXPECT_EQ(w.size(), 0);
+    EXPECT_EQ(w.getNum(people), 0);
+}
+
+}  // namespace

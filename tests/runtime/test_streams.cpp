@@ -1,5 +1,5 @@
-// Part 2.3: data streams (big-endian, short data flagged), Connector names on
-// the in-memory and the real-file platform (atomic saves, F24/F25/F26),
+// data streams (big-endian, short data flagged), Connector names on
+// the in-memory and the real-file platform (atomic saves),
 // Calendar, arraycopy and parseInt.
 #include <gtest/gtest.h>
 
@@ -224,7 +224,7 @@ TEST(Connector, SaveWritesOnCloseAtomically) {
     EXPECT_EQ(dis.read(dt), 4);
     EXPECT_EQ(dt, (std::vector<int16_t>{1, -1}));
     EXPECT_EQ(dis.readInt(), 0);
-    EXPECT_TRUE(dis.truncated()); // the loader can refuse a short file (F25)
+    EXPECT_TRUE(dis.truncated()); // the loader can refuse a short file
 }
 
 TEST(Connector, FailedSaveKeepsOldFileAndTellsThePlayer) {
@@ -259,7 +259,7 @@ TEST(Connector, ResourceFiles) {
     in.close();
     EXPECT_EQ(in.read(buf), -1); // closed file
 
-    // A missing resource: the first read fails (the Part's EOFException,
+    // A missing resource: the first read fails (an EOFException,
     // caught inside the stream), nothing escapes.
     InputStream missing = Connector::openInputStream("resource:///nothing.bmp");
     EXPECT_EQ(missing.read(buf), -1);

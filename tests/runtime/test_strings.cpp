@@ -1,4 +1,4 @@
-// Part 2.1: J_String (cp932 positions, sharing, appending, F19/F20 cuts) and
+// J_String (cp932 positions, sharing, appending and whole-character cuts) and
 // the number formatting helpers of MainCanvas.
 #include <gtest/gtest.h>
 
@@ -84,7 +84,7 @@ TEST(JString, StationLetterExample) {
 TEST(JString, ScansStopAtZeroAndArrayEnd) {
     EXPECT_EQ(raw({0x41, 0x42, 0, 0x43}).length(), 2);
     // A lead byte followed by the 0 (or by nothing) is one character and does
-    // not swallow the end (F19).
+    // not swallow the end.
     J_String dangling = raw({0x41, 0x89, 0, 0x77, 0x42});
     EXPECT_EQ(dangling.length(), 2);
     EXPECT_EQ(dangling.charAt(1), 0x89);
@@ -207,7 +207,7 @@ TEST(JString, FixedFieldCutsAtWholeCharacters) {
     EXPECT_EQ(J_String::wholeCharBytes(b.data(), b.size(), 6), 6u);
     EXPECT_EQ(J_String::wholeCharBytes(b.data(), b.size(), 5), 4u);
     EXPECT_EQ(J_String::wholeCharBytes(b.data(), b.size(), 1), 0u);
-    // F20: a len-byte field gets at most len-1 bytes plus the 0.
+    // a len-byte field gets at most len-1 bytes plus the 0.
     int8_t field[4] = {9, 9, 9, 9};
     EXPECT_EQ(s.copyToField(field, 4), 2u);
     EXPECT_EQ(field[0], int8_t(0x89));
