@@ -1,0 +1,140 @@
+#include "land/Block.h"
+
+#include <algorithm>
+#include <new>
+
+#include "core/Sub.h"
+
+std::vector<int16_t> Block::m_sw;
+std::vector<int16_t> Block::m_swaValue;
+std::vector<int16_t> Block::m_swLV;
+std::vector<int16_t> Block::m_swaDH;
+std::vector<int16_t> Block::m_swaDO;
+std::vector<int8_t> Block::m_sb;
+std::vector<int8_t> Block::m_sbC;
+std::vector<int16_t> Block::m_swC;
+std::vector<int16_t> Block::m_swLVC;
+
+namespace {
+template <class V>
+void drop(V& v) {
+    V().swap(v);
+}
+int16_t saturate16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); }
+}  // namespace
+
+bool Block::init(int32_t n) {
+    drop(m_sw);
+    drop(m_swaValue);
+    drop(m_swLV);
+    drop(m_swaDH);
+    drop(m_swaDO);
+    drop(m_sb);
+    if (n < 0) n = 0;
+    try {
+        const size_t s = static_cast<size_t>(n);
+        m_sw.assign(s * 4, 0);
+        m_swaValue.assign(s * 2, 0);
+        m_swLV.assign(s, 0);
+        m_swaDH.resize(s * kSlots);
+        m_swaDO.resize(s * kSlots);
+        m_sb.resize(s * 2);
+    } catch (const std::bad_alloc&) {
+        drop(m_sw);
+        drop(m_swaValue);
+        drop(m_swLV);
+        drop(m_swaDH);
+        drop(m_swaDO);
+        drop(m_sb);
+        return false;
+    }
+    init_d();
+    return true;
+}
+
+void Block::init_d() {
+    std::fill(m_swaDH.begin(), m_swaDH.end(), int16_t{-1});
+    std::fill(m_swaDO.begin(), m_swaDO.end(), int16_t{-1});
+    std::fill(m_sb.begin(), m_sb.end(), int8_t{0});
+}
+
+int32_t Block::index(int32_t by, int32_t bx) {
+    if (by < 0 || bx < 0 || by >= Sub::m_iBY || bx >= Sub::m_iBX) return -1;
+    const int32_t n = by * Sub::m_iBX + bx;
+    return n < size() ? n : -1;
+}
+
+void Block::set(int32_t n, Counter c, int32_t v) { m_sw[static_cast<size_t>(n) * 4 + c] = saturate16(v); }
+
+void Block::restore() {
+    const size_t blocks = m_swLV.size();
+    for (size_t n = 0; n < blocks; ++n) {
+        const int16_t hp = m_swaValue[n * 2], op = m_swaValue[n * 2 + 1];
+        for (size_t k = 0; k < 4; ++k) {
+            const int16_t p = k < 2 ? hp : op;
+            int16_t& c = m_sw[n * 4 + k];
+            int32_t v = c;
+            v -= v >> 5;
+            v -= p >> 5;
+            v -= 1;
+            c = static_cast<int16_t>(v < -1 ? -1 : v);
+        }
+    }
+}
+
+void Block::addHP(int32_t n, int32_t a) {
+    if (isValid(n)) m_swaValue[static_cast<size_t>(n) * 2] = saturate16(getHP(n) + a);
+}
+void Block::addOP(int32_t n, int32_t a) {
+    if (isValid(n)) m_swaValue[static_cast<size_t>(n) * 2 + 1] = saturate16(getOP(n) + a);
+}
+
+void Block::setLandValue(int32_t n, int32_t v) {
+    if (!isValid(n)) return;
+    // The cap keeps the recheck flag (bit 0) as it was.
+    if (v > kMaxLevel) v = (kMaxLevel - 1) | (v & 1);
+    if (v < 0) v = 0;
+    m_swLV[static_cast<size_t>(n)] = static_cast<int16_t>(v);
+}
+
+int32_t Block::getDestination(int32_t n, int32_t t) {
+    const size_t ci = static_cast<size_t>(n) * 2 + (t == 0 ? 0 : 1);
+    const std::vector<int16_t>& a = t == 0 ? m_swaDH : m_swaDO;
+    const int32_t c = m_sb[ci];
+    const int32_t v = a[static_cast<size_t>(n) * kSlots + c];
+    if (v >= 0) m_sb[ci] = static_cast<int8_t>((c + 1) & 7);
+    return v;
+}
+
+void Block::setDestination(int32_t n, int32_t t, int32_t d) {
+    const size_t ci = static_cast<size_t>(n) * 2 + (t == 0 ? 0 : 1);
+    std::vector<int16_t>& a = t == 0 ? m_swaDH : m_swaDO;
+    int32_t c = m_sb[ci];
+    a[static_cast<size_t>(n) * kSlots + c] = static_cast<int16_t>(d);
+    c = (c + 1) & 7;
+    if (d >= 0) c = (c + 1) & 7;
+    m_sb[ci] = static_cast<int8_t>(c);
+}
+
+namespace {
+void addFirstFree(std::vector<int16_t>& a, int32_t n, int32_t d) {
+    if (n < 0) return;
+    for (size_t i = 0; i < Block::kSlots; ++i) {
+        int16_t& s = a[static_cast<size_t>(n) * Block::kSlots + i];
+        if (s < 0) {
+            s = static_cast<int16_t>(d);
+            return;
+        }
+    }
+}
+}  // namespace
+
+void Block::addDestinationH(int32_t by, int32_t bx, int32_t d) { addFirstFree(m_swaDH, index(by, bx), d); }
+void Block::addDestinationO(int32_t by, int32_t bx, int32_t d) { addFirstFree(m_swaDO, index(by, bx), d); }
+
+void Block::eraseDestiantion(int32_t d) {
+    if (d < 0) return;  // empty and cool-down marks are not journeys
+    const int16_t v = static_cast<int16_t>(d);
+    std::replace(m_swaDH.begin(), m_swaDH.end(), v, int16_t{-1});
+    std::replace(m_swaDO.begin(), m_swaDO.end(), v, int16_t{-1});
+}
