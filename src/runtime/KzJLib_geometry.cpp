@@ -67,7 +67,9 @@ std::vector<int64_t> getPointOfIntersection(const std::vector<int64_t>& a, const
     i128 w = static_cast<i128>(a[1]) * b[0] - static_cast<i128>(a[0]) * b[1];
     i128 y = static_cast<i128>(a[2]) * b[1] - static_cast<i128>(a[1]) * b[2];
     i128 x = static_cast<i128>(a[0]) * b[2] - static_cast<i128>(a[2]) * b[0];
-    if (w == 0 && y != 0 && x != 0) return {};
+    // Parallel distinct lines meet nowhere. Lines parallel to an axis leave
+    // one of Y, X at 0, so w = 0 with any non-zero component is enough.
+    if (w == 0 && (y != 0 || x != 0)) return {};
     if (!fits64(w) || !fits64(y) || !fits64(x)) {
         // Only very long lines get here. Dividing by the common factor keeps
         // the point exact; halving after that moves it negligibly.

@@ -19,7 +19,8 @@ std::vector<int64_t> getLineEquation_point_yx(int32_t y0, int32_t x0, int32_t y1
 // The line through (y, x) whose normal is (w, v): [w, v, -w*y - v*x].
 std::vector<int64_t> getLineEquation_slant_yx(int32_t y, int32_t x, int32_t w, int32_t v);
 // The intersection [a1*b0 - a0*b1, a2*b1 - a1*b2, a0*b2 - a2*b0]; empty for
-// parallel distinct lines, [0, 0, 0] for identical ones. The products are
+// parallel distinct lines (w = 0, the others not both 0), [0, 0, 0] for
+// identical ones. The products are
 // formed in 128 bits; when a component then does not fit int64 the triple is
 // divided down until it does (the point it stands for is unchanged or, for
 // points far off any map, moves by less than a part in 2^40).
