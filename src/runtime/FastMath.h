@@ -8,7 +8,7 @@
 #include <cstdint>
 
 class FastMath {
-public:
+  public:
     // The value of pi the game converts degrees with (not M_PI).
     static constexpr float PI = 3.14159265f;
 
@@ -26,7 +26,7 @@ public:
 };
 
 class Math {
-public:
+  public:
     // (int)(sqrt(n) + 0.5) in single precision; 0 for n <= 0.
     static int32_t sqrt(int32_t n);
     // The same for 64-bit arguments; the result keeps 64 bits because the

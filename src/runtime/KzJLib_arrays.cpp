@@ -10,7 +10,8 @@ std::vector<int32_t> arrayresize_idx(const std::vector<int32_t>& src, int32_t id
     std::vector<int32_t> out(static_cast<size_t>(length), 0);
     for (int32_t i = 0; i < length; ++i) {
         const int64_t j = static_cast<int64_t>(idx) + i;
-        if (j >= 0 && j < static_cast<int64_t>(src.size())) out[static_cast<size_t>(i)] = src[static_cast<size_t>(j)];
+        if (j >= 0 && j < static_cast<int64_t>(src.size()))
+            out[static_cast<size_t>(i)] = src[static_cast<size_t>(j)];
     }
     return out;
 }
@@ -32,8 +33,7 @@ std::vector<int32_t> arrayadd(const std::vector<int32_t>& a, int32_t v0, int32_t
     return out;
 }
 
-std::vector<int32_t> arrayadd(const std::vector<int32_t>& a, int32_t v0, int32_t v1, int32_t v2,
-                              int32_t v3) {
+std::vector<int32_t> arrayadd(const std::vector<int32_t>& a, int32_t v0, int32_t v1, int32_t v2, int32_t v3) {
     std::vector<int32_t> out;
     out.reserve(a.size() + 4);
     out.assign(a.begin(), a.end());
@@ -41,9 +41,13 @@ std::vector<int32_t> arrayadd(const std::vector<int32_t>& a, int32_t v0, int32_t
     return out;
 }
 
-std::vector<int32_t> eraseRepeat(const std::vector<int32_t>& a) { return eraseRepeatN(a, 1); }
+std::vector<int32_t> eraseRepeat(const std::vector<int32_t>& a) {
+    return eraseRepeatN(a, 1);
+}
 
-std::vector<int32_t> eraseRepeat2(const std::vector<int32_t>& a) { return eraseRepeatN(a, 2); }
+std::vector<int32_t> eraseRepeat2(const std::vector<int32_t>& a) {
+    return eraseRepeatN(a, 2);
+}
 
 namespace {
 // Hash of one tuple, for the seen-set of eraseRepeatN.
@@ -55,11 +59,12 @@ struct TupleKey {
 struct TupleHash {
     size_t operator()(const TupleKey& k) const {
         uint64_t h = 1469598103934665603ull;
-        for (size_t i = 0; i < k.n; ++i) h = (h ^ static_cast<uint32_t>(k.p[i])) * 1099511628211ull;
+        for (size_t i = 0; i < k.n; ++i)
+            h = (h ^ static_cast<uint32_t>(k.p[i])) * 1099511628211ull;
         return static_cast<size_t>(h);
     }
 };
-}  // namespace
+} // namespace
 
 // Lists reach thousands of tuples (mesh lists of long track), so repeats are
 // found with a hash set instead of a quadratic scan.
@@ -84,13 +89,14 @@ int32_t getCount(const std::vector<int32_t>& a, int32_t v) {
 
 std::vector<int32_t> getManyList(const std::vector<int32_t>& a, int32_t cnt) {
     std::unordered_map<int32_t, int32_t> counts;
-    for (int32_t v : a) ++counts[v];
+    for (int32_t v : a)
+        ++counts[v];
     std::vector<int32_t> out;
     for (int32_t v : a) {
         auto it = counts.find(v);
         if (it == counts.end()) continue;
         if (it->second >= cnt) out.push_back(v);
-        counts.erase(it);  // each value once, at its first occurrence
+        counts.erase(it); // each value once, at its first occurrence
     }
     return out;
 }
@@ -111,8 +117,8 @@ int32_t searchIndexN(const std::vector<int32_t>& a, const std::vector<int32_t>& 
     if (n <= 0 || bi < 0 || static_cast<size_t>(bi) + static_cast<size_t>(n) > b.size()) return -1;
     const size_t k = static_cast<size_t>(n);
     for (size_t i = 0; i + k <= a.size() && static_cast<int64_t>(i) < s; i += k)
-        if (std::equal(a.begin() + static_cast<std::ptrdiff_t>(i), a.begin() + static_cast<std::ptrdiff_t>(i + k),
-                       b.begin() + bi))
+        if (std::equal(a.begin() + static_cast<std::ptrdiff_t>(i),
+                       a.begin() + static_cast<std::ptrdiff_t>(i + k), b.begin() + bi))
             return static_cast<int32_t>(i);
     return -1;
 }
@@ -130,16 +136,18 @@ std::vector<int32_t> sortAry(const std::vector<int32_t>& a, int32_t size, int32_
     const size_t k = static_cast<size_t>(size);
     const size_t rows = a.size() / k;
     std::vector<size_t> order(rows);
-    for (size_t r = 0; r < rows; ++r) order[r] = r;
+    for (size_t r = 0; r < rows; ++r)
+        order[r] = r;
     const size_t c = static_cast<size_t>(clm);
     std::stable_sort(order.begin(), order.end(), [&](size_t l, size_t r) {
         return desc ? a[l * k + c] > a[r * k + c] : a[l * k + c] < a[r * k + c];
     });
     std::vector<int32_t> out;
     out.reserve(rows * k);
-    for (size_t r : order) out.insert(out.end(), a.begin() + static_cast<std::ptrdiff_t>(r * k),
-                                      a.begin() + static_cast<std::ptrdiff_t>((r + 1) * k));
+    for (size_t r : order)
+        out.insert(out.end(), a.begin() + static_cast<std::ptrdiff_t>(r * k),
+                   a.begin() + static_cast<std::ptrdiff_t>((r + 1) * k));
     return out;
 }
 
-}  // namespace KzJLib
+} // namespace KzJLib

@@ -15,9 +15,7 @@ namespace KzJLib {
 
 // A new array of `length` zeros holding the first min(length, src size)
 // elements of src. A negative length gives an empty array.
-template <class T>
-    requires std::is_arithmetic_v<T>
-std::vector<T> arrayresize(const std::vector<T>& src, int32_t length) {
+template <class T> std::vector<T> arrayresize(const std::vector<T>& src, int32_t length) {
     if (length <= 0) return {};
     std::vector<T> out(static_cast<size_t>(length), T{});
     const size_t n = std::min(src.size(), out.size());
@@ -28,7 +26,6 @@ std::vector<T> arrayresize(const std::vector<T>& src, int32_t length) {
 // The same with every new element set to v (for int8 and int16 columns v is
 // passed as an int32 and narrowed).
 template <class T>
-    requires std::is_arithmetic_v<T>
 std::vector<T> arrayresize(const std::vector<T>& src, int32_t length, std::type_identity_t<T> v) {
     if (length <= 0) return {};
     std::vector<T> out(static_cast<size_t>(length), v);
@@ -48,9 +45,7 @@ inline std::vector<int16_t> arrayresize(const std::vector<int16_t>& src, int32_t
 std::vector<int32_t> arrayresize_idx(const std::vector<int32_t>& src, int32_t idx, int32_t length);
 
 // a with v appended.
-template <class T>
-    requires std::is_arithmetic_v<T>
-std::vector<T> arrayadd(const std::vector<T>& a, std::type_identity_t<T> v) {
+template <class T> std::vector<T> arrayadd(const std::vector<T>& a, std::type_identity_t<T> v) {
     std::vector<T> out;
     out.reserve(a.size() + 1);
     out.assign(a.begin(), a.end());
@@ -60,13 +55,10 @@ std::vector<T> arrayadd(const std::vector<T>& a, std::type_identity_t<T> v) {
 
 std::vector<int32_t> arrayadd(const std::vector<int32_t>& a, int32_t v0, int32_t v1);
 std::vector<int32_t> arrayadd(const std::vector<int32_t>& a, int32_t v0, int32_t v1, int32_t v2);
-std::vector<int32_t> arrayadd(const std::vector<int32_t>& a, int32_t v0, int32_t v1, int32_t v2,
-                              int32_t v3);
+std::vector<int32_t> arrayadd(const std::vector<int32_t>& a, int32_t v0, int32_t v1, int32_t v2, int32_t v3);
 
 // The concatenation a then b.
-template <class T>
-    requires std::is_arithmetic_v<T>
-std::vector<T> arrayadd(const std::vector<T>& a, const std::vector<T>& b) {
+template <class T> std::vector<T> arrayadd(const std::vector<T>& a, const std::vector<T>& b) {
     std::vector<T> out;
     out.reserve(a.size() + b.size());
     out.assign(a.begin(), a.end());
@@ -76,7 +68,6 @@ std::vector<T> arrayadd(const std::vector<T>& a, const std::vector<T>& b) {
 
 // a with b[idx .. idx+len-1] appended; the range is cut to what b holds.
 template <class T>
-    requires std::is_arithmetic_v<T>
 std::vector<T> arrayadd(const std::vector<T>& a, const std::vector<T>& b, int32_t idx, int32_t len) {
     std::vector<T> out(a);
     if (idx < 0 || len <= 0 || static_cast<size_t>(idx) >= b.size()) return out;
@@ -86,8 +77,7 @@ std::vector<T> arrayadd(const std::vector<T>& a, const std::vector<T>& b, int32_
 }
 
 // Reverses a in place and returns it.
-template <class T>
-std::vector<T>& arrayreverse(std::vector<T>& a) {
+template <class T> std::vector<T>& arrayreverse(std::vector<T>& a) {
     std::reverse(a.begin(), a.end());
     return a;
 }
@@ -105,17 +95,13 @@ int32_t getCount(const std::vector<int32_t>& a, int32_t v);
 std::vector<int32_t> getManyList(const std::vector<int32_t>& a, int32_t cnt);
 
 // First index below s (cut to the length) holding x, else -1.
-template <class T>
-    requires std::is_arithmetic_v<T>
-int32_t searchIndex(const std::vector<T>& a, std::type_identity_t<T> x, int32_t s) {
+template <class T> int32_t searchIndex(const std::vector<T>& a, std::type_identity_t<T> x, int32_t s) {
     const size_t end = s <= 0 ? 0 : std::min(a.size(), static_cast<size_t>(s));
     for (size_t i = 0; i < end; ++i)
         if (a[i] == x) return static_cast<int32_t>(i);
     return -1;
 }
-template <class T>
-    requires std::is_arithmetic_v<T>
-int32_t searchIndex(const std::vector<T>& a, std::type_identity_t<T> x) {
+template <class T> int32_t searchIndex(const std::vector<T>& a, std::type_identity_t<T> x) {
     for (size_t i = 0; i < a.size(); ++i)
         if (a[i] == x) return static_cast<int32_t>(i);
     return -1;
@@ -136,4 +122,4 @@ int32_t searchIndexColumn(const std::vector<int32_t>& a, int32_t size, int32_t c
 // keys keep their order. A trailing incomplete row is dropped.
 std::vector<int32_t> sortAry(const std::vector<int32_t>& a, int32_t size, int32_t clm, bool desc);
 
-}  // namespace KzJLib
+} // namespace KzJLib

@@ -5,7 +5,9 @@
 
 namespace KzJLib {
 
-int32_t toUnsigned(int8_t b) { return static_cast<int32_t>(static_cast<uint8_t>(b)); }
+int32_t toUnsigned(int8_t b) {
+    return static_cast<int32_t>(static_cast<uint8_t>(b));
+}
 
 int32_t toBitFromSBYTE(int8_t b, int32_t n) {
     if (n < 0 || n > 7) return 0;
@@ -21,12 +23,13 @@ int32_t m_strlen(const std::vector<int8_t>& a, int32_t off, int32_t len) {
     if (off < 0 || len <= 0 || static_cast<size_t>(off) >= a.size()) return 0;
     const size_t end = std::min(a.size(), static_cast<size_t>(off) + static_cast<size_t>(len));
     size_t i = static_cast<size_t>(off);
-    while (i < end && a[i] != 0) ++i;
+    while (i < end && a[i] != 0)
+        ++i;
     return static_cast<int32_t>(i - static_cast<size_t>(off));
 }
 
-int32_t m_strncmp(const std::vector<int8_t>& str1, int32_t idx1, const std::vector<int8_t>& str2, int32_t idx2,
-                  int32_t count) {
+int32_t m_strncmp(const std::vector<int8_t>& str1, int32_t idx1, const std::vector<int8_t>& str2,
+                  int32_t idx2, int32_t count) {
     for (int64_t k = 0; k < count; ++k) {
         const int64_t i1 = idx1 + k, i2 = idx2 + k;
         const bool end1 = i1 < 0 || i1 >= static_cast<int64_t>(str1.size());
@@ -41,7 +44,9 @@ int32_t m_strncmp(const std::vector<int8_t>& str1, int32_t idx1, const std::vect
     return 0;
 }
 
-bool isLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool isLeadByte(uint8_t b) {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 namespace {
 // How many of the n source bytes fit in limit bytes without splitting a
@@ -61,7 +66,7 @@ int64_t room(const std::vector<int8_t>& a, int32_t idx, int32_t len) {
     if (idx < 0 || static_cast<size_t>(idx) > a.size() || len <= 0) return -1;
     return std::min<int64_t>(len, static_cast<int64_t>(a.size()) - idx);
 }
-}  // namespace
+} // namespace
 
 int32_t toByteAry(std::vector<int8_t>& a, int32_t idx, const std::vector<int8_t>& s, int32_t len) {
     const int64_t r = room(a, idx, len);
@@ -96,4 +101,4 @@ int32_t toByteAryNull(std::vector<int8_t>& a, int32_t idx, const char* s, int32_
     return count;
 }
 
-}  // namespace KzJLib
+} // namespace KzJLib

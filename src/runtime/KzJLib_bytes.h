@@ -20,8 +20,8 @@ int32_t m_strlen(const std::vector<int8_t>& a, int32_t off, int32_t len);
 // Compares signed bytes from both positions: -1 or 1 at the first
 // difference; 0 when both reach a 0 byte or count bytes are equal. When one
 // array ends first the longer compares greater unless its next byte is 0.
-int32_t m_strncmp(const std::vector<int8_t>& str1, int32_t idx1, const std::vector<int8_t>& str2, int32_t idx2,
-                  int32_t count);
+int32_t m_strncmp(const std::vector<int8_t>& str1, int32_t idx1, const std::vector<int8_t>& str2,
+                  int32_t idx2, int32_t count);
 
 // A cp932 lead byte: it and the next byte form one character.
 bool isLeadByte(uint8_t b);
@@ -38,4 +38,4 @@ int32_t toByteAry(std::vector<int8_t>& a, int32_t idx, const char* s, int32_t le
 int32_t toByteAryNull(std::vector<int8_t>& a, int32_t idx, const std::vector<int8_t>& s, int32_t len);
 int32_t toByteAryNull(std::vector<int8_t>& a, int32_t idx, const char* s, int32_t len);
 
-}  // namespace KzJLib
+} // namespace KzJLib

@@ -12,11 +12,17 @@ using i128 = __int128;
 constexpr int64_t kMax64 = std::numeric_limits<int64_t>::max();
 constexpr int64_t kMin64 = std::numeric_limits<int64_t>::min();
 
-bool fits64(i128 v) { return v >= kMin64 && v <= kMax64; }
+bool fits64(i128 v) {
+    return v >= kMin64 && v <= kMax64;
+}
 
-int64_t saturate64(i128 v) { return v > kMax64 ? kMax64 : (v < kMin64 ? kMin64 : static_cast<int64_t>(v)); }
+int64_t saturate64(i128 v) {
+    return v > kMax64 ? kMax64 : (v < kMin64 ? kMin64 : static_cast<int64_t>(v));
+}
 
-i128 abs128(i128 v) { return v < 0 ? -v : v; }
+i128 abs128(i128 v) {
+    return v < 0 ? -v : v;
+}
 
 i128 gcd128(i128 a, i128 b) {
     a = abs128(a);
@@ -33,7 +39,7 @@ i128 gcd128(i128 a, i128 b) {
 // intersection), saturating instead of wrapping.
 int32_t length64(int64_t y0, int64_t x0, int64_t y1, int64_t x1) {
     const i128 dy = static_cast<i128>(y1) - y0, dx = static_cast<i128>(x1) - x0;
-    constexpr i128 kBig = i128{1} << 32;  // beyond this the squares leave int64 anyway
+    constexpr i128 kBig = i128{1} << 32; // beyond this the squares leave int64 anyway
     if (abs128(dy) >= kBig || abs128(dx) >= kBig) return std::numeric_limits<int32_t>::max();
     return sqrt_sqw(saturate64(dy * dy + dx * dx));
 }
@@ -46,7 +52,7 @@ bool inMidCircle(int64_t py, int64_t px, int32_t fy, int32_t fx, int32_t ty, int
     const int64_t my = (int64_t{fy} + ty) / 2, mx = (int64_t{fx} + tx) / 2;
     return length64(my, mx, py, px) <= length64(my, mx, fy, fx);
 }
-}  // namespace
+} // namespace
 
 std::vector<int64_t> getLineEquation_point_yx(int32_t y0, int32_t x0, int32_t y1, int32_t x1) {
     int64_t a = int64_t{x1} - x0, b = int64_t{y0} - y1, c = int64_t{x0} * y1 - int64_t{x1} * y0;
@@ -109,8 +115,8 @@ std::vector<int64_t> getCrossOfSegment(const std::vector<int32_t>& s0, const std
     return getCrossOfSegment(s0[0], s0[1], s0[2], s0[3], s1[0], s1[1], s1[2], s1[3]);
 }
 
-std::vector<int64_t> getCrossOfRect(int32_t rfy, int32_t rfx, int32_t rty, int32_t rtx, int32_t fy, int32_t fx,
-                                    int32_t ty, int32_t tx) {
+std::vector<int64_t> getCrossOfRect(int32_t rfy, int32_t rfx, int32_t rty, int32_t rtx, int32_t fy,
+                                    int32_t fx, int32_t ty, int32_t tx) {
     const int32_t edges[4][4] = {
         {rfy, rfx, rfy, rtx}, {rfy, rfx, rty, rfx}, {rfy, rtx, rty, rtx}, {rty, rfx, rty, rtx}};
     std::vector<int64_t> out;
@@ -121,8 +127,8 @@ std::vector<int64_t> getCrossOfRect(int32_t rfy, int32_t rfx, int32_t rty, int32
     return out;
 }
 
-bool isCrossOfRectangle(int32_t rfy, int32_t rfx, int32_t rty, int32_t rtx, int32_t fy, int32_t fx, int32_t ty,
-                        int32_t tx) {
+bool isCrossOfRectangle(int32_t rfy, int32_t rfx, int32_t rty, int32_t rtx, int32_t fy, int32_t fx,
+                        int32_t ty, int32_t tx) {
     const int32_t edges[4][4] = {
         {rfy, rfx, rfy, rtx}, {rfy, rfx, rty, rfx}, {rfy, rtx, rty, rtx}, {rty, rfx, rty, rtx}};
     for (const auto& e : edges)
@@ -130,8 +136,8 @@ bool isCrossOfRectangle(int32_t rfy, int32_t rfx, int32_t rty, int32_t rtx, int3
     return false;
 }
 
-bool isLineInRectangle_yx(int32_t rfy, int32_t rfx, int32_t rty, int32_t rtx, int32_t fy, int32_t fx, int32_t ty,
-                          int32_t tx) {
+bool isLineInRectangle_yx(int32_t rfy, int32_t rfx, int32_t rty, int32_t rtx, int32_t fy, int32_t fx,
+                          int32_t ty, int32_t tx) {
     const int32_t y0 = std::min(rfy, rty), y1 = std::max(rfy, rty);
     const int32_t x0 = std::min(rfx, rtx), x1 = std::max(rfx, rtx);
     if (fy < y0 && ty < y0) return false;
@@ -143,7 +149,8 @@ bool isLineInRectangle_yx(int32_t rfy, int32_t rfx, int32_t rty, int32_t rtx, in
 
 bool isLineInRectangle2_yx(int32_t rfy, int32_t rfx, int32_t rty, int32_t rtx, int32_t fy, int32_t fx,
                            int32_t ty, int32_t tx) {
-    return isPointInRectangle_yx(fy, fx, rfy, rfx, rty, rtx) || isPointInRectangle_yx(ty, tx, rfy, rfx, rty, rtx) ||
+    return isPointInRectangle_yx(fy, fx, rfy, rfx, rty, rtx) ||
+           isPointInRectangle_yx(ty, tx, rfy, rfx, rty, rtx) ||
            isCrossOfRectangle(rfy, rfx, rty, rtx, fy, fx, ty, tx);
 }
 
@@ -187,7 +194,8 @@ bool isPointOnLine(int32_t y, int32_t x, int32_t fy, int32_t fx, int32_t ty, int
     return q[1] % q[0] == 0 && q[2] % q[0] == 0 && q[1] / q[0] == y && q[2] / q[0] == x;
 }
 
-bool isPointOnLine(const std::vector<int32_t>& p, const std::vector<int32_t>& f, const std::vector<int32_t>& t) {
+bool isPointOnLine(const std::vector<int32_t>& p, const std::vector<int32_t>& f,
+                   const std::vector<int32_t>& t) {
     if (p.size() < 2 || f.size() < 2 || t.size() < 2) return false;
     return isPointOnLine(p[0], p[1], f[0], f[1], t[0], t[1]);
 }
@@ -195,11 +203,12 @@ bool isPointOnLine(const std::vector<int32_t>& p, const std::vector<int32_t>& f,
 int64_t getCrossPointVector2(int32_t y, int32_t x, int32_t fy, int32_t fx, int32_t ty, int32_t tx) {
     const i128 v = static_cast<i128>(int64_t{tx} - fx) * (int64_t{y} - fy) -
                    static_cast<i128>(int64_t{ty} - fy) * (int64_t{x} - fx);
-    return saturate64(v);  // only extreme coordinates saturate; the sign is kept
+    return saturate64(v); // only extreme coordinates saturate; the sign is kept
 }
 
 bool isPointInPolygon(int32_t y, int32_t x, const std::vector<int32_t>& pyx, int32_t idx, int32_t len) {
-    if (idx < 0 || len < 1 || static_cast<uint64_t>(idx) + 2 * static_cast<uint64_t>(len) > pyx.size()) return false;
+    if (idx < 0 || len < 1 || static_cast<uint64_t>(idx) + 2 * static_cast<uint64_t>(len) > pyx.size())
+        return false;
     int32_t ref = 0;
     for (int32_t i = 0; i < len; ++i) {
         const size_t a = static_cast<size_t>(idx) + 2 * static_cast<size_t>(i);
@@ -222,4 +231,4 @@ bool isPointInPolygon(int32_t y, int32_t x, const std::vector<int32_t>& pyx, int
     return ref != 0;
 }
 
-}  // namespace KzJLib
+} // namespace KzJLib

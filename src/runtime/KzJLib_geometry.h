@@ -37,14 +37,14 @@ std::vector<int64_t> getCrossOfSegment(const std::vector<int32_t>& s0, const std
 // The segment's crossings with the rectangle's edges, in the order horizontal
 // edge at rfy, vertical at rfx, vertical at rtx, horizontal at rty; appended
 // as homogeneous triples.
-std::vector<int64_t> getCrossOfRect(int32_t rfy, int32_t rfx, int32_t rty, int32_t rtx, int32_t fy, int32_t fx,
-                                    int32_t ty, int32_t tx);
+std::vector<int64_t> getCrossOfRect(int32_t rfy, int32_t rfx, int32_t rty, int32_t rtx, int32_t fy,
+                                    int32_t fx, int32_t ty, int32_t tx);
 // Whether the segment crosses any edge of the rectangle.
-bool isCrossOfRectangle(int32_t rfy, int32_t rfx, int32_t rty, int32_t rtx, int32_t fy, int32_t fx, int32_t ty,
-                        int32_t tx);
+bool isCrossOfRectangle(int32_t rfy, int32_t rfx, int32_t rty, int32_t rtx, int32_t fy, int32_t fx,
+                        int32_t ty, int32_t tx);
 // Quick rejection: false when both end points lie beyond the same side.
-bool isLineInRectangle_yx(int32_t rfy, int32_t rfx, int32_t rty, int32_t rtx, int32_t fy, int32_t fx, int32_t ty,
-                          int32_t tx);
+bool isLineInRectangle_yx(int32_t rfy, int32_t rfx, int32_t rty, int32_t rtx, int32_t fy, int32_t fx,
+                          int32_t ty, int32_t tx);
 // An end point lies in the rectangle or an edge is crossed.
 bool isLineInRectangle2_yx(int32_t rfy, int32_t rfx, int32_t rty, int32_t rtx, int32_t fy, int32_t fx,
                            int32_t ty, int32_t tx);
@@ -65,7 +65,8 @@ std::vector<int64_t> getPointOfSlant(const std::vector<int32_t>& p, const std::v
 std::vector<int64_t> getPointOfSlant(int32_t y, int32_t x, int32_t fy, int32_t fx, int32_t ty, int32_t tx);
 // p lies in the bounding box of f and t and is exactly that foot; for f = t,
 // p equals f.
-bool isPointOnLine(const std::vector<int32_t>& p, const std::vector<int32_t>& f, const std::vector<int32_t>& t);
+bool isPointOnLine(const std::vector<int32_t>& p, const std::vector<int32_t>& f,
+                   const std::vector<int32_t>& t);
 bool isPointOnLine(int32_t y, int32_t x, int32_t fy, int32_t fx, int32_t ty, int32_t tx);
 
 // (tx - fx)(y - fy) - (ty - fy)(x - fx): the side of (y, x) relative to the
@@ -80,4 +81,4 @@ int64_t getCrossPointVector2(int32_t y, int32_t x, int32_t fy, int32_t fx, int32
 // extension beyond the polygon is outside.
 bool isPointInPolygon(int32_t y, int32_t x, const std::vector<int32_t>& pyx, int32_t idx, int32_t len);
 
-}  // namespace KzJLib
+} // namespace KzJLib

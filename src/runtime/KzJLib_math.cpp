@@ -25,29 +25,46 @@ int32_t truncToInt(float f) {
 
 // Sum of squares of up to three int64 differences, saturated to int64.
 int64_t squareSum(int64_t a, int64_t b, int64_t c = 0) {
-    const __int128 s = static_cast<__int128>(a) * a + static_cast<__int128>(b) * b + static_cast<__int128>(c) * c;
-    return s > std::numeric_limits<int64_t>::max() ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(s);
+    const __int128 s =
+        static_cast<__int128>(a) * a + static_cast<__int128>(b) * b + static_cast<__int128>(c) * c;
+    return s > std::numeric_limits<int64_t>::max() ? std::numeric_limits<int64_t>::max()
+                                                   : static_cast<int64_t>(s);
 }
 
 float vectorLength(const std::vector<int32_t>& v) {
     __int128 s = 0;
-    for (int32_t c : v) s += static_cast<__int128>(c) * c;
+    for (int32_t c : v)
+        s += static_cast<__int128>(c) * c;
     return std::sqrt(static_cast<float>(s));
 }
-}  // namespace
+} // namespace
 
-int32_t abs(int32_t n) { return n < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(n)) : n; }
-int64_t abs(int64_t n) { return n < 0 ? static_cast<int64_t>(0ull - static_cast<uint64_t>(n)) : n; }
+int32_t abs(int32_t n) {
+    return n < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(n)) : n;
+}
+int64_t abs(int64_t n) {
+    return n < 0 ? static_cast<int64_t>(0ull - static_cast<uint64_t>(n)) : n;
+}
 
-int32_t getSign(int32_t n) { return (n > 0) - (n < 0); }
-int32_t getSign(int64_t n) { return (n > 0) - (n < 0); }
-int32_t getSign(float f) { return f > 0.01f ? 1 : (f < -0.01f ? -1 : 0); }
-int32_t getSign(double f) { return f > 0.01 ? 1 : (f < -0.01 ? -1 : 0); }
+int32_t getSign(int32_t n) {
+    return (n > 0) - (n < 0);
+}
+int32_t getSign(int64_t n) {
+    return (n > 0) - (n < 0);
+}
+int32_t getSign(float f) {
+    return f > 0.01f ? 1 : (f < -0.01f ? -1 : 0);
+}
+int32_t getSign(double f) {
+    return f > 0.01 ? 1 : (f < -0.01 ? -1 : 0);
+}
 
-int32_t sisyagonyu(float f) { return sisyagonyu(static_cast<double>(f)); }
+int32_t sisyagonyu(float f) {
+    return sisyagonyu(static_cast<double>(f));
+}
 int32_t sisyagonyu(double f) {
     if (std::isnan(f)) return 0;
-    const double r = std::round(f);  // halves away from zero
+    const double r = std::round(f); // halves away from zero
     if (r >= 2147483647.0) return std::numeric_limits<int32_t>::max();
     if (r <= -2147483648.0) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(r);
@@ -62,7 +79,7 @@ int32_t sqrt_sqw(int64_t a) {
 
 int64_t sqrti_sqw(int64_t a) {
     if (a <= 0) return 0;
-    int64_t lo = 0, hi = 3037000499;  // floor(sqrt(INT64_MAX))
+    int64_t lo = 0, hi = 3037000499; // floor(sqrt(INT64_MAX))
     while (lo < hi) {
         const int64_t mid = lo + (hi - lo + 1) / 2;
         if (mid * mid <= a)
@@ -83,7 +100,9 @@ int64_t getGCD(int64_t a, int64_t b) {
     return g == 0 ? 1 : static_cast<int64_t>(g);
 }
 
-int32_t getGCD(int32_t a, int32_t b) { return saturate32(getGCD(static_cast<int64_t>(a), static_cast<int64_t>(b))); }
+int32_t getGCD(int32_t a, int32_t b) {
+    return saturate32(getGCD(static_cast<int64_t>(a), static_cast<int64_t>(b)));
+}
 
 int32_t getGCD(const std::vector<int32_t>& v) {
     if (v.size() < 2) return v.empty() ? 1 : getGCD(v[0], 0);
@@ -96,7 +115,8 @@ int32_t getGCD(const std::vector<int32_t>& v) {
 std::vector<int32_t>& reduction(std::vector<int32_t>& v) {
     const int32_t g = getGCD(v);
     if (g > 1)
-        for (int32_t& c : v) c /= g;
+        for (int32_t& c : v)
+            c /= g;
     const size_t n = v.size();
     if (n >= 2) {
         if (v[n - 1] == 0) v[n - 2] = getSign(v[n - 2]);
@@ -114,7 +134,8 @@ int32_t compareVector(const std::vector<int32_t>& a, const std::vector<int32_t>&
 }
 
 std::vector<int32_t>& addVector(std::vector<int32_t>& p, const std::vector<int32_t>& v) {
-    for (size_t i = 0; i < p.size() && i < v.size(); ++i) p[i] += v[i];
+    for (size_t i = 0; i < p.size() && i < v.size(); ++i)
+        p[i] += v[i];
     return p;
 }
 
@@ -129,7 +150,8 @@ std::vector<int32_t> addVector(const std::vector<int32_t>& p, const std::vector<
 }
 
 std::vector<float>& addVector_f(std::vector<float>& p, const std::vector<float>& v) {
-    for (size_t i = 0; i < p.size() && i < v.size(); ++i) p[i] += v[i];
+    for (size_t i = 0; i < p.size() && i < v.size(); ++i)
+        p[i] += v[i];
     return p;
 }
 
@@ -139,12 +161,14 @@ std::vector<float> addVector_f(const std::vector<int32_t>& p, const std::vector<
 }
 
 std::vector<int32_t>& subVector(std::vector<int32_t>& v0, const std::vector<int32_t>& v1) {
-    for (size_t i = 0; i < v0.size() && i < v1.size(); ++i) v0[i] -= v1[i];
+    for (size_t i = 0; i < v0.size() && i < v1.size(); ++i)
+        v0[i] -= v1[i];
     return v0;
 }
 
 std::vector<float>& subVector(std::vector<float>& v0, const std::vector<float>& v1) {
-    for (size_t i = 0; i < v0.size() && i < v1.size(); ++i) v0[i] -= v1[i];
+    for (size_t i = 0; i < v0.size() && i < v1.size(); ++i)
+        v0[i] -= v1[i];
     return v0;
 }
 
@@ -165,7 +189,8 @@ std::vector<float> getVector_Len_f(const std::vector<int32_t>& v, float l) {
     std::vector<float> out(v.size(), 0.0f);
     const float len = vectorLength(v);
     if (len == 0.0f) return out;
-    for (size_t i = 0; i < v.size(); ++i) out[i] = static_cast<float>(v[i]) * l / len;
+    for (size_t i = 0; i < v.size(); ++i)
+        out[i] = static_cast<float>(v[i]) * l / len;
     return out;
 }
 
@@ -268,7 +293,9 @@ float getAngle_f(float w, float v) {
     return FastMath::atan2(v, w);
 }
 
-float getAngle(int32_t w, int32_t v) { return getAngle_f(static_cast<float>(w), static_cast<float>(v)); }
+float getAngle(int32_t w, int32_t v) {
+    return getAngle_f(static_cast<float>(w), static_cast<float>(v));
+}
 
 float getAngle(int32_t y0, int32_t x0, int32_t y1, int32_t x1) {
     return getAngle_f(static_cast<float>(int64_t{y1} - y0), static_cast<float>(int64_t{x1} - x0));
@@ -294,6 +321,8 @@ float diffAngle90(float a, float b) {
     return d > 90.0f ? 180.0f - d : d;
 }
 
-int32_t getAngle16from360(int32_t d) { return static_cast<int32_t>(((int64_t{d} + 11) * 16) / 360); }
+int32_t getAngle16from360(int32_t d) {
+    return static_cast<int32_t>(((int64_t{d} + 11) * 16) / 360);
+}
 
-}  // namespace KzJLib
+} // namespace KzJLib

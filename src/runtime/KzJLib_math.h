@@ -102,4 +102,4 @@ float diffAngle90(float a, float b);
 // same sector as 0: callers that index a 16-entry table take it mod 16.
 int32_t getAngle16from360(int32_t d);
 
-}  // namespace KzJLib
+} // namespace KzJLib

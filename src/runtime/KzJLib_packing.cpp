@@ -7,8 +7,7 @@ namespace KzJLib {
 
 namespace {
 
-template <class T>
-std::vector<T> compress(const std::vector<T>& a) {
+template <class T> std::vector<T> compress(const std::vector<T>& a) {
     constexpr T M = std::numeric_limits<T>::max();
     std::vector<T> out;
     out.reserve(a.size() + a.size() / 2 + 1);
@@ -45,8 +44,7 @@ std::vector<T> compress(const std::vector<T>& a) {
     return out;
 }
 
-template <class T>
-std::optional<std::vector<T>> decompress(const std::vector<T>& packed, size_t maxOut) {
+template <class T> std::optional<std::vector<T>> decompress(const std::vector<T>& packed, size_t maxOut) {
     constexpr T M = std::numeric_limits<T>::max();
     std::vector<T> out;
     // A hostile image may claim far more than it holds; never reserve more
@@ -68,7 +66,7 @@ std::optional<std::vector<T>> decompress(const std::vector<T>& packed, size_t ma
             haveCand = true;
             continue;
         }
-        if (!put(v, 1)) return std::nullopt;  // the pair's second copy
+        if (!put(v, 1)) return std::nullopt; // the pair's second copy
         haveCand = false;
         while (i < packed.size() && packed[i] == M) {
             if (!put(v, static_cast<size_t>(M))) return std::nullopt;
@@ -83,10 +81,14 @@ std::optional<std::vector<T>> decompress(const std::vector<T>& packed, size_t ma
     return out;
 }
 
-}  // namespace
+} // namespace
 
-std::vector<int8_t> compressSB(const std::vector<int8_t>& a) { return compress(a); }
-std::vector<int16_t> compressSW(const std::vector<int16_t>& a) { return compress(a); }
+std::vector<int8_t> compressSB(const std::vector<int8_t>& a) {
+    return compress(a);
+}
+std::vector<int16_t> compressSW(const std::vector<int16_t>& a) {
+    return compress(a);
+}
 
 std::optional<std::vector<int8_t>> decompressSB(const std::vector<int8_t>& packed, size_t maxOut) {
     return decompress(packed, maxOut);
@@ -95,4 +97,4 @@ std::optional<std::vector<int16_t>> decompressSW(const std::vector<int16_t>& pac
     return decompress(packed, maxOut);
 }
 
-}  // namespace KzJLib
+} // namespace KzJLib

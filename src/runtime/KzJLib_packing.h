@@ -23,4 +23,4 @@ std::vector<int16_t> compressSW(const std::vector<int16_t>& a);
 std::optional<std::vector<int8_t>> decompressSB(const std::vector<int8_t>& packed, size_t maxOut);
 std::optional<std::vector<int16_t>> decompressSW(const std::vector<int16_t>& packed, size_t maxOut);
 
-}  // namespace KzJLib
+} // namespace KzJLib

@@ -26,7 +26,8 @@ TEST(KzJLibArrays, ResizeKeepsPrefixAndZeroFills) {
 TEST(KzJLibArrays, ResizeWithFillOnlyFillsNewElements) {
     // int8 and int16 columns take their fill as an int32 (record tables pass -1).
     EXPECT_EQ(KzJLib::arrayresize(V8{5, 6}, 4, int32_t{-1}), (V8{5, 6, -1, -1}));
-    EXPECT_EQ(KzJLib::arrayresize(std::vector<int16_t>{9}, 3, int32_t{-2}), (std::vector<int16_t>{9, -2, -2}));
+    EXPECT_EQ(KzJLib::arrayresize(std::vector<int16_t>{9}, 3, int32_t{-2}),
+              (std::vector<int16_t>{9, -2, -2}));
     EXPECT_EQ(KzJLib::arrayresize(std::vector<int64_t>{1, 2, 3}, 2, -1), (std::vector<int64_t>{1, 2}));
     EXPECT_EQ(KzJLib::arrayresize(V32{}, 2, 7), (V32{7, 7}));
 }
@@ -101,7 +102,7 @@ TEST(KzJLibLists, SearchIndexHonoursTheLimit) {
 
 TEST(KzJLibLists, SearchIndex2FindsAlignedPairs) {
     const V32 a{5, 1, 2, 9, 1, 2};
-    EXPECT_EQ(KzJLib::searchIndex2(a, 1, 2), 4);  // not the unaligned (1, 2) at 1
+    EXPECT_EQ(KzJLib::searchIndex2(a, 1, 2), 4); // not the unaligned (1, 2) at 1
     EXPECT_EQ(KzJLib::searchIndex2(a, 1, 2, 4), -1);
     EXPECT_EQ(KzJLib::searchIndex2(a, 1, 2, 5), 4);
     EXPECT_EQ(KzJLib::searchIndex2(a, 7, 7), -1);
@@ -114,8 +115,8 @@ TEST(KzJLibLists, SearchIndexNAndColumn) {
     const V32 b{0, 4, 5, 6};
     EXPECT_EQ(KzJLib::searchIndexN(a, b, 1, 3, 9), 3);
     EXPECT_EQ(KzJLib::searchIndexN(a, b, 1, 3, 3), -1);
-    EXPECT_EQ(KzJLib::searchIndexN(a, V32{2, 3, 4}, 0, 3, 9), -1);  // unaligned
-    EXPECT_EQ(KzJLib::searchIndexN(a, b, 2, 3, 9), -1);              // b too short
+    EXPECT_EQ(KzJLib::searchIndexN(a, V32{2, 3, 4}, 0, 3, 9), -1); // unaligned
+    EXPECT_EQ(KzJLib::searchIndexN(a, b, 2, 3, 9), -1);            // b too short
     EXPECT_EQ(KzJLib::searchIndexColumn(a, 3, 1, 8), 2);
     EXPECT_EQ(KzJLib::searchIndexColumn(a, 3, 1, 9), -1);
     EXPECT_EQ(KzJLib::searchIndexColumn(a, 3, 3, 1), -1);
@@ -128,7 +129,8 @@ TEST(KzJLibLists, SortAryIsStable) {
     EXPECT_EQ(KzJLib::sortAry(rows, 2, 0, true), (V32{9, 5, 8, 2, 7, 5}));
     // Many equal keys: input order survives.
     V32 many;
-    for (int i = 0; i < 50; ++i) many.insert(many.end(), {i, i % 2});
+    for (int i = 0; i < 50; ++i)
+        many.insert(many.end(), {i, i % 2});
     const V32 sorted = KzJLib::sortAry(many, 2, 1, false);
     for (size_t r = 1; r < 50; ++r)
         if (sorted[r * 2 + 1] == sorted[r * 2 - 1]) {
@@ -173,12 +175,12 @@ TEST(KzJLibBytes, Strncmp) {
     const Case cases[] = {
         {{'a', 'b', 'c'}, 0, {'a', 'b', 'd'}, 0, 3, -1},
         {{'a', 'b', 'c'}, 0, {'a', 'b', 'd'}, 0, 2, 0},
-        {{'x', 'a', 'b'}, 1, {'a', 'b'}, 0, 5, 0},            // both arrays end together
-        {{'a', 0, 'x'}, 0, {'a', 0, 'y'}, 0, 3, 0},            // both reach a 0
-        {{'a', 'b'}, 0, {'a', 'b', 'c'}, 0, 3, -1},            // the longer is greater
+        {{'x', 'a', 'b'}, 1, {'a', 'b'}, 0, 5, 0},  // both arrays end together
+        {{'a', 0, 'x'}, 0, {'a', 0, 'y'}, 0, 3, 0}, // both reach a 0
+        {{'a', 'b'}, 0, {'a', 'b', 'c'}, 0, 3, -1}, // the longer is greater
         {{'a', 'b', 'c'}, 0, {'a', 'b'}, 0, 3, 1},
-        {{'a', 'b', 0}, 0, {'a', 'b'}, 0, 3, 0},               // ... unless its next byte is 0
-        {{static_cast<int8_t>(0x89)}, 0, {0x41}, 0, 1, -1},    // bytes compare signed
+        {{'a', 'b', 0}, 0, {'a', 'b'}, 0, 3, 0},            // ... unless its next byte is 0
+        {{static_cast<int8_t>(0x89)}, 0, {0x41}, 0, 1, -1}, // bytes compare signed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "want " << c.want);
@@ -189,7 +191,8 @@ TEST(KzJLibBytes, Strncmp) {
 TEST(KzJLibBytes, ToByteAryCutsOnACharacterBoundary) {
     // The station character (two bytes) and A.
     const V8 eki{static_cast<int8_t>(0x89), 0x77, 0x41};
-    const char* ekiC = "\x89\x77" "A";
+    const char* ekiC = "\x89\x77"
+                       "A";
     const auto field = [] { return V8(8, 0x55); };
 
     V8 a = field();
@@ -197,7 +200,7 @@ TEST(KzJLibBytes, ToByteAryCutsOnACharacterBoundary) {
     EXPECT_EQ(a, (V8{0x55, 0x55, static_cast<int8_t>(0x89), 0x77, 0x41, 0x55, 0x55, 0x55}));
 
     a = field();
-    EXPECT_EQ(KzJLib::toByteAry(a, 0, eki, 1), 0);  // half a character is left out
+    EXPECT_EQ(KzJLib::toByteAry(a, 0, eki, 1), 0); // half a character is left out
     EXPECT_EQ(a[0], 0x55);
 
     // C string: the 0 is part of the copy, so only len - 1 text bytes fit.
@@ -205,7 +208,7 @@ TEST(KzJLibBytes, ToByteAryCutsOnACharacterBoundary) {
     EXPECT_EQ(KzJLib::toByteAry(a, 0, ekiC, 3), 3);
     EXPECT_EQ(a, (V8{static_cast<int8_t>(0x89), 0x77, 0, 0x55, 0x55, 0x55, 0x55, 0x55}));
     a = field();
-    EXPECT_EQ(KzJLib::toByteAry(a, 0, ekiC, 2), 1);  // the lead byte would swallow the 0
+    EXPECT_EQ(KzJLib::toByteAry(a, 0, ekiC, 2), 1); // the lead byte would swallow the 0
     EXPECT_EQ(a[0], 0);
     EXPECT_EQ(a[1], 0x55);
 
@@ -223,10 +226,10 @@ TEST(KzJLibBytes, ToByteAryNullTerminatesShortCopies) {
     EXPECT_EQ(KzJLib::toByteAryNull(a, 0, abc, 5), 3);
     EXPECT_EQ(a, (V8{'a', 'b', 'c', 0, 0x55, 0x55}));
     a.assign(6, 0x55);
-    EXPECT_EQ(KzJLib::toByteAryNull(a, 0, abc, 3), 3);  // field full: no 0
+    EXPECT_EQ(KzJLib::toByteAryNull(a, 0, abc, 3), 3); // field full: no 0
     EXPECT_EQ(a, (V8{'a', 'b', 'c', 0x55, 0x55, 0x55}));
     a.assign(3, 0x55);
-    EXPECT_EQ(KzJLib::toByteAryNull(a, 1, abc, 5), 2);  // cut at the array end, no write past it
+    EXPECT_EQ(KzJLib::toByteAryNull(a, 1, abc, 5), 2); // cut at the array end, no write past it
     EXPECT_EQ(a, (V8{0x55, 'a', 'b'}));
 }
 
@@ -240,7 +243,7 @@ TEST(KzJLibArith, IntegerSquareRoots) {
         EXPECT_EQ(KzJLib::sqrti_sqw(in[i]), down[i]) << in[i];
         EXPECT_EQ(KzJLib::sqrti_sqw_up(in[i]), up[i]) << in[i];
     }
-    const int64_t big = 3037000499;  // the largest root of an int64
+    const int64_t big = 3037000499; // the largest root of an int64
     EXPECT_EQ(KzJLib::sqrti_sqw(std::numeric_limits<int64_t>::max()), big);
     EXPECT_EQ(KzJLib::sqrti_sqw(big * big), big);
     EXPECT_EQ(KzJLib::sqrti_sqw(big * big - 1), big - 1);
@@ -258,7 +261,7 @@ TEST(KzJLibArith, RoundingSquareRoots) {
     EXPECT_EQ(Math::sqrt(int32_t{2}), 1);
     EXPECT_EQ(Math::sqrt(int32_t{3}), 2);
     EXPECT_EQ(Math::sqrt(int32_t{-9}), 0);
-    EXPECT_EQ(Math::sqrt(int64_t{1} << 62), int64_t{1} << 31);  // would not fit an int32
+    EXPECT_EQ(Math::sqrt(int64_t{1} << 62), int64_t{1} << 31); // would not fit an int32
 }
 
 TEST(KzJLibArith, RoundHalfAwayFromZeroAndSigns) {
@@ -266,7 +269,7 @@ TEST(KzJLibArith, RoundHalfAwayFromZeroAndSigns) {
     EXPECT_EQ(KzJLib::sisyagonyu(-2.5f), -3);
     EXPECT_EQ(KzJLib::sisyagonyu(2.49f), 2);
     EXPECT_EQ(KzJLib::sisyagonyu(-0.4f), 0);
-    EXPECT_EQ(KzJLib::sisyagonyu(0.49999997f), 0);  // f + 0.5 would round up to 1 in float
+    EXPECT_EQ(KzJLib::sisyagonyu(0.49999997f), 0); // f + 0.5 would round up to 1 in float
     EXPECT_EQ(KzJLib::sisyagonyu(std::nanf("")), 0);
     EXPECT_EQ(KzJLib::sisyagonyu(1e20), std::numeric_limits<int32_t>::max());
     EXPECT_EQ(KzJLib::getSign(-7), -1);
@@ -282,7 +285,7 @@ TEST(KzJLibArith, GcdAndReduction) {
     EXPECT_EQ(KzJLib::getGCD(0, -6), 6);
     EXPECT_EQ(KzJLib::getGCD(-12, 18), 6);
     EXPECT_EQ(KzJLib::getGCD(int64_t{1} << 40, int64_t{3} << 38), int64_t{1} << 38);
-    EXPECT_EQ(KzJLib::getGCD(V32{0, 0, 5}), 5);  // not gcd(gcd(0, 0) = 1, 5)
+    EXPECT_EQ(KzJLib::getGCD(V32{0, 0, 5}), 5); // not gcd(gcd(0, 0) = 1, 5)
     EXPECT_EQ(KzJLib::getGCD(V32{4, 6, 9}), 1);
     EXPECT_EQ(KzJLib::getGCD(V32{4, 6}), 2);
 
@@ -290,11 +293,9 @@ TEST(KzJLibArith, GcdAndReduction) {
         V32 in, out;
     };
     const Case cases[] = {
-        {{3, 6, -9}, {1, 2, -3}},
-        {{6, -4}, {3, -2}},
-        {{0, 0, 0}, {0, 0, 0}},
-        {{2, 0, 4}, {1, 0, 1}},    // along x: the gradient is ignored
-        {{5, -8, 0}, {5, -1, 0}},  // along y
+        {{3, 6, -9}, {1, 2, -3}}, {{6, -4}, {3, -2}},
+        {{0, 0, 0}, {0, 0, 0}},   {{2, 0, 4}, {1, 0, 1}}, // along x: the gradient is ignored
+        {{5, -8, 0}, {5, -1, 0}},                         // along y
         {{0, 0, -7}, {0, 0, -1}},
     };
     for (const Case& c : cases) {
@@ -313,14 +314,14 @@ TEST(KzJLibVectors, ScaleToLength2D) {
     EXPECT_EQ(KzJLib::getVector_Len(3, 4, 10), (V32{6, 8}));
     EXPECT_EQ(KzJLib::getVector_Len(0, -5, 2), (V32{0, -2}));
     EXPECT_EQ(KzJLib::getVector_Len(3, 4, -10), (V32{-6, -8}));
-    EXPECT_EQ(KzJLib::getVector_Len(0, 0, 5), (V32{0, 0}));  // no 0/0
+    EXPECT_EQ(KzJLib::getVector_Len(0, 0, 5), (V32{0, 0})); // no 0/0
     // y^2 * l^2 is far beyond 64 bits here.
     EXPECT_EQ(KzJLib::getVector_Len(300000, -400000, 1000000), (V32{600000, -800000}));
 }
 
 TEST(KzJLibVectors, ScaleToLength3DRounds) {
     EXPECT_EQ(KzJLib::getVector_Len(0, 3, 4, 10), (V32{0, 6, 8}));
-    EXPECT_EQ(KzJLib::getVector_Len(1, 1, -1, 10), (V32{6, 6, -6}));  // 5.77 rounds up
+    EXPECT_EQ(KzJLib::getVector_Len(1, 1, -1, 10), (V32{6, 6, -6})); // 5.77 rounds up
     EXPECT_EQ(KzJLib::getVector_Len(V32{0, 0, 0}, 10), (V32{0, 0, 0}));
     // c * l overflows 32 bits.
     EXPECT_EQ(KzJLib::getVector_Len(V32{0, 100000, 0}, 100000), (V32{0, 100000, 0}));
@@ -342,10 +343,11 @@ TEST(KzJLibVectors, InPlaceAddAndSub) {
 TEST(KzJLibVectors, Lengths) {
     EXPECT_EQ(KzJLib::getLength(0, 0, 3, 4), 5);
     EXPECT_EQ(KzJLib::getLength(1, 1, 1, 3, 4, 7), 7);
-    EXPECT_EQ(KzJLib::getLength(0, 0, 1, 1), 1);  // 1.41 rounds down
+    EXPECT_EQ(KzJLib::getLength(0, 0, 1, 1), 1); // 1.41 rounds down
     // Differences wider than int32 and squares wider than int64 saturate.
-    EXPECT_EQ(KzJLib::getLength(std::numeric_limits<int32_t>::min(), 0, std::numeric_limits<int32_t>::max(), 0),
-              std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(
+        KzJLib::getLength(std::numeric_limits<int32_t>::min(), 0, std::numeric_limits<int32_t>::max(), 0),
+        std::numeric_limits<int32_t>::max());
     EXPECT_FLOAT_EQ(KzJLib::getLength_f(0, 0, 1, 1), std::sqrt(2.0f));
     const std::vector<float> c = KzJLib::getCenter(V32{0, 1}, V32{3, 4});
     EXPECT_FLOAT_EQ(c[0], 1.5f);
@@ -372,14 +374,16 @@ TEST(KzJLibAngles, FullCircleAngle) {
         float y, x, want;
     };
     const Case cases[] = {{0, 1, 0}, {1, 0, 90}, {0, -1, 180}, {-1, 0, 270}, {-1, 1, 315}, {1, -1, 135}};
-    for (const Case& c : cases) EXPECT_NEAR(KzJLib::getAngleYX360f(c.y, c.x), c.want, 1e-3) << c.y << "," << c.x;
+    for (const Case& c : cases)
+        EXPECT_NEAR(KzJLib::getAngleYX360f(c.y, c.x), c.want, 1e-3) << c.y << "," << c.x;
     EXPECT_EQ(KzJLib::getAngleYX360f(0, 0), -1.0f);
     // A tiny negative y rounds acos to 0; the angle is 0, not 360.
     const float a = KzJLib::getAngleYX360f(-1.0f, 100000.0f);
     EXPECT_GE(a, 0.0f);
     EXPECT_LT(a, 360.0f);
     // Ratios that round just past 1 give a number, not NaN.
-    for (int x = 1; x < 3000; x += 7) EXPECT_FALSE(std::isnan(KzJLib::getAngleYX360f(0.001f, float(x))));
+    for (int x = 1; x < 3000; x += 7)
+        EXPECT_FALSE(std::isnan(KzJLib::getAngleYX360f(0.001f, float(x))));
 }
 
 TEST(KzJLibAngles, IntegerAngleIgnoresScale) {
@@ -389,7 +393,7 @@ TEST(KzJLibAngles, IntegerAngleIgnoresScale) {
     EXPECT_EQ(KzJLib::getAngleYX360(0, 0), -1);
     EXPECT_EQ(KzJLib::getAngleYX360(1000, 1000), KzJLib::getAngleYX360(1, 1));
     EXPECT_EQ(KzJLib::getAngleYX360(-4000, 3000), KzJLib::getAngleYX360(-4, 3));
-    EXPECT_EQ(KzJLib::getAngleYX360(V32{7, 0, -2}), 180);  // the plan part of (z, y, x)
+    EXPECT_EQ(KzJLib::getAngleYX360(V32{7, 0, -2}), 180); // the plan part of (z, y, x)
 }
 
 TEST(KzJLibAngles, Atan2Angle) {
@@ -407,8 +411,8 @@ TEST(KzJLibAngles, Differences) {
     struct Case {
         int32_t a, b, d360, d90;
     };
-    const Case cases[] = {{10, 350, 20, 20}, {0, 180, 180, 0},  {-10, 10, 20, 20}, {720, 0, 0, 0},
-                          {0, 170, 170, 10}, {0, 90, 90, 90},   {0, 100, 100, 80}, {10, 190, 180, 0}};
+    const Case cases[] = {{10, 350, 20, 20}, {0, 180, 180, 0}, {-10, 10, 20, 20}, {720, 0, 0, 0},
+                          {0, 170, 170, 10}, {0, 90, 90, 90},  {0, 100, 100, 80}, {10, 190, 180, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(KzJLib::diffAngle360(c.a, c.b), c.d360) << c.a << " " << c.b;
         EXPECT_EQ(KzJLib::diffAngle90(c.a, c.b), c.d90) << c.a << " " << c.b;
@@ -420,7 +424,8 @@ TEST(KzJLibAngles, Differences) {
 TEST(KzJLibAngles, SixteenSectors) {
     const int32_t in[] = {0, 11, 12, 33, 180, 348, 349, 359};
     const int32_t want[] = {0, 0, 1, 1, 8, 15, 16, 16};
-    for (size_t i = 0; i < std::size(in); ++i) EXPECT_EQ(KzJLib::getAngle16from360(in[i]), want[i]) << in[i];
+    for (size_t i = 0; i < std::size(in); ++i)
+        EXPECT_EQ(KzJLib::getAngle16from360(in[i]), want[i]) << in[i];
 }
 
 TEST(KzJLibAngles, FastMathInDegrees) {
@@ -430,11 +435,11 @@ TEST(KzJLibAngles, FastMathInDegrees) {
     EXPECT_EQ(FastMath::acos(1.0000001f), 0.0f);
     EXPECT_NEAR(FastMath::acos(-3.0f), 180.0f, 1e-4);
     EXPECT_NEAR(FastMath::asin(-2.0f), -90.0f, 1e-4);
-    EXPECT_NEAR(FastMath::atan2(0.0f, 1.0f), 90.0f, 1e-4);   // the point x = 0, y = 1
+    EXPECT_NEAR(FastMath::atan2(0.0f, 1.0f), 90.0f, 1e-4); // the point x = 0, y = 1
     EXPECT_NEAR(FastMath::atan2(-1.0f, 0.0f), 180.0f, 1e-4);
     EXPECT_EQ(FastMath::abs(-2.5f), 2.5f);
     EXPECT_EQ(FastMath::sqrt(16.0f), 4.0f);
     EXPECT_EQ(FastMath::sqrt(-1.0f), 0.0f);
 }
 
-}  // namespace
+} // namespace

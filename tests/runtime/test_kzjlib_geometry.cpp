@@ -20,7 +20,8 @@ TEST(KzJLibLines, PointEquationPassesThroughBothEnds) {
     for (const auto& s : segs) {
         const V64 e = KzJLib::getLineEquation_point_yx(s[0][0], s[0][1], s[1][0], s[1][1]);
         EXPECT_GE(e[0], 0);
-        for (const V32& p : s) EXPECT_EQ(e[0] * p[0] + e[1] * p[1] + e[2], 0);
+        for (const V32& p : s)
+            EXPECT_EQ(e[0] * p[0] + e[1] * p[1] + e[2], 0);
     }
     EXPECT_EQ(KzJLib::getLineEquation_point_yx(0, 10, 0, 0), (V64{10, 0, 0}));
     EXPECT_EQ(KzJLib::getLineEquation_slant_yx(2, 3, 4, 5), (V64{4, 5, -23}));
@@ -32,7 +33,8 @@ TEST(KzJLibLines, IntersectionOfLines) {
     // infinity for a caller to divide by.
     EXPECT_TRUE(KzJLib::getPointOfIntersection(a, KzJLib::getLineEquation_point_yx(0, 5, 10, 5)).empty());
     // The same line from other points is identical, not parallel.
-    EXPECT_EQ(KzJLib::getPointOfIntersection(a, KzJLib::getLineEquation_point_yx(3, 0, 13, 0)), (V64{0, 0, 0}));
+    EXPECT_EQ(KzJLib::getPointOfIntersection(a, KzJLib::getLineEquation_point_yx(3, 0, 13, 0)),
+              (V64{0, 0, 0}));
     EXPECT_TRUE(KzJLib::getPointOfIntersection(KzJLib::getLineEquation_point_yx(0, 0, 2, 3),
                                                KzJLib::getLineEquation_point_yx(1, 0, 3, 3))
                     .empty());
@@ -44,15 +46,17 @@ TEST(KzJLibLines, IntersectionOfLines) {
 TEST(KzJLibLines, LongLinesDoNotWrap) {
     // Two 670 km lines crossing at (2,000,000, 2,000,000): the raw products
     // reach 7.2e19, beyond int64.
-    const V64 p = KzJLib::getCrossOfSegment(500000, -1000000, 3500000, 5000000, 3500000, -1000000, 500000, 5000000);
+    const V64 p =
+        KzJLib::getCrossOfSegment(500000, -1000000, 3500000, 5000000, 3500000, -1000000, 500000, 5000000);
     ASSERT_EQ(p.size(), 3u);
     EXPECT_EQ(pointOf(p), std::make_pair(int64_t{2000000}, int64_t{2000000}));
 }
 
 TEST(KzJLibSegments, Crossings) {
-    EXPECT_EQ(pointOf(KzJLib::getCrossOfSegment(0, 0, 10, 10, 0, 10, 10, 0)), std::make_pair(int64_t{5}, int64_t{5}));
-    EXPECT_TRUE(KzJLib::getCrossOfSegment(0, 0, 10, 0, 0, 5, 10, 5).empty());  // parallel
-    EXPECT_TRUE(KzJLib::getCrossOfSegment(0, 0, 1, 1, 0, 10, 10, 0).empty());  // lines cross beyond the first
+    EXPECT_EQ(pointOf(KzJLib::getCrossOfSegment(0, 0, 10, 10, 0, 10, 10, 0)),
+              std::make_pair(int64_t{5}, int64_t{5}));
+    EXPECT_TRUE(KzJLib::getCrossOfSegment(0, 0, 10, 0, 0, 5, 10, 5).empty()); // parallel
+    EXPECT_TRUE(KzJLib::getCrossOfSegment(0, 0, 1, 1, 0, 10, 10, 0).empty()); // lines cross beyond the first
     // Shared end points come first, tested f0=f1, f0=t1, t0=f1, t0=t1: a
     // reversed copy of a segment shares both ends and yields its start.
     EXPECT_EQ(KzJLib::getCrossOfSegment(0, 0, 10, 10, 10, 10, 0, 0), (V64{1, 0, 0}));
@@ -77,12 +81,12 @@ TEST(KzJLibRectangles, SegmentTests) {
     };
     // Rectangle (0,0)-(10,10).
     const Case cases[] = {
-        {{2, 2, 8, 8}, true, true, false},        // wholly inside
-        {{-5, 5, 15, 5}, true, true, true},       // through it
-        {{-5, -5, -1, 20}, false, false, false},  // both below
-        {{12, 3, 30, 8}, false, false, false},    // both above
-        {{-5, 5, 5, 20}, true, false, false},     // passes the corner outside: only the quick test says yes
-        {{5, 5, 20, 5}, true, true, true},        // from inside out
+        {{2, 2, 8, 8}, true, true, false},       // wholly inside
+        {{-5, 5, 15, 5}, true, true, true},      // through it
+        {{-5, -5, -1, 20}, false, false, false}, // both below
+        {{12, 3, 30, 8}, false, false, false},   // both above
+        {{-5, 5, 5, 20}, true, false, false},    // passes the corner outside: only the quick test says yes
+        {{5, 5, 20, 5}, true, true, true},       // from inside out
     };
     for (const Case& c : cases) {
         const auto& s = c.seg;
@@ -114,11 +118,12 @@ TEST(KzJLibLines, FootOfPerpendicularAndPointOnLine) {
         bool on;
     };
     // Segment (0,0)-(10,5).
-    const Case cases[] = {{{2, 1}, true}, {{10, 5}, true}, {{0, 0}, true}, {{12, 6}, false},  // beyond the end
-                          {{1, 0}, false}, {{3, 1}, false}};  // the foot of (3,1) is not a whole point
+    const Case cases[] = {{{2, 1}, true},  {{10, 5}, true},
+                          {{0, 0}, true},  {{12, 6}, false}, // beyond the end
+                          {{1, 0}, false}, {{3, 1}, false}}; // the foot of (3,1) is not a whole point
     for (const Case& c : cases)
         EXPECT_EQ(KzJLib::isPointOnLine(c.p, V32{0, 0}, V32{10, 5}), c.on) << c.p[0] << "," << c.p[1];
-    EXPECT_TRUE(KzJLib::isPointOnLine(4, 4, 4, 4, 4, 4));  // a zero-length segment holds its point
+    EXPECT_TRUE(KzJLib::isPointOnLine(4, 4, 4, 4, 4, 4)); // a zero-length segment holds its point
     EXPECT_FALSE(KzJLib::isPointOnLine(4, 5, 4, 4, 4, 4));
 }
 
@@ -146,8 +151,8 @@ TEST(KzJLibPolygon, ConvexContainment) {
         bool in;
     };
     const Case cases[] = {
-        {5, 5, true},   {0, 5, true},    {0, 0, true},     {10, 10, true}, {15, 5, false},
-        {-1, 5, false}, {0, 20, false},  {20, 0, false},   {0, -3, false}, {10, 11, false},
+        {5, 5, true},   {0, 5, true},   {0, 0, true},   {10, 10, true}, {15, 5, false},
+        {-1, 5, false}, {0, 20, false}, {20, 0, false}, {0, -3, false}, {10, 11, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.y << "," << c.x);
@@ -177,4 +182,4 @@ TEST(KzJLibPolygon, StoredAtAnOffsetAndDegenerate) {
     EXPECT_FALSE(KzJLib::isPointInPolygon(5, 5, cars, -2, 4));
 }
 
-}  // namespace
+} // namespace

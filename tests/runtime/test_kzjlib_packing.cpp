@@ -11,11 +11,14 @@ namespace {
 
 constexpr size_t kAny = 1u << 24;
 
-V8 run8(int8_t v, size_t n) { return V8(n, v); }
+V8 run8(int8_t v, size_t n) {
+    return V8(n, v);
+}
 
 V8 cat(std::initializer_list<V8> parts) {
     V8 out;
-    for (const V8& p : parts) out.insert(out.end(), p.begin(), p.end());
+    for (const V8& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
@@ -58,18 +61,25 @@ TEST(KzJLibPacking, WordRunsChunkAtTheirMaximum) {
 
 // Random grids shaped like the map: long runs, short runs and noise, with
 // values at the edges of the type and equal to the run-chunk marker.
-template <class T>
-std::vector<T> randomGrid(std::mt19937& rng, size_t n) {
+template <class T> std::vector<T> randomGrid(std::mt19937& rng, size_t n) {
     const T edge[] = {0, 1, -1, std::numeric_limits<T>::max(), std::numeric_limits<T>::min()};
     std::vector<T> out;
     while (out.size() < n) {
         const T v = rng() % 3 == 0 ? edge[rng() % 5] : static_cast<T>(rng());
         size_t len = 1;
         switch (rng() % 4) {
-        case 0: len = 1; break;
-        case 1: len = 2; break;
-        case 2: len = 1 + rng() % 300; break;
-        default: len = 1 + rng() % 70000; break;
+        case 0:
+            len = 1;
+            break;
+        case 1:
+            len = 2;
+            break;
+        case 2:
+            len = 1 + rng() % 300;
+            break;
+        default:
+            len = 1 + rng() % 70000;
+            break;
         }
         out.insert(out.end(), std::min(len, n - out.size()), v);
     }
@@ -83,7 +93,7 @@ TEST(KzJLibPacking, RoundTripOfRandomGrids) {
         const V8 a = randomGrid<int8_t>(rng, n);
         const V8 pa = KzJLib::compressSB(a);
         EXPECT_LE(pa.size(), a.size() + a.size() / 2 + 1);
-        const auto ba = KzJLib::decompressSB(pa, a.size());  // the exact size is enough room
+        const auto ba = KzJLib::decompressSB(pa, a.size()); // the exact size is enough room
         ASSERT_TRUE(ba.has_value());
         ASSERT_EQ(*ba, a);
 
@@ -96,7 +106,8 @@ TEST(KzJLibPacking, RoundTripOfRandomGrids) {
 
 TEST(KzJLibPacking, AlternatingPairsAreTheWorstCase) {
     V8 a;
-    for (int i = 0; i < 1000; ++i) a.insert(a.end(), 2, static_cast<int8_t>(i % 2));
+    for (int i = 0; i < 1000; ++i)
+        a.insert(a.end(), 2, static_cast<int8_t>(i % 2));
     EXPECT_EQ(KzJLib::compressSB(a).size(), 1000u * 3 - 1);
 }
 
@@ -123,7 +134,8 @@ TEST(KzJLibPacking, ArbitraryBytesNeverOverrunTheBound) {
     std::mt19937 rng(7);
     for (int round = 0; round < 300; ++round) {
         V8 junk(rng() % 600);
-        for (int8_t& b : junk) b = static_cast<int8_t>(rng() % 4 == 0 ? 127 : rng() % 8);
+        for (int8_t& b : junk)
+            b = static_cast<int8_t>(rng() % 4 == 0 ? 127 : rng() % 8);
         const size_t bound = rng() % 5000;
         const auto out = KzJLib::decompressSB(junk, bound);
         if (out) {
@@ -132,4 +144,4 @@ TEST(KzJLibPacking, ArbitraryBytesNeverOverrunTheBound) {
     }
 }
 
-}  // namespace
+} // namespace

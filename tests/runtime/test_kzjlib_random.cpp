@@ -58,7 +58,8 @@ TEST(RandomGen, PermutationKindStepsByN) {
 TEST(RandomGen, RangeOneIsAlwaysZeroAndValuesStayInRange) {
     for (auto kind : {RandomGen::Kind::Game, RandomGen::Kind::Permutation}) {
         RandomGen g(kind);
-        for (int i = 0; i < 5000; ++i) ASSERT_EQ(g.get(1), 0);
+        for (int i = 0; i < 5000; ++i)
+            ASSERT_EQ(g.get(1), 0);
         for (int i = 0; i < 5000; ++i) {
             const int32_t n = 1 + i % 97;
             const int32_t v = g.get(n);
@@ -68,4 +69,4 @@ TEST(RandomGen, RangeOneIsAlwaysZeroAndValuesStayInRange) {
     }
 }
 
-}  // namespace
+} // namespace
