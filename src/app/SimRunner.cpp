@@ -194,8 +194,11 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
 
     mc.m_sba[6] = static_cast<int8_t>(o.mode == SimOptions::Mode::Scenario ? o.stage : 0);
     mc.m_sba[17] = static_cast<int8_t>(o.mode == SimOptions::Mode::Scenario ? 6 : o.scale);
-    mc.prepareNewGame(o.mode == SimOptions::Mode::Scenario ? 100 : o.mesh,
-                      o.mode == SimOptions::Mode::Scenario ? 256 : o.map, o.mode == SimOptions::Mode::Empty);
+    if (!mc.prepareNewGame(o.mode == SimOptions::Mode::Scenario ? 100 : o.mesh,
+                           o.mode == SimOptions::Mode::Scenario ? 256 : o.map, o.mode == SimOptions::Mode::Empty)) {
+        err << "zelvor-sim: not enough memory for a map of " << o.map << " x " << o.map << " meshes\n";
+        return 1;
+    }
     mc.m_bStartContinue = false;
     mc.m_iState = 14;
     for (int guard = 0; mc.m_iState == 14 && guard < 1000; ++guard) tick();

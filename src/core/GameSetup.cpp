@@ -3,6 +3,7 @@
 #include "core/MainCanvas.h"
 
 #include "core/Sub.h"
+#include "land/Map.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
@@ -59,6 +60,7 @@ void MainCanvas::startGame(bool bNet) {
             startTitleMenu();
             return;
         }
+        setFund();
     } else {
         startGame_main1();
     }
@@ -74,6 +76,7 @@ void MainCanvas::startGame_main1() {
     for (int i = 4; i <= 13; ++i) m_la[i] = 0;
     m_la[0] = kNewGameClock - (m_sba[6] > 0 ? kScenarioLeadMs : 0);
     initTimeScale();
+    createMap(Sub::m_iBY, Sub::m_iBX);
     m_sba[3] = 7;
     m_la[9] = 0;
     m_swa[2] = 12;
@@ -83,6 +86,7 @@ void MainCanvas::startGame_main1() {
     m_sdwa[16] = ms * m_swa[5];
     m_la[15] = m_la[17] = int64_t{m_sdwa[15]} * 1000;
     m_la[16] = m_la[18] = int64_t{m_sdwa[16]} * 1000;
+    setFund(Map::getArea() / 65536 * (m_bEmptyLand ? 1000000 : 100000));
     m_sdwa[17] = 0;
     m_la[2] = 0;
 }
@@ -91,12 +95,18 @@ void MainCanvas::startGame_main2() {
     initTimeScale();
     putDT();
     // A scenario stage runs unattended up to April 1, one game day per frame.
-    while (m_la[0] < kNewGameClock) {
-        const int64_t r = kNewGameClock - m_la[0];
-        m_iIdx = static_cast<int32_t>(r / kDayMs - 32);
-        const int32_t done = nextFrame(std::min(r, kDayMs), true);
-        repaint();
-        if (done <= 0) break;  // a stopped simulation must not hang the start
+    if (m_la[0] < kNewGameClock) {
+        while (m_la[0] < kNewGameClock) {
+            const int64_t r = kNewGameClock - m_la[0];
+            m_iIdx = static_cast<int32_t>(r / kDayMs - 32);
+            const int32_t done = nextFrame(std::min(r, kDayMs), true);
+            repaint();
+            if (done <= 0) break;  // a stopped simulation must not hang the start
+        }
+        setFund(400000 - 300000 * int64_t{m_sba[6]});
+        m_bAccount = 0;
+        m_bCStatus = 0;
+        m_iAccountWait = 0;
     }
     m_iState = 15;
     wm_size();
@@ -105,9 +115,8 @@ void MainCanvas::startGame_main2() {
     m_bRepaint = 1;
 }
 
-void MainCanvas::prepareNewGame(int32_t meshDm, int32_t mapMeshes, bool emptyLand) {
+bool MainCanvas::prepareNewGame(int32_t meshDm, int32_t mapMeshes, bool emptyLand) {
     m_bEmptyLand = emptyLand;
-    m_swa[6] = static_cast<int16_t>(meshDm);
-    if (m_swa[7] > m_swa[6]) m_swa[7] = m_swa[6];
-    m_swa[0] = m_swa[1] = static_cast<int16_t>(mapMeshes);
+    setMeshSize(meshDm);
+    return setMapSize(mapMeshes, mapMeshes);
 }

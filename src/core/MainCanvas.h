@@ -230,8 +230,8 @@ public:
     int32_t reportTravelers();
     int64_t reportFares();
     // Chooses the mesh size, the map size and the mode of the next new game,
-    // as the new-game menus do.
-    void prepareNewGame(int32_t meshDm, int32_t mapMeshes, bool emptyLand);
+    // as the new-game menus do. False when the map cannot be allocated.
+    bool prepareNewGame(int32_t meshDm, int32_t mapMeshes, bool emptyLand);
     bool m_bEmptyLand = false;
     // Set by the title menu (or the runner) when the start continues the
     // saved game instead of building a new one.

@@ -63,7 +63,7 @@ void MainCanvas::renewDestination(bool) {}
 void MainCanvas::depart() {}
 void MainCanvas::develop() {}
 
-int64_t MainCanvas::reportAssets() { return m_la[5] + m_la[7] + m_la[9]; }
+int64_t MainCanvas::reportAssets() { return getAssets(); }
 int32_t MainCanvas::reportTrains() { return 0; }
 int32_t MainCanvas::reportStations() { return 0; }
 int32_t MainCanvas::reportTravelers() { return 0; }

@@ -1,0 +1,92 @@
+#include "core/MainCanvas.h"
+#include "platform/MemoryPlatform.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int64_t kStart = 7808400000LL;
+
+// Starts a new game the way the menus do and returns once it runs.
+struct NewGame {
+    MemoryPlatform platform;
+    MainCanvas mc{platform};
+    NewGame(int stage, int mesh, int map, bool emptyLand) {
+        mc._wm_size(432, 768);
+        for (int i = 0; i < 10 && mc.m_iState < 2; ++i) tick();
+        mc.m_sba[6] = static_cast<int8_t>(stage);
+        EXPECT_TRUE(mc.prepareNewGame(mesh, map, emptyLand));
+        mc.m_iState = 14;
+        for (int i = 0; i < 10 && mc.m_iState == 14; ++i) tick();
+    }
+    void tick() {
+        platform.advance(16);
+        mc.wm_timer();
+        if (mc.beginPaint()) mc.endPaint();
+    }
+};
+
+TEST(GameSetup, StartingFundsByModeAndMap) {
+    struct Case {
+        int stage, mesh, map;
+        bool empty;
+        int64_t funds;
+    };
+    const Case cases[] = {
+        {0, 100, 256, true, 10000000},  // empty land
+        {0, 100, 256, false, 1000000},  // free mode
+        {0, 50, 512, false, 2000000},
+        {1, 100, 256, false, 100000},   // after the scenario pre-run
+        {2, 100, 256, false, -200000},
+    };
+    for (const Case& c : cases) {
+        NewGame g(c.stage, c.mesh, c.map, c.empty);
+        ASSERT_EQ(g.mc.m_iState, 15);
+        EXPECT_EQ(g.mc.m_la[1], c.funds) << c.stage << " " << c.mesh << " " << c.map;
+        EXPECT_EQ(g.mc.m_la[0], kStart) << "every game starts at 09:00 on April 1 of year 1";
+    }
+}
+
+TEST(GameSetup, NewGameDefaults) {
+    NewGame g(0, 100, 256, false);
+    EXPECT_EQ(g.mc.m_sba[3], 7);
+    EXPECT_EQ(g.mc.m_sba[2], 0);
+    EXPECT_EQ(g.mc.m_swa[2], 12);
+    EXPECT_EQ(g.mc.m_swa[3], 315);
+    EXPECT_EQ(g.mc.BuyTrainClr[0], 0xFFFFFF);
+    EXPECT_EQ(g.mc.BuyTrainClr[46], 0xFFFFFF - 1 * 0x222200 - 0 * 0x220022 - 5 * 0x2222);
+    EXPECT_EQ(g.mc.m_sdwa[15], 100 * g.mc.m_swa[4]);
+    EXPECT_EQ(g.mc.m_la[17], int64_t{g.mc.m_sdwa[15]} * 1000);
+}
+
+TEST(GameSetup, ContinuingWithoutASaveStaysOnTheTitle) {
+    MemoryPlatform platform;
+    MainCanvas mc(platform);
+    mc._wm_size(432, 768);
+    for (int i = 0; i < 10 && mc.m_iState < 2; ++i) {
+        platform.advance(16);
+        mc.wm_timer();
+    }
+    mc.m_bStartContinue = true;
+    mc.m_iState = 14;
+    mc.startGame(false);
+    EXPECT_EQ(mc.m_iState, 2);
+    EXPECT_EQ(mc.m_sMsg.toUtf8(), "データがありません");
+    EXPECT_EQ(mc.m_iMsgWait, -1);
+}
+
+TEST(GameSetup, BootWaitsForAWindowSize) {
+    MemoryPlatform platform;
+    MainCanvas mc(platform);
+    for (int i = 0; i < 3; ++i) {
+        platform.advance(16);
+        mc.wm_timer();
+    }
+    EXPECT_EQ(mc.m_iState, 0) << "boot retries while the window has no size";
+    mc._wm_size(432, 768);
+    platform.advance(16);
+    mc.wm_timer();
+    EXPECT_EQ(mc.m_iState, 2);
+}
+
+}  // namespace
