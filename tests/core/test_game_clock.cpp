@@ -115,3 +115,26 @@ TEST(SubRandom, PermutationIsAPermutation) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameClock, DayAndMonthCloseExactlyAtMidnight) {
+    // April 30, 23:00 of year 1: the next midnight closes a day and a month.
+    const int64_t may1 = kStart - 9 * kHour + 30 * kDay;
+    setClock(may1 - kHour);
+    mc.addFund(500);
+    std::vector<int64_t> boundaries;
+    mc.m_stepObserver = [&](int64_t, int64_t, bool hourDone) {
+        if (hourDone && mc.getAccount(3) == 500) boundaries.push_back(mc.m_la[0]);
+    };
+    mc.m_sba[3] = 16;
+    for (int i = 0; i < 100 && mc.m_la[0] < may1 + kHour; ++i) tickAndPaint(16);
+    mc.m_stepObserver = nullptr;
+    ASSERT_FALSE(boundaries.empty());
+    EXPECT_EQ(boundaries.front(), may1) << "the day's income moved to yesterday at 00:00, not later";
+    EXPECT_EQ(mc.getAccount(0), 0);
+    EXPECT_EQ(mc.getAccount(4), 500) << "the month's income moved to last month";
+    EXPECT_EQ(mc.getAccount(1), 0);
+}
+
+}  // namespace
