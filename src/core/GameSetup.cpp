@@ -69,6 +69,10 @@ void MainCanvas::startGame(bool bNet) {
 
 void MainCanvas::startGame_main1() {
     clearGameTables();
+    // Every new game runs: a stage cleared while the clock was stopped must
+    // not leave the next stage's pre-run paused for ever.
+    m_sba[2] = 0;
+    m_iCapitalState = 0;
     for (int i = 0; i < 47; ++i) {
         const int a = i % 3, b = (i / 3) % 3, c = i / 9;
         BuyTrainClr[i] = 0xFFFFFF - a * 0x222200 - b * 0x220022 - c * 0x2222;
@@ -119,4 +123,27 @@ bool MainCanvas::prepareNewGame(int32_t meshDm, int32_t mapMeshes, bool emptyLan
     m_bEmptyLand = emptyLand;
     setMeshSize(meshDm);
     return setMapSize(mapMeshes, mapMeshes);
+}
+
+void MainCanvas::startScenario(int32_t st) {
+    m_sba[6] = static_cast<int8_t>(st);
+    m_iState = 14;
+    m_bStartContinue = false;
+    m_bEmptyLand = false;
+    closeTools();
+    setMeshSize(100);
+    setMapSize(256, 256);
+    m_bRepaint = 1;
+}
+
+bool MainCanvas::startNextStage() {
+    m_sba[6] = static_cast<int8_t>(m_sba[6] + 1);
+    m_bEmptyLand = false;
+    // The next stage is built on fresh land of the same size, not on the
+    // heights and crossings the last stage left behind.
+    setMeshSize(m_swa[6]);
+    if (!setMapSize(m_swa[0], m_swa[1])) return false;
+    startGame_main1();
+    startGame_main2();
+    return saveGameLocal();
 }

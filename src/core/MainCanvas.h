@@ -179,6 +179,11 @@ public:
     void startGame(bool bNet);
     void startGame_main1();
     void startGame_main2();
+    void startScenario(int32_t st);
+    // After the ranking of a cleared stage: the next stage, saved at once.
+    // False when it could not be built or saved.
+    bool startNextStage();
+    bool saveGameLocal();
     int32_t m_iFontSize = 0;  // height of the game font, pixels; 0 = none yet
     bool initFont();
 

@@ -50,6 +50,7 @@ bool MainCanvas::wm_destroy() {
 // trains' step is the one that moves the clock.
 void MainCanvas::distributeTimeScale(int32_t) {}
 bool MainCanvas::loadGame(bool, bool) { return false; }
+bool MainCanvas::saveGameLocal() { return false; }
 void MainCanvas::clearGameTables() {}
 void MainCanvas::createGroundResources() {}
 int64_t MainCanvas::advanceTrain(int64_t step) {

@@ -90,3 +90,30 @@ TEST(GameSetup, BootWaitsForAWindowSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GameSetup, NextStageStartsOnFreshLandEvenWhenStopped) {
+    NewGame g(1, 100, 256, false);
+    ASSERT_EQ(g.mc.m_iState, 15);
+    g.mc.m_sba[2] = 1;  // the player had stopped the clock
+    g.mc.startNextStage();
+    EXPECT_EQ(g.mc.m_sba[6], 2);
+    EXPECT_EQ(g.mc.m_la[0], kStart) << "the pre-run reached April 1 instead of hanging";
+    EXPECT_EQ(g.mc.m_la[1], -200000);
+    EXPECT_EQ(g.mc.m_iState, 15);
+}
+
+TEST(GameSetup, ScenarioUsesTheFixedMap) {
+    MemoryPlatform platform;
+    MainCanvas mc(platform);
+    mc.m_swa[6] = 50;
+    mc.startScenario(3);
+    EXPECT_EQ(mc.m_sba[6], 3);
+    EXPECT_EQ(mc.m_iState, 14);
+    EXPECT_EQ(mc.m_swa[6], 100);
+    EXPECT_EQ(mc.m_swa[0], 256);
+    EXPECT_EQ(mc.m_swa[1], 256);
+}
+
+}  // namespace
