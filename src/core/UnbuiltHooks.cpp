@@ -6,21 +6,19 @@
 #include "core/Sub.h"
 #include "platform/Platform.h"
 
-// Input: the key slots stay empty and the mouse keeps no history.
-int32_t MainCanvas::m_scanKey(int32_t) { return 0; }
-void MainCanvas::initKey() {}
-void MainCanvas::mouseTail(int32_t) {}
-
 // View: nothing is placed, so nothing needs rebuilding before a paint.
 bool MainCanvas::setPutArea() { return false; }
 void MainCanvas::checkPutObj() {}
 void MainCanvas::renewRailPutList() {}
 void MainCanvas::viewerModeInput() {}
 
-// Screens and tools: no menus, windows or cursors yet; the game state always
-// steps the simulation.
+// Screens and tools: no menus, windows or cursors yet. The game state always
+// steps the simulation, and the function keys work as under the cursors.
 void MainCanvas::deliverText() {}
-bool MainCanvas::runToolLayers(int32_t) { return false; }
+bool MainCanvas::runToolLayers(int32_t e) {
+    checkFunctionKey(e);
+    return false;
+}
 void MainCanvas::closeTools() {}
 void MainCanvas::startTitleMenu() {}
 void MainCanvas::setScreen() {}
