@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 #include "core/Sub.h"
+#include "runtime/KzJLib_packing.h"
 
 std::vector<int16_t> Block::m_sw;
 std::vector<int16_t> Block::m_swaValue;
@@ -137,4 +139,31 @@ void Block::eraseDestiantion(int32_t d) {
     const int16_t v = static_cast<int16_t>(d);
     std::replace(m_swaDH.begin(), m_swaDH.end(), v, int16_t{-1});
     std::replace(m_swaDO.begin(), m_swaDO.end(), v, int16_t{-1});
+}
+
+void Block::compress() {
+    m_sbC = KzJLib::compressSB(m_sb);
+    m_swC = KzJLib::compressSW(m_sw);
+    m_swLVC = KzJLib::compressSW(m_swLV);
+}
+
+bool Block::decompress() {
+    auto sb = KzJLib::decompressSB(m_sbC, m_sb.size());
+    auto sw = KzJLib::decompressSW(m_swC, m_sw.size());
+    auto lv = KzJLib::decompressSW(m_swLVC, m_swLV.size());
+    freeCompressArea();
+    if (!sb || !sw || !lv || sb->size() != m_sb.size() || sw->size() != m_sw.size() || lv->size() != m_swLV.size())
+        return false;
+    m_sb = std::move(*sb);
+    m_sw = std::move(*sw);
+    m_swLV = std::move(*lv);
+    for (int8_t& c : m_sb) c = static_cast<int8_t>(c & 7);
+    for (size_t n = 0; n < m_swLV.size(); ++n) setLandValue(static_cast<int32_t>(n), m_swLV[n]);
+    return true;
+}
+
+void Block::freeCompressArea() {
+    drop(m_sbC);
+    drop(m_swC);
+    drop(m_swLVC);
 }

@@ -40,8 +40,13 @@ public:
     // Block index of (by, bx), -1 outside the map.
     static int32_t index(int32_t by, int32_t bx);
 
+    // Packs m_sb, m_sw and m_swLV into the packed copies.
     static void compress();
-    static void decompress();
+    // Unpacks them over the live arrays of the current block count and
+    // empties the packed copies. False, with the live arrays unchanged, when
+    // the data is malformed or of another size. Cursors are kept to 0..7 and
+    // levels to the cap.
+    static bool decompress();
     static void freeCompressArea();
 
     // --- demand counters ---------------------------------------------------

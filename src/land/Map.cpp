@@ -1,8 +1,9 @@
 #include "land/Map.h"
 
 #include <new>
+#include <utility>
 
-#include "runtime/KzJLib_arrays.h"
+#include "runtime/KzJLib_packing.h"
 
 int32_t Map::m_my = 0, Map::m_mx = 0;
 int32_t Map::m_ms = 100;
@@ -93,4 +94,26 @@ void Map::setSLvBlend(int32_t gy, int32_t gx, int32_t v, int32_t bef, int32_t no
     // Weights from a file could push the mean outside the corner's range.
     const double clamped = blended < -32768.0 ? -32768.0 : (blended > 32767.0 ? 32767.0 : blended);
     setSLv(gy, gx, static_cast<int16_t>(clamped));
+}
+
+void Map::compress() {
+    m_aTyC = KzJLib::compressSB(m_aTyp);
+    m_aSLC = KzJLib::compressSW(m_aSLv);
+}
+
+bool Map::decompress() {
+    auto typ = KzJLib::decompressSB(m_aTyC, m_aTyp.size());
+    auto slv = KzJLib::decompressSW(m_aSLC, m_aSLv.size());
+    freeCompressArea();
+    if (!typ || !slv || typ->size() != m_aTyp.size() || slv->size() != m_aSLv.size()) return false;
+    for (const int8_t t : *typ)
+        if (t < 0 || t > kMaxTyp) return false;
+    m_aTyp = std::move(*typ);
+    m_aSLv = std::move(*slv);
+    return true;
+}
+
+void Map::freeCompressArea() {
+    std::vector<int8_t>().swap(m_aTyC);
+    std::vector<int16_t>().swap(m_aSLC);
 }

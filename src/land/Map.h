@@ -144,9 +144,15 @@ public:
     static int64_t getArea() { return int64_t{m_my} * m_mx * m_ms / 10; }
 
     // --- save image --------------------------------------------------------
+    // Packs the types and heights into m_aTyC / m_aSLC.
     static void compress();
-    static void decompress();
+    // Unpacks them over the live arrays of the current size and empties the
+    // packed copies. False, with the live arrays unchanged, when the packed
+    // data is malformed, unpacks to another size than this map's, or holds a
+    // type that is no map type.
+    static bool decompress();
     static void freeCompressArea();
+    static constexpr int32_t kMaxTyp = 48;
 
     // Put area of a mesh.
     static int32_t putAreaIndex(int32_t my, int32_t mx) { return (my / 8) * m_pux + mx / 8; }

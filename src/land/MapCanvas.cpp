@@ -176,3 +176,10 @@ void MainCanvas::changeSeaLevel(int32_t z, int32_t y, int32_t x) {
     for (int32_t gy = y / ms; gy * ms < y + 100; ++gy)
         for (int32_t gx = x / ms; gx * ms < x + 100; ++gx) Map::setSLv(gy, gx, z);
 }
+
+int32_t MainCanvas::getRoadTyp(int32_t my, int32_t mx) const {
+    int32_t mask = 0;
+    for (int32_t d4 = 0; d4 < 4; ++d4)
+        if (isRoad(getMapTyp(my + getVY4(d4), mx + getVX4(d4)))) mask |= 1 << d4;
+    return Map::kRoad + mask;
+}

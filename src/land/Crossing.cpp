@@ -1,0 +1,251 @@
+#include "land/Crossing.h"
+
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <queue>
+#include <utility>
+
+#include "land/Map.h"
+#include "land/RoadMap.h"
+
+std::vector<int16_t> Crossing::m_my, Crossing::m_mx;
+std::vector<int16_t> Crossing::m_aNI, Crossing::m_aNT;
+
+RecordTable& Crossing::table() {
+    // New slots are free (m_my = -1): only add() makes a record, and it
+    // writes every column.
+    static RecordTable t = [] {
+        RecordTable r(m_my, 1, 0, RecordTable::FreeRule::Negative, int16_t{-1}, int16_t{-1}, kCap);
+        r.column(m_mx).column(m_aNI, 4, int16_t{-1}).column(m_aNT, 4);
+        return r;
+    }();
+    return t;
+}
+
+void Crossing::init(int32_t n) {
+    table().resize(0);
+    table().resize(n);
+}
+
+int32_t Crossing::add(int32_t my, int32_t mx) {
+    const int32_t found = searchIndex(my, mx);
+    if (found >= 0) {
+        scanNeighbor(found);
+        return found;
+    }
+    const int32_t n = table().allocate();
+    if (n < 0) return -1;
+    m_my[n] = static_cast<int16_t>(my);
+    m_mx[n] = static_cast<int16_t>(mx);
+    for (int32_t d = 0; d < 4; ++d) {
+        m_aNI[n * 4 + d] = -1;
+        m_aNT[n * 4 + d] = 0;
+    }
+    scanNeighbor(n);
+    return n;
+}
+
+void Crossing::release(int32_t n, std::vector<int32_t>* relink) {
+    if (!isValid(n)) return;
+    const int32_t s = size();
+    for (int32_t i = 0; i < s; ++i) {
+        if (i == n || !isValid(i)) continue;
+        bool linked = false;
+        for (int32_t d = 0; d < 4; ++d)
+            if (m_aNI[i * 4 + d] == n) {
+                m_aNI[i * 4 + d] = -1;
+                m_aNT[i * 4 + d] = 0;
+                linked = true;
+            }
+        if (linked && relink) relink->push_back(i);
+    }
+    table().remove(n);
+}
+
+int32_t Crossing::searchIndex(int32_t my, int32_t mx) {
+    const int32_t s = size();
+    for (int32_t i = 0; i < s; ++i)
+        if (m_my[i] >= 0 && m_my[i] == my && m_mx[i] == mx) return i;
+    return -1;
+}
+
+int32_t Crossing::searchNI(int32_t n, int32_t t) {
+    if (!isValid(n)) return -1;
+    for (int32_t d = 0; d < 4; ++d)
+        if (m_aNI[n * 4 + d] == t) return d;
+    return -1;
+}
+
+int32_t Crossing::getNI(int32_t n, int32_t d4) {
+    return isValid(n) && d4 >= 0 && d4 < 4 ? m_aNI[n * 4 + d4] : -1;
+}
+
+int32_t Crossing::getNT(int32_t n, int32_t d4) {
+    return isValid(n) && d4 >= 0 && d4 < 4 ? m_aNT[n * 4 + d4] : 0;
+}
+
+void Crossing::setNI(int32_t n, int32_t d4, int32_t v) {
+    if (isValid(n) && d4 >= 0 && d4 < 4) m_aNI[n * 4 + d4] = static_cast<int16_t>(v);
+}
+
+void Crossing::setNT(int32_t n, int32_t d4, int32_t v) {
+    if (isValid(n) && d4 >= 0 && d4 < 4) m_aNT[n * 4 + d4] = static_cast<int16_t>(v);
+}
+
+void Crossing::scanNeighbor(int32_t n, std::vector<int32_t>* reached) {
+    for (int32_t d4 = 0; d4 < 4; ++d4) {
+        const int32_t r = scanNeighbor_main(n, d4);
+        if (r >= 0) {
+            scanNeighbor_main(r / 4, r % 2);
+            if (reached) reached->push_back(r / 4);
+        }
+    }
+}
+
+int32_t Crossing::walkToCrossing(int32_t my, int32_t mx, int32_t d4, bool clearPrm, int32_t* arrive) {
+    int32_t y = my, x = mx;
+    RoadWalkGuard guard(y, x, d4);
+    for (;;) {
+        y += RoadMap::vy4(d4);
+        x += RoadMap::vx4(d4);
+        const int32_t t = Map::getTyp(y, x);
+        if (!RoadMap::isRoad(t)) return -1;
+        // A crossing mesh without a record (the table was full) is passed
+        // like plain road.
+        const int32_t c = RoadMap::isRoadCross(t) ? searchIndex(y, x) : -1;
+        if (c >= 0) {
+            if (arrive) *arrive = d4;
+            return c;
+        }
+        if (clearPrm) {
+            Map::setPrm(y, x, 0, -1);
+            Map::setPrm(y, x, 1, -1);
+        }
+        const int32_t back = (d4 + 2) % 4;
+        if (!RoadMap::isRoad(y + RoadMap::vy4(d4), x + RoadMap::vx4(d4))) {
+            int32_t nd = RoadMap::searchRoadNei4(y, x, 0);
+            if (nd == back) nd = RoadMap::searchRoadNei4(y, x, nd + 1);
+            if (nd < 0) return -1;
+            d4 = nd;
+        }
+        // Round a ring that holds no crossing: the road leads nowhere.
+        if (guard.looped(y, x, d4)) return -1;
+    }
+}
+
+int32_t Crossing::scanNeighbor_main(int32_t n, int32_t d40) {
+    if (!isValid(n) || d40 < 0 || d40 > 3) return -1;
+    const int32_t y0 = m_my[n], x0 = m_mx[n];
+    int32_t d4 = d40;
+    const int32_t c = walkToCrossing(y0, x0, d40, false, &d4);
+    if (c < 0) {
+        setNI(n, d40, -1);
+        return -1;
+    }
+    const int32_t cost = 2 * (std::abs(m_my[c] - y0) + std::abs(m_mx[c] - x0));
+    const int32_t b = (d4 + 2) % 4;
+    setNI(n, d40, c);
+    setNT(n, d40, cost);
+    setNI(c, b, n);
+    setNT(c, b, cost);
+    return 4 * c + b;
+}
+
+void Crossing::setRoadCrossingAll() {
+    // Every road mesh is recomputed: what no walk reaches has no crossing
+    // ahead, whatever an earlier world left in its parameters.
+    for (int32_t y = 0; y < Map::m_my; ++y)
+        for (int32_t x = 0; x < Map::m_mx; ++x)
+            if (RoadMap::isRoad(Map::m_aTyp[Map::meshIndex(y, x)])) {
+                Map::setPrm(y, x, 0, -1);
+                Map::setPrm(y, x, 1, -1);
+            }
+    const int32_t s = size();
+    for (int32_t n = 0; n < s; ++n) {
+        if (!isValid(n)) continue;
+        // A record whose mesh stopped being a crossing has links that no
+        // longer describe the road.
+        if (!RoadMap::isRoadCross(m_my[n], m_mx[n])) continue;
+        for (int32_t d4 = 0; d4 < 4; ++d4) RoadMap::setRoadCrossingFollow(m_my[n], m_mx[n], d4, m_aNI[n * 4 + d4]);
+    }
+}
+
+std::vector<int32_t> Crossing::getTimeNeed(int32_t si, int32_t di) {
+    const int32_t s = size();
+    if (s == 0 || !isValid(si) || !isValid(di)) return {};
+    std::vector<int32_t> t(static_cast<size_t>(s), 0), p(static_cast<size_t>(s), -1);
+    t[si] = 1;
+    // The levels are taken in rising order, and within a level the crossings
+    // in index order; values only ever exceed the level that sets them, so a
+    // queue ordered by (value, index) visits them exactly in that order.
+    using Entry = std::pair<int32_t, int32_t>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> q;
+    q.emplace(1, si);
+    while (t[di] == 0 && !q.empty()) {
+        const int32_t level = q.top().first;
+        while (!q.empty() && q.top().first == level) {
+            const int32_t i = q.top().second;
+            q.pop();
+            for (int32_t d = 0; d < 4; ++d) {
+                const int32_t j = m_aNI[i * 4 + d];
+                const int32_t cost = m_aNT[i * 4 + d];
+                if (j < 0 || j >= s || t[j] != 0 || !isValid(j) || cost <= 0) continue;
+                const int64_t v = int64_t{level} + cost;
+                if (v > std::numeric_limits<int32_t>::max()) continue;
+                t[j] = static_cast<int32_t>(v);
+                p[j] = i;
+                q.emplace(t[j], j);
+            }
+        }
+    }
+    if (t[di] == 0) return {};
+    std::vector<int32_t> path;
+    for (int32_t c = di; c != si; c = p[c]) path.push_back(c);
+    if (path.size() < 2) return {};
+    std::vector<int32_t> r;
+    r.reserve(path.size() + 2);
+    r.push_back(t[di]);
+    r.push_back(si);
+    for (auto it = path.rbegin(); it != path.rend(); ++it) r.push_back(*it);
+    return r;
+}
+
+std::vector<int32_t> Crossing::getViaList(int32_t fmy, int32_t fmx, int32_t tmy, int32_t tmx) {
+    const int32_t f[2] = {Map::getPrm(fmy, fmx, 0), Map::getPrm(fmy, fmx, 1)};
+    const int32_t to[2] = {Map::getPrm(tmy, tmx, 0), Map::getPrm(tmy, tmx, 1)};
+    std::vector<int32_t> best;
+    for (int32_t a = 0; a < 2; ++a) {
+        if (f[a] < 0) continue;
+        for (int32_t b = 0; b < 2; ++b) {
+            if (to[b] < 0) continue;
+            std::vector<int32_t> r = getTimeNeed(f[a], to[b]);
+            if (r.empty() || (!best.empty() && r[0] >= best[0])) continue;
+            r.push_back(searchNI(to[b], to[1 - b]));
+            best = std::move(r);
+        }
+    }
+    return best;
+}
+
+int32_t Crossing::getRoadConnectD4(int32_t my, int32_t mx, int32_t ci) {
+    if (!RoadMap::isRoadCross(my, mx)) return RoadMap::getRoadConnectD4(my, mx, ci);
+    const int32_t n = searchIndex(my, mx);
+    for (int32_t d = 0; d < 3; ++d)
+        if (n >= 0 && m_aNI[n * 4 + d] == ci) return d;
+    return 3;
+}
+
+std::vector<int32_t> Crossing::getRoadNextMRYX(int32_t my, int32_t mx, int32_t ci) {
+    return RoadMap::getRoadNext(getRoadConnectD4(my, mx, ci));
+}
+
+std::vector<int32_t> Crossing::getRoadNextRYX(int32_t my, int32_t mx, int32_t cy, int32_t cx) {
+    if (my == cy && mx == cx) return {};
+    const int32_t dy = cy - my, dx = cx - mx;
+    std::vector<int32_t> p = std::abs(dy) + std::abs(dx) == 1 ? RoadMap::getRoadNext(dy, dx)
+                                                             : getRoadNextMRYX(my, mx, searchIndex(cy, cx));
+    p[0] += my * Map::m_ms;
+    p[1] += mx * Map::m_ms;
+    return p;
+}
