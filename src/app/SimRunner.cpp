@@ -4,7 +4,9 @@
 #include "platform/HeadlessPlatform.h"
 #include "runtime/Calendar.h"
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <ostream>
 
@@ -31,10 +33,62 @@ bool parseInt(const std::string& s, int64_t lo, int64_t hi, int64_t* out) {
     return true;
 }
 
-bool oneOf(int64_t v, std::initializer_list<int64_t> allowed) {
-    for (int64_t a : allowed)
-        if (a == v) return true;
-    return false;
+// A numeric option: its range, the values it allows (none = any in range),
+// and where it goes.
+struct NumberOption {
+    const char* name;
+    int64_t lo, hi;
+    std::vector<int64_t> allowed;
+    const char* expects;
+    std::function<void(SimOptions&, int64_t)> store;
+};
+
+const std::vector<NumberOption>& numberOptions() {
+    static const std::vector<NumberOption> opts = {
+        {"--stage", 1, 127, {}, "a number from 1 to 127", [](SimOptions& o, int64_t n) { o.stage = int32_t(n); }},
+        {"--mesh", 25, 400, {400, 200, 100, 50, 25}, "400, 200, 100, 50 or 25",
+         [](SimOptions& o, int64_t n) { o.mesh = int32_t(n); }},
+        {"--map", 256, 8192, {256, 512, 1024, 2048, 4096, 8192}, "256, 512, 1024, 2048, 4096 or 8192",
+         [](SimOptions& o, int64_t n) { o.map = int32_t(n); }},
+        {"--scale", 1, 6, {}, "a number from 1 (1/1) to 6 (1/32)",
+         [](SimOptions& o, int64_t n) { o.scale = int32_t(n); }},
+        {"--seed", 0, 2147483647, {}, "a non-negative number", [](SimOptions& o, int64_t n) { o.seed = int32_t(n); }},
+        {"--speed", 1, 16, {}, "a number from 1 to 16", [](SimOptions& o, int64_t n) { o.speed = int32_t(n); }},
+        {"--hours", 0, 10000000, {}, "a non-negative number", [](SimOptions& o, int64_t n) { o.hours = n; }},
+        {"--days", 0, 10000000, {}, "a non-negative number", [](SimOptions& o, int64_t n) { o.hours = n * 24; }},
+    };
+    return opts;
+}
+
+// A word option: its words and what each one sets.
+struct WordOption {
+    const char* name;
+    std::vector<std::pair<const char*, std::function<void(SimOptions&)>>> words;
+    const char* expects;
+};
+
+const std::vector<WordOption>& wordOptions() {
+    using M = SimOptions::Mode;
+    using R = SimOptions::Report;
+    static const std::vector<WordOption> opts = {
+        {"--new",
+         {{"scenario", [](SimOptions& o) { o.mode = M::Scenario; }},
+          {"free", [](SimOptions& o) { o.mode = M::Free; }},
+          {"empty", [](SimOptions& o) { o.mode = M::Empty; }}},
+         "scenario, free or empty"},
+        {"--network",
+         {{"small", [](SimOptions& o) { o.network = "small"; }},
+          {"large", [](SimOptions& o) { o.network = "large"; }}},
+         "small or large"},
+        {"--report",
+         {{"hourly", [](SimOptions& o) { o.report = R::Hourly; }},
+          {"daily", [](SimOptions& o) { o.report = R::Daily; }},
+          {"none", [](SimOptions& o) { o.report = R::None; }}},
+         "hourly, daily or none"},
+        {"--load", {}, "a folder"},
+        {"--save", {}, "a folder"},
+    };
+    return opts;
 }
 
 }  // namespace
@@ -44,100 +98,56 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
     bool haveTime = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](std::string* v) {
-            if (i + 1 >= args.size()) {
-                *error = a + " needs a value";
-                return false;
+        if (i + 1 >= args.size()) {
+            *error = "unknown option " + a;
+            for (const auto& n : numberOptions())
+                if (a == n.name) *error = a + " needs a value";
+            for (const auto& w : wordOptions())
+                if (a == w.name) *error = a + " needs a value";
+            return std::nullopt;
+        }
+        const std::string& v = args[++i];
+        bool known = false;
+        for (const auto& n : numberOptions()) {
+            if (a != n.name) continue;
+            known = true;
+            if (a == "--hours" || a == "--days") {
+                if (haveTime) {
+                    *error = "give either --hours or --days, once";
+                    return std::nullopt;
+                }
+                haveTime = true;
             }
-            *v = args[++i];
-            return true;
-        };
-        std::string v;
-        int64_t n = 0;
-        if (a == "--new") {
-            if (!value(&v)) return std::nullopt;
-            if (v == "scenario") o.mode = SimOptions::Mode::Scenario;
-            else if (v == "free") o.mode = SimOptions::Mode::Free;
-            else if (v == "empty") o.mode = SimOptions::Mode::Empty;
-            else {
-                *error = "--new takes scenario, free or empty";
+            int64_t value = 0;
+            bool ok = parseInt(v, n.lo, n.hi, &value);
+            if (ok && !n.allowed.empty())
+                ok = std::find(n.allowed.begin(), n.allowed.end(), value) != n.allowed.end();
+            if (!ok) {
+                *error = a + " takes " + n.expects;
                 return std::nullopt;
             }
-        } else if (a == "--stage") {
-            if (!value(&v)) return std::nullopt;
-            if (!parseInt(v, 1, 127, &n)) {
-                *error = "--stage takes a number from 1 to 127";
+            n.store(o, value);
+        }
+        for (const auto& w : wordOptions()) {
+            if (a != w.name) continue;
+            known = true;
+            if (a == "--load" || a == "--save") {
+                (a == "--load" ? o.loadDir : o.saveDir) = v;
+                continue;
+            }
+            bool ok = false;
+            for (const auto& [word, set] : w.words) {
+                if (v == word) {
+                    set(o);
+                    ok = true;
+                }
+            }
+            if (!ok) {
+                *error = a + " takes " + w.expects;
                 return std::nullopt;
             }
-            o.stage = static_cast<int32_t>(n);
-        } else if (a == "--mesh") {
-            if (!value(&v)) return std::nullopt;
-            if (!parseInt(v, 1, 400, &n) || !oneOf(n, {400, 200, 100, 50, 25})) {
-                *error = "--mesh takes 400, 200, 100, 50 or 25";
-                return std::nullopt;
-            }
-            o.mesh = static_cast<int32_t>(n);
-        } else if (a == "--map") {
-            if (!value(&v)) return std::nullopt;
-            if (!parseInt(v, 1, 8192, &n) || !oneOf(n, {256, 512, 1024, 2048, 4096, 8192})) {
-                *error = "--map takes 256, 512, 1024, 2048, 4096 or 8192";
-                return std::nullopt;
-            }
-            o.map = static_cast<int32_t>(n);
-        } else if (a == "--scale") {
-            if (!value(&v)) return std::nullopt;
-            if (!parseInt(v, 1, 6, &n)) {
-                *error = "--scale takes a number from 1 (1/1) to 6 (1/32)";
-                return std::nullopt;
-            }
-            o.scale = static_cast<int32_t>(n);
-        } else if (a == "--load") {
-            if (!value(&o.loadDir)) return std::nullopt;
-        } else if (a == "--save") {
-            if (!value(&o.saveDir)) return std::nullopt;
-        } else if (a == "--seed") {
-            if (!value(&v)) return std::nullopt;
-            if (!parseInt(v, 0, 2147483647, &n)) {
-                *error = "--seed takes a non-negative number";
-                return std::nullopt;
-            }
-            o.seed = static_cast<int32_t>(n);
-        } else if (a == "--speed") {
-            if (!value(&v)) return std::nullopt;
-            if (!parseInt(v, 1, 16, &n)) {
-                *error = "--speed takes a number from 1 to 16";
-                return std::nullopt;
-            }
-            o.speed = static_cast<int32_t>(n);
-        } else if (a == "--hours" || a == "--days") {
-            if (haveTime) {
-                *error = "give either --hours or --days, once";
-                return std::nullopt;
-            }
-            haveTime = true;
-            if (!value(&v)) return std::nullopt;
-            if (!parseInt(v, 0, 10000000, &n)) {
-                *error = a + " takes a non-negative number";
-                return std::nullopt;
-            }
-            o.hours = a == "--days" ? n * 24 : n;
-        } else if (a == "--network") {
-            if (!value(&v)) return std::nullopt;
-            if (v != "small" && v != "large") {
-                *error = "--network takes small or large";
-                return std::nullopt;
-            }
-            o.network = v;
-        } else if (a == "--report") {
-            if (!value(&v)) return std::nullopt;
-            if (v == "hourly") o.report = SimOptions::Report::Hourly;
-            else if (v == "daily") o.report = SimOptions::Report::Daily;
-            else if (v == "none") o.report = SimOptions::Report::None;
-            else {
-                *error = "--report takes hourly, daily or none";
-                return std::nullopt;
-            }
-        } else {
+        }
+        if (!known) {
             *error = "unknown option " + a;
             return std::nullopt;
         }
