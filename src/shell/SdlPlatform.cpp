@@ -1,0 +1,339 @@
+#include "shell/SdlPlatform.h"
+
+#include "runtime/J_String.h"
+
+#include <cstdio>
+#include <cstring>
+
+#if __has_include(<gtk/gtk.h>)
+#include <gtk/gtk.h>
+#define ZELVOR_HAVE_GTK 1
+#endif
+#if __has_include(<libsecret/secret.h>)
+#include <libsecret/secret.h>
+#define ZELVOR_HAVE_SECRET 1
+#endif
+#if __has_include(<curl/curl.h>)
+#include <curl/curl.h>
+#define ZELVOR_HAVE_CURL 1
+#endif
+
+SdlPlatform::SdlPlatform() {
+#ifdef ZELVOR_HAVE_CURL
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+#endif
+}
+
+SdlPlatform::~SdlPlatform() {
+#ifdef ZELVOR_HAVE_CURL
+    curl_global_cleanup();
+#endif
+}
+
+// --- dialogs ------------------------------------------------------------------
+
+Platform::MsgResult SdlPlatform::messageBox(const std::string& text, const std::string& caption,
+                                            MsgButtons buttons) {
+    std::vector<SDL_MessageBoxButtonData> b;
+    switch (buttons) {
+    case MsgButtons::Ok:
+        b = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"}};
+        break;
+    case MsgButtons::YesNo:
+        b = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "はい"}, {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "いいえ"}};
+        break;
+    case MsgButtons::YesNoCancel:
+        b = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "はい"},
+             {0, 2, "いいえ"},
+             {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 3, "キャンセル"}};
+        break;
+    }
+    const SDL_MessageBoxData data{SDL_MESSAGEBOX_INFORMATION, m_window, caption.c_str(), text.c_str(),
+                                  static_cast<int>(b.size()), b.data(), nullptr};
+    int id = -1;
+    if (SDL_ShowMessageBox(&data, &id) != 0) {
+        // No way to ask: say so on the terminal and take the safe answer.
+        std::fprintf(stderr, "%s%s%s\n", caption.c_str(), caption.empty() ? "" : ": ", text.c_str());
+        return buttons == MsgButtons::Ok ? MsgResult::Ok : buttons == MsgButtons::YesNo ? MsgResult::No
+                                                                                          : MsgResult::Cancel;
+    }
+    switch (id) {
+    case 1:
+        return MsgResult::Yes;
+    case 2:
+        return MsgResult::No;
+    case 3:
+        return MsgResult::Cancel;
+    default:
+        return buttons == MsgButtons::Ok ? MsgResult::Ok
+                                         : buttons == MsgButtons::YesNo ? MsgResult::No : MsgResult::Cancel;
+    }
+}
+
+bool SdlPlatform::openUrl(const std::string& url) {
+    // Only web pages go to the browser; a file or other scheme never does.
+    const bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+    if (!web) return false;
+    for (unsigned char c : url)
+        if (c <= ' ' || c == 0x7F) return false;
+    return SDL_OpenURL(url.c_str()) == 0;
+}
+
+std::optional<std::string> SdlPlatform::chooseFile(bool save, const std::string& title,
+                                                   const std::vector<FileFilter>& filters,
+                                                   const std::string& suggestedName) {
+#ifdef ZELVOR_HAVE_GTK
+    static const bool ready = gtk_init_check(nullptr, nullptr);
+    if (!ready) return std::nullopt;
+    GtkFileChooserNative* dlg =
+        gtk_file_chooser_native_new(title.c_str(), nullptr,
+                                    save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
+                                    save ? "保存" : "開く", "キャンセル");
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dlg);
+    for (const FileFilter& f : filters) {
+        GtkFileFilter* filter = gtk_file_filter_new();
+        gtk_file_filter_set_name(filter, f.name.c_str());
+        gtk_file_filter_add_pattern(filter, f.pattern.c_str());
+        gtk_file_chooser_add_filter(chooser, filter);
+    }
+    if (save) {
+        gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+        if (!suggestedName.empty()) gtk_file_chooser_set_current_name(chooser, suggestedName.c_str());
+    }
+    std::optional<std::string> result;
+    if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dlg)) == GTK_RESPONSE_ACCEPT) {
+        // A portal hands back a URI; the local path is what the game opens.
+        if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
+            result = std::string(name);
+            g_free(name);
+        }
+    }
+    g_object_unref(dlg);
+    while (gtk_events_pending()) gtk_main_iteration();
+    return result;
+#else
+    (void)save;
+    (void)title;
+    (void)filters;
+    (void)suggestedName;
+    return std::nullopt;
+#endif
+}
+
+std::optional<std::string> SdlPlatform::chooseOpenFile(const std::string& title, const std::vector<FileFilter>& filters) {
+    return chooseFile(false, title, filters, "");
+}
+
+std::optional<std::string> SdlPlatform::chooseSaveFile(const std::string& title, const std::vector<FileFilter>& filters,
+                                                       const std::string& suggestedName) {
+    return chooseFile(true, title, filters, suggestedName);
+}
+
+// --- text entry ---------------------------------------------------------------
+
+void SdlPlatform::beginTextEntry(const std::string& initial) {
+    m_entry = EntryState::Open;
+    m_entryActive = true;
+    m_entryText.clear();
+    m_composition.clear();
+    entryAppend(initial);
+    m_entryChanged = true;
+    if (m_window) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(m_window, &w, &h);
+        SDL_Rect r{0, 0, w, h / 10};
+        SDL_SetTextInputRect(&r);
+    }
+    SDL_StartTextInput();
+}
+
+Platform::EntryState SdlPlatform::pollTextEntry(std::string& text) {
+    if (m_entry != EntryState::Open && m_entryActive) {
+        m_entryActive = false;
+        SDL_StopTextInput();
+    }
+    if (m_entry == EntryState::Accepted) text = m_entryText;
+    return m_entry;
+}
+
+void SdlPlatform::entryAppend(const std::string& utf8) {
+    int32_t used = J_String::fromUtf8(m_entryText).byteLength();
+    for (size_t i = 0; i < utf8.size();) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+        n = std::min(n, utf8.size() - i);
+        const std::string ch = utf8.substr(i, n);
+        i += n;
+        if (static_cast<unsigned char>(ch[0]) < 0x20) continue;
+        const J_String cp = J_String::fromUtf8(ch);
+        // A character cp932 has no code for would turn into '?'.
+        if (cp.byteLength() == 0 || (cp.equals(J_String("?")) && ch != "?")) continue;
+        if (used + cp.byteLength() > static_cast<int32_t>(kMaxEntryBytes)) break;
+        used += cp.byteLength();
+        m_entryText += ch;
+        m_entryChanged = true;
+    }
+}
+
+bool SdlPlatform::entryEvent(const SDL_Event& e) {
+    if (!entryOpen()) return false;
+    switch (e.type) {
+    case SDL_KEYDOWN:
+        switch (e.key.keysym.scancode) {
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+            if (m_composition.empty()) m_entry = EntryState::Accepted;
+            break;
+        case SDL_SCANCODE_ESCAPE:
+            if (m_composition.empty()) m_entry = EntryState::Cancelled;
+            break;
+        case SDL_SCANCODE_BACKSPACE:
+            if (m_composition.empty() && !m_entryText.empty()) {
+                size_t k = m_entryText.size() - 1;
+                while (k > 0 && (static_cast<unsigned char>(m_entryText[k]) & 0xC0) == 0x80) --k;
+                m_entryText.erase(k);
+                m_entryChanged = true;
+            }
+            break;
+        default:
+            break;
+        }
+        return true;
+    case SDL_KEYUP:
+        return true;
+    case SDL_TEXTINPUT:
+        entryAppend(e.text.text);
+        m_composition.clear();
+        m_entryChanged = true;
+        return true;
+    case SDL_TEXTEDITING:
+        m_composition = e.edit.text;
+        m_entryChanged = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// --- credentials --------------------------------------------------------------
+
+#ifdef ZELVOR_HAVE_SECRET
+namespace {
+const SecretSchema* schema() {
+    static const SecretSchema* s = [] {
+        static SecretSchema v{};
+        v.name = "org.zelvor.OnlineService";
+        v.flags = SECRET_SCHEMA_NONE;
+        v.attributes[0] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
+        return &v;
+    }();
+    return s;
+}
+}  // namespace
+#endif
+
+bool SdlPlatform::storeSecret(const std::string& account, const std::string& secret) {
+#ifdef ZELVOR_HAVE_SECRET
+    GError* err = nullptr;
+    const gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, "ZELVOR online service",
+                                                   secret.c_str(), nullptr, &err, "account", account.c_str(), nullptr);
+    if (err) g_error_free(err);
+    return ok;
+#else
+    (void)account;
+    (void)secret;
+    return false;
+#endif
+}
+
+std::optional<std::string> SdlPlatform::lookupSecret(const std::string& account) {
+#ifdef ZELVOR_HAVE_SECRET
+    GError* err = nullptr;
+    gchar* pw = secret_password_lookup_sync(schema(), nullptr, &err, "account", account.c_str(), nullptr);
+    if (err) g_error_free(err);
+    if (!pw) return std::nullopt;
+    std::string out(pw);
+    secret_password_free(pw);
+    return out;
+#else
+    (void)account;
+    return std::nullopt;
+#endif
+}
+
+bool SdlPlatform::clearSecret(const std::string& account) {
+#ifdef ZELVOR_HAVE_SECRET
+    GError* err = nullptr;
+    const gboolean ok = secret_password_clear_sync(schema(), nullptr, &err, "account", account.c_str(), nullptr);
+    if (err) g_error_free(err);
+    return ok;
+#else
+    (void)account;
+    return false;
+#endif
+}
+
+// --- HTTP ---------------------------------------------------------------------
+
+namespace {
+struct Sink {
+    std::vector<uint8_t>* body;
+    size_t cap;
+    bool tooLarge = false;
+};
+size_t writeBody(char* p, size_t size, size_t n, void* user) {
+    Sink* s = static_cast<Sink*>(user);
+    const size_t bytes = size * n;
+    if (s->body->size() + bytes > s->cap) {
+        s->tooLarge = true;
+        return 0;  // aborts the transfer
+    }
+    s->body->insert(s->body->end(), p, p + bytes);
+    return bytes;
+}
+}  // namespace
+
+Platform::HttpReply SdlPlatform::httpPost(const std::string& url, const std::vector<uint8_t>& body,
+                                          const std::string& contentType, size_t maxReplyBytes) {
+    HttpReply r;
+#ifdef ZELVOR_HAVE_CURL
+    CURL* c = curl_easy_init();
+    if (!c) {
+        r.error = "HTTP client unavailable";
+        return r;
+    }
+    Sink sink{&r.body, maxReplyBytes};
+    const std::string header = "Content-Type: " + contentType;
+    curl_slist* headers = curl_slist_append(nullptr, header.c_str());
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 10L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, 120L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
+    const CURLcode rc = curl_easy_perform(c);
+    if (rc == CURLE_OK) {
+        long status = 0;
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+        r.transportOk = true;
+        r.status = static_cast<int>(status);
+    } else {
+        r.body.clear();
+        r.error = sink.tooLarge ? "reply too large" : curl_easy_strerror(rc);
+    }
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(c);
+#else
+    (void)url;
+    (void)body;
+    (void)contentType;
+    (void)maxReplyBytes;
+    r.error = "built without an HTTP client";
+#endif
+    return r;
+}
