@@ -19,7 +19,7 @@
 
 namespace {
 std::atomic<long> g_allocs{0};
-}  // namespace
+} // namespace
 
 // The counting operator new takes its memory from malloc, so its delete
 // frees it; the compiler cannot see that the two belong together.
@@ -30,8 +30,12 @@ void* operator new(size_t n) {
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -48,7 +52,8 @@ struct World {
         mc.createMap(Sub::m_iBY, Sub::m_iBX);
         std::mt19937 rnd(7);
         for (int32_t gy = 0; gy <= meshes; ++gy)
-            for (int32_t gx = 0; gx <= meshes; ++gx) Map::setSLv(gy, gx, static_cast<int32_t>(rnd() % 2000));
+            for (int32_t gx = 0; gx <= meshes; ++gx)
+                Map::setSLv(gy, gx, static_cast<int32_t>(rnd() % 2000));
         for (int i = 0; i < kPoints; ++i) {
             ry.push_back(static_cast<int32_t>(rnd() % static_cast<uint32_t>(Map::getRYMax() + 1)));
             rx.push_back(static_cast<int32_t>(rnd() % static_cast<uint32_t>(Map::getRXMax() + 1)));
@@ -102,7 +107,8 @@ void BM_RtoScreenAndBack(benchmark::State& state) {
     for (auto _ : state) {
         const int32_t sy = w.mc.getSYfromRY(w.ry[i]);
         const int32_t sx = w.mc.getSXfromRX(w.rx[i]);
-        benchmark::DoNotOptimize(w.mc.getMYfromSY(sy) + w.mc.getMXfromSX(sx) + w.mc.getPYfromMY(w.ry[i] / 100));
+        benchmark::DoNotOptimize(w.mc.getMYfromSY(sy) + w.mc.getMXfromSX(sx) +
+                                 w.mc.getPYfromMY(w.ry[i] / 100));
         i = (i + 1) & (kPoints - 1);
     }
     reportAllocs(state, before);
@@ -135,7 +141,8 @@ BENCHMARK(BM_setMapTyp);
 
 void BM_getLandValue_myx(benchmark::State& state) {
     World& w = world();
-    for (int32_t n = 0; n < Block::size(); ++n) Block::setLandValue(n, n % 400);
+    for (int32_t n = 0; n < Block::size(); ++n)
+        Block::setLandValue(n, n % 400);
     const long before = g_allocs.load();
     int i = 0;
     for (auto _ : state) {
@@ -149,7 +156,8 @@ BENCHMARK(BM_getLandValue_myx);
 // The hourly decay over every block of a 1024-mesh map (16,384 blocks).
 void BM_BlockRestore(benchmark::State& state) {
     world();
-    for (auto _ : state) Block::restore();
+    for (auto _ : state)
+        Block::restore();
     state.SetItemsProcessed(state.iterations() * Block::size());
 }
 BENCHMARK(BM_BlockRestore);
@@ -175,7 +183,7 @@ void BM_EmptyMap8192(benchmark::State& state) {
         mc->setMeshSize(100);
         const bool ok = mc->setMapSize(8192, 8192);
         mc->createMap(Sub::m_iBY, Sub::m_iBX);
-        Block::restore();  // the first game hour touches every counter
+        Block::restore(); // the first game hour touches every counter
         const double after = residentMiB();
         const double meshes = 8192.0 * 8192.0;
         const double arrays = meshes * (1 + 4 + 4 + 1) + 8193.0 * 8193.0 * 2 + Block::size() * 48.0;
@@ -187,4 +195,4 @@ void BM_EmptyMap8192(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyMap8192)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -17,7 +17,8 @@ int64_t saturate64(__int128 v) {
 }
 
 const char* const kCapitalMsg[5] = {
-    "自己資本比率30%以上", "自己資本比率30%未満", "自己資本比率20%未満", "自己資本比率10%未満", "債務超過！！！",
+    "自己資本比率30%以上", "自己資本比率30%未満", "自己資本比率20%未満",
+    "自己資本比率10%未満", "債務超過！！！",
 };
 
 const char* const kBalanceName[3][4] = {
@@ -25,7 +26,7 @@ const char* const kBalanceName[3][4] = {
     {"前月利益           ", "今月利益           ", "今月収益           ", "今月費用           "},
     {"前期利益           ", "今期利益           ", "今期収益           ", "今期費用           "},
 };
-}  // namespace
+} // namespace
 
 int64_t MainCanvas::getAccount(int32_t i) const {
     if (i < 0 || i >= 12) return 0;
@@ -39,11 +40,13 @@ void MainCanvas::setAccount(int32_t i, int64_t v) {
 }
 
 void MainCanvas::resyncAccounts() {
-    for (int32_t i = 0; i < 12; ++i) m_laAccount[i] = m_sdwa[i];
+    for (int32_t i = 0; i < 12; ++i)
+        m_laAccount[i] = m_sdwa[i];
 }
 
 void MainCanvas::resetAccounts() {
-    for (int32_t i = 0; i < 12; ++i) setAccount(i, 0);
+    for (int32_t i = 0; i < 12; ++i)
+        setAccount(i, 0);
     m_lAssetsT = 0;
     m_sba[kPendingBankruptcy] = 0;
     m_iCapitalState = 0;
@@ -52,7 +55,8 @@ void MainCanvas::resetAccounts() {
 void MainCanvas::addFund(int64_t l) {
     const int32_t base = l < 0 ? 6 : 0;
     const int64_t a = l < 0 ? saturate64(-static_cast<__int128>(l)) : l;
-    for (int32_t i = base; i < base + 3; ++i) setAccount(i, saturate64(static_cast<__int128>(getAccount(i)) + a));
+    for (int32_t i = base; i < base + 3; ++i)
+        setAccount(i, saturate64(static_cast<__int128>(getAccount(i)) + a));
     setFund(saturate64(static_cast<__int128>(m_la[1]) + l));
 }
 
@@ -93,7 +97,8 @@ void MainCanvas::setFund() {
 
 void MainCanvas::putBalanceName() {
     const int32_t u = std::clamp<int32_t>(m_sba[15], 0, 2);
-    for (int i = 0; i < 4; ++i) m_saBalanceName[i] = J_String::fromUtf8(kBalanceName[u][i]);
+    for (int i = 0; i < 4; ++i)
+        m_saBalanceName[i] = J_String::fromUtf8(kBalanceName[u][i]);
 }
 
 int64_t MainCanvas::getAssets() const {
@@ -115,7 +120,9 @@ int32_t MainCanvas::getCapitalState() const {
     return s;
 }
 
-bool MainCanvas::canAfford(int64_t co) const { return static_cast<__int128>(m_la[1]) + getAssets() >= co; }
+bool MainCanvas::canAfford(int64_t co) const {
+    return static_cast<__int128>(m_la[1]) + getAssets() >= co;
+}
 
 bool MainCanvas::checkCost(int64_t co) {
     if (canAfford(co)) return true;
@@ -150,7 +157,8 @@ int64_t MainCanvas::getPrice(int32_t my, int32_t mx) const {
 
 int64_t MainCanvas::getCostBuyGround(const std::vector<int32_t>& am) const {
     int64_t sum = 0;
-    for (size_t i = 0; i + 1 < am.size(); i += 2) sum += getPrice(am[i], am[i + 1]);
+    for (size_t i = 0; i + 1 < am.size(); i += 2)
+        sum += getPrice(am[i], am[i + 1]);
     return sum;
 }
 
@@ -189,7 +197,8 @@ void MainCanvas::clearSelectRegion() {
     m_iaSelectMarked.clear();
 }
 
-int64_t MainCanvas::selectRegion(int32_t y, int32_t x, int32_t w, int32_t v, int32_t s, std::vector<int32_t>* taken) {
+int64_t MainCanvas::selectRegion(int32_t y, int32_t x, int32_t w, int32_t v, int32_t s,
+                                 std::vector<int32_t>* taken) {
     const bool mark3D = m_sba[5] >= 2;
     if (mark3D) clearSelectRegion();
     const int32_t y0 = std::max(0, std::min(y, w)), y1 = std::min(Map::m_my - 1, std::max(y, w));

@@ -6,9 +6,13 @@
 #include "core/MainCanvas.h"
 
 namespace {
-int32_t count(int32_t (*f)()) { return f ? f() : 0; }
-int64_t sum(int64_t (*f)(int32_t), int32_t ym) { return f ? f(ym) : 0; }
-}  // namespace
+int32_t count(int32_t (*f)()) {
+    return f ? f() : 0;
+}
+int64_t sum(int64_t (*f)(int32_t), int32_t ym) {
+    return f ? f(ym) : 0;
+}
+} // namespace
 
 void MainCanvas::rolloverDay() {
     setAccount(3, getAccount(0));

@@ -18,12 +18,13 @@ std::vector<int16_t> Block::m_swC;
 std::vector<int16_t> Block::m_swLVC;
 
 namespace {
-template <class V>
-void drop(V& v) {
+template <class V> void drop(V& v) {
     V().swap(v);
 }
-int16_t saturate16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); }
-}  // namespace
+int16_t saturate16(int32_t v) {
+    return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767));
+}
+} // namespace
 
 bool Block::init(int32_t n) {
     drop(m_sw);
@@ -66,7 +67,9 @@ int32_t Block::index(int32_t by, int32_t bx) {
     return n < size() ? n : -1;
 }
 
-void Block::set(int32_t n, Counter c, int32_t v) { m_sw[static_cast<size_t>(n) * 4 + c] = saturate16(v); }
+void Block::set(int32_t n, Counter c, int32_t v) {
+    m_sw[static_cast<size_t>(n) * 4 + c] = saturate16(v);
+}
 
 void Block::restore() {
     const size_t blocks = m_swLV.size();
@@ -129,13 +132,17 @@ void addFirstFree(std::vector<int16_t>& a, int32_t n, int32_t d) {
         }
     }
 }
-}  // namespace
+} // namespace
 
-void Block::addDestinationH(int32_t by, int32_t bx, int32_t d) { addFirstFree(m_swaDH, index(by, bx), d); }
-void Block::addDestinationO(int32_t by, int32_t bx, int32_t d) { addFirstFree(m_swaDO, index(by, bx), d); }
+void Block::addDestinationH(int32_t by, int32_t bx, int32_t d) {
+    addFirstFree(m_swaDH, index(by, bx), d);
+}
+void Block::addDestinationO(int32_t by, int32_t bx, int32_t d) {
+    addFirstFree(m_swaDO, index(by, bx), d);
+}
 
 void Block::eraseDestiantion(int32_t d) {
-    if (d < 0) return;  // empty and cool-down marks are not journeys
+    if (d < 0) return; // empty and cool-down marks are not journeys
     const int16_t v = static_cast<int16_t>(d);
     std::replace(m_swaDH.begin(), m_swaDH.end(), v, int16_t{-1});
     std::replace(m_swaDO.begin(), m_swaDO.end(), v, int16_t{-1});
@@ -152,13 +159,16 @@ bool Block::decompress() {
     auto sw = KzJLib::decompressSW(m_swC, m_sw.size());
     auto lv = KzJLib::decompressSW(m_swLVC, m_swLV.size());
     freeCompressArea();
-    if (!sb || !sw || !lv || sb->size() != m_sb.size() || sw->size() != m_sw.size() || lv->size() != m_swLV.size())
+    if (!sb || !sw || !lv || sb->size() != m_sb.size() || sw->size() != m_sw.size() ||
+        lv->size() != m_swLV.size())
         return false;
     m_sb = std::move(*sb);
     m_sw = std::move(*sw);
     m_swLV = std::move(*lv);
-    for (int8_t& c : m_sb) c = static_cast<int8_t>(c & 7);
-    for (size_t n = 0; n < m_swLV.size(); ++n) setLandValue(static_cast<int32_t>(n), m_swLV[n]);
+    for (int8_t& c : m_sb)
+        c = static_cast<int8_t>(c & 7);
+    for (size_t n = 0; n < m_swLV.size(); ++n)
+        setLandValue(static_cast<int32_t>(n), m_swLV[n]);
     return true;
 }
 

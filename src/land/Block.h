@@ -14,19 +14,19 @@
 #include <vector>
 
 class Block {
-public:
+  public:
     enum Counter : int32_t { HIn = 0, HOut = 1, OIn = 2, OOut = 3 };
     static constexpr int32_t kSlots = 8;
     // Highest land-value level stored. At this level one mesh costs 2^36;
     // every mesh of the largest map at that price still sums within int64.
     static constexpr int32_t kMaxLevel = 961;
 
-    static std::vector<int16_t> m_sw;        // 4 per block: HIn, HOut, OIn, OOut
-    static std::vector<int16_t> m_swaValue;  // 2 per block: HP, OP
-    static std::vector<int16_t> m_swLV;      // land-value level, bit 0 the recheck flag
-    static std::vector<int16_t> m_swaDH;     // 8 per block: journeys from houses
-    static std::vector<int16_t> m_swaDO;     // 8 per block: journeys from offices
-    static std::vector<int8_t> m_sb;         // 2 per block: cursors into DH, DO
+    static std::vector<int16_t> m_sw;       // 4 per block: HIn, HOut, OIn, OOut
+    static std::vector<int16_t> m_swaValue; // 2 per block: HP, OP
+    static std::vector<int16_t> m_swLV;     // land-value level, bit 0 the recheck flag
+    static std::vector<int16_t> m_swaDH;    // 8 per block: journeys from houses
+    static std::vector<int16_t> m_swaDO;    // 8 per block: journeys from offices
+    static std::vector<int8_t> m_sb;        // 2 per block: cursors into DH, DO
     // Packed copies, only around a save or load.
     static std::vector<int8_t> m_sbC;
     static std::vector<int16_t> m_swC;
@@ -72,14 +72,34 @@ public:
     static int32_t resOOutRest(int32_t n) { return getOP(n) * 16 - getOOut(n); }
 
     // (by, bx) forms; ignored or 0 outside the map.
-    static void addHIn(int32_t by, int32_t bx, int32_t a) { if (int32_t n = index(by, bx); n >= 0) addHIn(n, a); }
-    static void addHOut(int32_t by, int32_t bx, int32_t a) { if (int32_t n = index(by, bx); n >= 0) addHOut(n, a); }
-    static void addOIn(int32_t by, int32_t bx, int32_t a) { if (int32_t n = index(by, bx); n >= 0) addOIn(n, a); }
-    static void addOOut(int32_t by, int32_t bx, int32_t a) { if (int32_t n = index(by, bx); n >= 0) addOOut(n, a); }
-    static int32_t getHIn(int32_t by, int32_t bx) { const int32_t n = index(by, bx); return n >= 0 ? getHIn(n) : 0; }
-    static int32_t getHOut(int32_t by, int32_t bx) { const int32_t n = index(by, bx); return n >= 0 ? getHOut(n) : 0; }
-    static int32_t getOIn(int32_t by, int32_t bx) { const int32_t n = index(by, bx); return n >= 0 ? getOIn(n) : 0; }
-    static int32_t getOOut(int32_t by, int32_t bx) { const int32_t n = index(by, bx); return n >= 0 ? getOOut(n) : 0; }
+    static void addHIn(int32_t by, int32_t bx, int32_t a) {
+        if (int32_t n = index(by, bx); n >= 0) addHIn(n, a);
+    }
+    static void addHOut(int32_t by, int32_t bx, int32_t a) {
+        if (int32_t n = index(by, bx); n >= 0) addHOut(n, a);
+    }
+    static void addOIn(int32_t by, int32_t bx, int32_t a) {
+        if (int32_t n = index(by, bx); n >= 0) addOIn(n, a);
+    }
+    static void addOOut(int32_t by, int32_t bx, int32_t a) {
+        if (int32_t n = index(by, bx); n >= 0) addOOut(n, a);
+    }
+    static int32_t getHIn(int32_t by, int32_t bx) {
+        const int32_t n = index(by, bx);
+        return n >= 0 ? getHIn(n) : 0;
+    }
+    static int32_t getHOut(int32_t by, int32_t bx) {
+        const int32_t n = index(by, bx);
+        return n >= 0 ? getHOut(n) : 0;
+    }
+    static int32_t getOIn(int32_t by, int32_t bx) {
+        const int32_t n = index(by, bx);
+        return n >= 0 ? getOIn(n) : 0;
+    }
+    static int32_t getOOut(int32_t by, int32_t bx) {
+        const int32_t n = index(by, bx);
+        return n >= 0 ? getOOut(n) : 0;
+    }
 
     // Hourly decay of every counter.
     static void restore();
@@ -89,10 +109,20 @@ public:
     static int32_t getOP(int32_t n) { return m_swaValue[static_cast<size_t>(n) * 2 + 1]; }
     static void addHP(int32_t n, int32_t a);
     static void addOP(int32_t n, int32_t a);
-    static void addHP(int32_t by, int32_t bx, int32_t a) { if (int32_t n = index(by, bx); n >= 0) addHP(n, a); }
-    static void addOP(int32_t by, int32_t bx, int32_t a) { if (int32_t n = index(by, bx); n >= 0) addOP(n, a); }
-    static int32_t getHP(int32_t by, int32_t bx) { const int32_t n = index(by, bx); return n >= 0 ? getHP(n) : 0; }
-    static int32_t getOP(int32_t by, int32_t bx) { const int32_t n = index(by, bx); return n >= 0 ? getOP(n) : 0; }
+    static void addHP(int32_t by, int32_t bx, int32_t a) {
+        if (int32_t n = index(by, bx); n >= 0) addHP(n, a);
+    }
+    static void addOP(int32_t by, int32_t bx, int32_t a) {
+        if (int32_t n = index(by, bx); n >= 0) addOP(n, a);
+    }
+    static int32_t getHP(int32_t by, int32_t bx) {
+        const int32_t n = index(by, bx);
+        return n >= 0 ? getHP(n) : 0;
+    }
+    static int32_t getOP(int32_t by, int32_t bx) {
+        const int32_t n = index(by, bx);
+        return n >= 0 ? getOP(n) : 0;
+    }
     static bool isHouse(int32_t n) { return getHP(n) >= getOP(n); }
 
     // --- land value ---------------------------------------------------------
@@ -111,15 +141,31 @@ public:
     static void setDestination(int32_t n, int32_t t, int32_t d);
     static int32_t getDestinationIdxH(int32_t n) { return m_sb[static_cast<size_t>(n) * 2]; }
     static int32_t getDestinationIdxO(int32_t n) { return m_sb[static_cast<size_t>(n) * 2 + 1]; }
-    static void setDestinationIdxH(int32_t n, int32_t c) { m_sb[static_cast<size_t>(n) * 2] = static_cast<int8_t>(c & 7); }
-    static void setDestinationIdxO(int32_t n, int32_t c) { m_sb[static_cast<size_t>(n) * 2 + 1] = static_cast<int8_t>(c & 7); }
-    static int32_t getDIH(int32_t n) { const int32_t c = getDestinationIdxH(n); incDIH(n); return c; }
-    static int32_t getDIO(int32_t n) { const int32_t c = getDestinationIdxO(n); incDIO(n); return c; }
+    static void setDestinationIdxH(int32_t n, int32_t c) {
+        m_sb[static_cast<size_t>(n) * 2] = static_cast<int8_t>(c & 7);
+    }
+    static void setDestinationIdxO(int32_t n, int32_t c) {
+        m_sb[static_cast<size_t>(n) * 2 + 1] = static_cast<int8_t>(c & 7);
+    }
+    static int32_t getDIH(int32_t n) {
+        const int32_t c = getDestinationIdxH(n);
+        incDIH(n);
+        return c;
+    }
+    static int32_t getDIO(int32_t n) {
+        const int32_t c = getDestinationIdxO(n);
+        incDIO(n);
+        return c;
+    }
     static void incDIH(int32_t n) { setDestinationIdxH(n, getDestinationIdxH(n) + 1); }
     static void incDIO(int32_t n) { setDestinationIdxO(n, getDestinationIdxO(n) + 1); }
     // Slot i (0..7) of the house or office list.
-    static int32_t getSlotH(int32_t n, int32_t i) { return m_swaDH[static_cast<size_t>(n) * kSlots + (i & 7)]; }
-    static int32_t getSlotO(int32_t n, int32_t i) { return m_swaDO[static_cast<size_t>(n) * kSlots + (i & 7)]; }
+    static int32_t getSlotH(int32_t n, int32_t i) {
+        return m_swaDH[static_cast<size_t>(n) * kSlots + (i & 7)];
+    }
+    static int32_t getSlotO(int32_t n, int32_t i) {
+        return m_swaDO[static_cast<size_t>(n) * kSlots + (i & 7)];
+    }
     // Writes d into the first free (negative) slot; nothing when all are used.
     static void addDestinationH(int32_t by, int32_t bx, int32_t d);
     static void addDestinationO(int32_t by, int32_t bx, int32_t d);

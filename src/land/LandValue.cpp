@@ -12,14 +12,24 @@
 namespace {
 constexpr int32_t kNei[4][2] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
 
-int32_t cappedLevel(int32_t v) { return v > Block::kMaxLevel ? (Block::kMaxLevel - 1) | (v & 1) : v; }
-}  // namespace
+int32_t cappedLevel(int32_t v) {
+    return v > Block::kMaxLevel ? (Block::kMaxLevel - 1) | (v & 1) : v;
+}
+} // namespace
 
-int64_t MainCanvas::pow_2(int32_t n) { return SubLand::pow_2(n); }
-int64_t MainCanvas::pow_2_8(int32_t n) { return SubLand::pow_2_8(n); }
-int64_t MainCanvas::pow_2_16(int32_t n) { return SubLand::pow_2_16(n); }
+int64_t MainCanvas::pow_2(int32_t n) {
+    return SubLand::pow_2(n);
+}
+int64_t MainCanvas::pow_2_8(int32_t n) {
+    return SubLand::pow_2_8(n);
+}
+int64_t MainCanvas::pow_2_16(int32_t n) {
+    return SubLand::pow_2_16(n);
+}
 
-int64_t MainCanvas::getLandValue(int32_t v) { return SubLand::pow_2_16(cappedLevel(v) / 2) / 4; }
+int64_t MainCanvas::getLandValue(int32_t v) {
+    return SubLand::pow_2_16(cappedLevel(v) / 2) / 4;
+}
 
 int32_t MainCanvas::getMapVal_byx(int32_t by, int32_t bx) const {
     const int32_t n = Block::index(by, bx);
@@ -45,7 +55,8 @@ void MainCanvas::setMapVal_byx(int32_t by, int32_t bx, int32_t v) {
         for (int32_t y = y0; y < y1; ++y)
             for (int32_t x = x0; x < x1; ++x) {
                 const int32_t t = Map::m_aTyp[Map::meshIndex(y, x)];
-                if (t == Map::kCompanyLand || t == Map::kRailway || t == Map::kStation) m_la[7] += after - before;
+                if (t == Map::kCompanyLand || t == Map::kRailway || t == Map::kStation)
+                    m_la[7] += after - before;
             }
     }
     Block::setLandValue(n, v);
@@ -70,7 +81,8 @@ void MainCanvas::setMapValBit_byx(int32_t by, int32_t bx, int32_t v) {
 
 int32_t MainCanvas::getNeiMapValMax_byx(int32_t by, int32_t bx) const {
     int32_t m = 0;
-    for (const auto& d : kNei) m = std::max(m, getMapVal_byx(by + d[0], bx + d[1]));
+    for (const auto& d : kNei)
+        m = std::max(m, getMapVal_byx(by + d[0], bx + d[1]));
     return m;
 }
 
@@ -112,7 +124,8 @@ void MainCanvas::checkMapVal_byx(int32_t by, int32_t bx) {
     else
         --v;
     setMapVal_byx(by, bx, v);
-    for (const auto& d : kNei) setMapValBit_byx(by + d[0], bx + d[1], 1);
+    for (const auto& d : kNei)
+        setMapValBit_byx(by + d[0], bx + d[1], 1);
 }
 
 void MainCanvas::renewBlockDemand(int32_t nt) {

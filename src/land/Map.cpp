@@ -63,20 +63,21 @@ bool Map::init(int32_t my, int32_t mx, int32_t ms, int32_t gs) {
         m_my = m_mx = 0;
         m_puy = m_pux = 0;
         init_gs(m_gs);
-        m_aSLv.assign(1, kDefaultHeight);  // the single corner of an empty map
+        m_aSLv.assign(1, kDefaultHeight); // the single corner of an empty map
     }
     return ok;
 }
 
 void Map::setTyp(const std::vector<int32_t>& yx, int32_t v) {
-    for (size_t i = 0; i + 1 < yx.size(); i += 2) setTyp(yx[i], yx[i + 1], v);
+    for (size_t i = 0; i + 1 < yx.size(); i += 2)
+        setTyp(yx[i], yx[i + 1], v);
 }
 
 void Map::checkTypSea() {
     for (int32_t my = 0; my < m_my; ++my)
         for (int32_t mx = 0; mx < m_mx; ++mx)
-            if (getZ(my, mx) == kSeaCorner && getZ(my + 1, mx) == kSeaCorner && getZ(my, mx + 1) == kSeaCorner &&
-                getZ(my + 1, mx + 1) == kSeaCorner)
+            if (getZ(my, mx) == kSeaCorner && getZ(my + 1, mx) == kSeaCorner &&
+                getZ(my, mx + 1) == kSeaCorner && getZ(my + 1, mx + 1) == kSeaCorner)
                 setTyp(my, mx, kSea);
 }
 

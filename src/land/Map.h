@@ -15,7 +15,7 @@
 #include "land/ZeroPage.h"
 
 class Map {
-public:
+  public:
     // Map types (per-mesh land-use codes).
     enum : int8_t {
         kSea = 0,
@@ -26,20 +26,20 @@ public:
         kForest = 5,
         kRailway = 6,
         kCutting = 7,
-        kRoad = 8,        // 8 + neighbour mask, up to 23
-        kStation = 24,    // station building
-        kHouse1 = 25,     // houses of level 1..12: 25..36
-        kOffice1 = 37,    // offices of level 1..12: 37..48
+        kRoad = 8,     // 8 + neighbour mask, up to 23
+        kStation = 24, // station building
+        kHouse1 = 25,  // houses of level 1..12: 25..36
+        kOffice1 = 37, // offices of level 1..12: 37..48
     };
-    static constexpr int16_t kSeaCorner = -32768;  // corner height under the sea
-    static constexpr int16_t kDefaultHeight = 80;  // 8.0 m
+    static constexpr int16_t kSeaCorner = -32768; // corner height under the sea
+    static constexpr int16_t kDefaultHeight = 80; // 8.0 m
 
-    static int32_t m_my, m_mx;  // meshes north-south, east-west
-    static int32_t m_ms;        // mesh size, dm
-    static int32_t m_gs;        // grid unit, dm
-    static int32_t m_gy, m_gx;  // grid points
-    static int32_t m_bms;       // meshes per block side
-    static int32_t m_puy, m_pux;  // put areas (8 x 8 meshes)
+    static int32_t m_my, m_mx;   // meshes north-south, east-west
+    static int32_t m_ms;         // mesh size, dm
+    static int32_t m_gs;         // grid unit, dm
+    static int32_t m_gy, m_gx;   // grid points
+    static int32_t m_bms;        // meshes per block side
+    static int32_t m_puy, m_pux; // put areas (8 x 8 meshes)
     // R bounds of the put areas in view (written by the map view).
     static int32_t m_rfy, m_rfx, m_rty, m_rtx;
 
@@ -52,7 +52,7 @@ public:
 
     static bool isMeshSize(int32_t ms) { return ms == 400 || ms == 200 || ms == 100 || ms == 50 || ms == 25; }
     static bool isGridUnit(int32_t gs) { return gs == 100 || gs == 50 || gs == 10 || gs == 5 || gs == 1; }
-    static constexpr int32_t kMaxMeshes = 8192;  // largest map side
+    static constexpr int32_t kMaxMeshes = 8192; // largest map side
 
     // Allocates a map of my x mx meshes, all type 0 and every corner 8.0 m.
     // The old arrays are released first so that replacing a large map does
@@ -62,13 +62,13 @@ public:
     static void init_gs(int32_t gs);
 
     // --- map types -----------------------------------------------------------
-    static bool isInside(int32_t my, int32_t mx) {
-        return my >= 0 && mx >= 0 && my < m_my && mx < m_mx;
-    }
+    static bool isInside(int32_t my, int32_t mx) { return my >= 0 && mx >= 0 && my < m_my && mx < m_mx; }
     static size_t meshIndex(int32_t my, int32_t mx) {
         return static_cast<size_t>(my) * static_cast<size_t>(m_mx) + static_cast<size_t>(mx);
     }
-    static int32_t getTyp(int32_t my, int32_t mx) { return isInside(my, mx) ? m_aTyp[meshIndex(my, mx)] : -1; }
+    static int32_t getTyp(int32_t my, int32_t mx) {
+        return isInside(my, mx) ? m_aTyp[meshIndex(my, mx)] : -1;
+    }
     // Writes without the block bookkeeping of MainCanvas::setMapTyp; only for
     // code that rebuilds the map wholesale.
     static void setTyp(int32_t my, int32_t mx, int32_t v) {
@@ -84,7 +84,8 @@ public:
 
     // Road parameters (crossing indexes for the two travel senses); 0 outside.
     static int32_t getPrm(int32_t my, int32_t mx, int32_t i) {
-        return isInside(my, mx) && (i == 0 || i == 1) ? m_aPrm[meshIndex(my, mx) * 2 + static_cast<size_t>(i)] : 0;
+        return isInside(my, mx) && (i == 0 || i == 1) ? m_aPrm[meshIndex(my, mx) * 2 + static_cast<size_t>(i)]
+                                                      : 0;
     }
     static void setPrm(int32_t my, int32_t mx, int32_t i, int32_t v) {
         if (isInside(my, mx) && (i == 0 || i == 1))
@@ -135,7 +136,8 @@ public:
     static double getZAngle(int32_t my, int32_t mx, double vy, double vx) {
         const int32_t z00 = getZ(my, mx), z01 = getZ(my, mx + 1);
         const int32_t z10 = getZ(my + 1, mx), z11 = getZ(my + 1, mx + 1);
-        return static_cast<double>((z10 + z11) - (z00 + z01)) * vy + static_cast<double>((z01 + z11) - (z00 + z10)) * vx;
+        return static_cast<double>((z10 + z11) - (z00 + z01)) * vy +
+               static_cast<double>((z01 + z11) - (z00 + z10)) * vx;
     }
     static bool isHorizontal(int32_t my, int32_t mx) {
         const int32_t z = getZ(my, mx);

@@ -9,8 +9,7 @@
 #include "land/Block.h"
 #include "land/Map.h"
 
-template <class T>
-bool MainCanvas::MeshArray<T>::allocate(size_t n) {
+template <class T> bool MainCanvas::MeshArray<T>::allocate(size_t n) {
     release();
     if (n == 0) return true;
     m_p = static_cast<T*>(std::calloc(n, sizeof(T)));
@@ -19,8 +18,7 @@ bool MainCanvas::MeshArray<T>::allocate(size_t n) {
     return true;
 }
 
-template <class T>
-void MainCanvas::MeshArray<T>::release() {
+template <class T> void MainCanvas::MeshArray<T>::release() {
     std::free(m_p);
     m_p = nullptr;
     m_n = 0;
@@ -29,7 +27,9 @@ void MainCanvas::MeshArray<T>::release() {
 template class MainCanvas::MeshArray<int32_t>;
 template class MainCanvas::MeshArray<int8_t>;
 
-int32_t MainCanvas::blockSide() const { return Map::m_bms > 0 ? Map::m_bms : 1; }
+int32_t MainCanvas::blockSide() const {
+    return Map::m_bms > 0 ? Map::m_bms : 1;
+}
 
 void MainCanvas::setMeshSize(int32_t s) {
     m_swa[6] = static_cast<int16_t>(s);
@@ -65,7 +65,9 @@ bool MainCanvas::setMapSize(int32_t y, int32_t x) {
     return ok;
 }
 
-void MainCanvas::clearGroundID() { std::fill(std::begin(m_iaGroundID), std::end(m_iaGroundID), -1); }
+void MainCanvas::clearGroundID() {
+    std::fill(std::begin(m_iaGroundID), std::end(m_iaGroundID), -1);
+}
 
 void MainCanvas::clearGroundID(int32_t ig) {
     if (ig >= 0 && ig < kGroundSlots) m_iaGroundID[ig] = -1;
@@ -76,7 +78,8 @@ void MainCanvas::clearGroundID(int32_t my, int32_t mx) {
 }
 
 void MainCanvas::clearGroundID(const std::vector<int32_t>& am) {
-    for (size_t i = 0; i + 1 < am.size(); i += 2) clearGroundID(am[i], am[i + 1]);
+    for (size_t i = 0; i + 1 < am.size(); i += 2)
+        clearGroundID(am[i], am[i + 1]);
 }
 
 int32_t MainCanvas::getVX8(int32_t d8) {
@@ -107,7 +110,9 @@ double MainCanvas::getBHfromSH(double h) const {
     return m_swa[0] > 0 ? static_cast<double>(m_iBMPHeight) * h / zoom() / m_swa[0] : 0.0;
 }
 
-int32_t MainCanvas::getMapTyp(int32_t y, int32_t x) const { return Map::getTyp(y, x); }
+int32_t MainCanvas::getMapTyp(int32_t y, int32_t x) const {
+    return Map::getTyp(y, x);
+}
 
 void MainCanvas::addBlockP(int32_t by, int32_t bx, int32_t t) {
     if (isHouse(t))
@@ -136,12 +141,14 @@ void MainCanvas::setMapTyp(int32_t y, int32_t x, int32_t t, int32_t p) {
 }
 
 void MainCanvas::setMapTyp(const std::vector<int32_t>& yx, int32_t t) {
-    for (size_t i = 0; i + 1 < yx.size(); i += 2) setMapTyp(yx[i], yx[i + 1], t);
+    for (size_t i = 0; i + 1 < yx.size(); i += 2)
+        setMapTyp(yx[i], yx[i + 1], t);
 }
 
 void MainCanvas::setMapTypAll(int32_t t) {
     for (int32_t y = 0; y < Map::m_my; ++y)
-        for (int32_t x = 0; x < Map::m_mx; ++x) setMapTyp(y, x, t);
+        for (int32_t x = 0; x < Map::m_mx; ++x)
+            setMapTyp(y, x, t);
 }
 
 int32_t MainCanvas::getMapIdx(int32_t y, int32_t x) const {
@@ -157,7 +164,8 @@ void MainCanvas::setMapIdx(int32_t y, int32_t x, int32_t p) {
 }
 
 void MainCanvas::setMapIdx(const std::vector<int32_t>& yx, int32_t p) {
-    for (size_t i = 0; i + 1 < yx.size(); i += 2) setMapIdx(yx[i], yx[i + 1], p);
+    for (size_t i = 0; i + 1 < yx.size(); i += 2)
+        setMapIdx(yx[i], yx[i + 1], p);
 }
 
 void MainCanvas::setMapIdxAll() {
@@ -174,7 +182,8 @@ void MainCanvas::changeSeaLevel(int32_t z, int32_t y, int32_t x) {
     // Near the north and east edges the square reaches past the lattice;
     // setSLv ignores those corners.
     for (int32_t gy = y / ms; gy * ms < y + 100; ++gy)
-        for (int32_t gx = x / ms; gx * ms < x + 100; ++gx) Map::setSLv(gy, gx, z);
+        for (int32_t gx = x / ms; gx * ms < x + 100; ++gx)
+            Map::setSLv(gy, gx, z);
 }
 
 int32_t MainCanvas::getRoadTyp(int32_t my, int32_t mx) const {

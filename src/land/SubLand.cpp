@@ -17,15 +17,27 @@ void Sub::init(int32_t y, int32_t x, int32_t ms) {
     m_iBX = (x + m_iBM - 1) / m_iBM;
 }
 
-int32_t Sub::getVY4(int32_t d4) { return d4 == 1 ? 1 : (d4 == 3 ? -1 : 0); }
-int32_t Sub::getVX4(int32_t d4) { return d4 == 0 ? 1 : (d4 == 2 ? -1 : 0); }
-int32_t Sub::getVY360(int32_t d) { return d == 90 ? 1 : (d == 270 ? -1 : 0); }
-int32_t Sub::getVX360(int32_t d) { return d == 0 ? 1 : (d == 180 ? -1 : 0); }
+int32_t Sub::getVY4(int32_t d4) {
+    return d4 == 1 ? 1 : (d4 == 3 ? -1 : 0);
+}
+int32_t Sub::getVX4(int32_t d4) {
+    return d4 == 0 ? 1 : (d4 == 2 ? -1 : 0);
+}
+int32_t Sub::getVY360(int32_t d) {
+    return d == 90 ? 1 : (d == 270 ? -1 : 0);
+}
+int32_t Sub::getVX360(int32_t d) {
+    return d == 0 ? 1 : (d == 180 ? -1 : 0);
+}
 
 namespace {
-bool onMap(int32_t my, int32_t mx) { return my >= 0 && mx >= 0 && my < Sub::m_iMY && mx < Sub::m_iMX; }
-int32_t ms() { return Sub::m_iMS > 0 ? Sub::m_iMS : 1; }
-}  // namespace
+bool onMap(int32_t my, int32_t mx) {
+    return my >= 0 && mx >= 0 && my < Sub::m_iMY && mx < Sub::m_iMX;
+}
+int32_t ms() {
+    return Sub::m_iMS > 0 ? Sub::m_iMS : 1;
+}
+} // namespace
 
 std::vector<int32_t> SubLand::RtoM(int32_t y, int32_t x) {
     const int32_t s = ms();
@@ -40,7 +52,8 @@ std::vector<int32_t> SubLand::RtoM(int32_t y, int32_t x) {
 }
 
 std::vector<int32_t> SubLand::extendMesh9(int32_t my, int32_t mx) {
-    static constexpr int32_t kOrder[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
+    static constexpr int32_t kOrder[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1},
+                                             {0, 1},   {1, -1}, {1, 0},  {1, 1}};
     std::vector<int32_t> r;
     r.reserve(18);
     r.push_back(my);
@@ -98,7 +111,7 @@ std::vector<int32_t> SubLand::getUseMeshRail(int32_t fy, int32_t fx, int32_t ty,
     const std::vector<int32_t> u = KzJLib::getVector_Len(ty - fy, tx - fx, len);
     const int32_t y0 = fy - u[0], x0 = fx - u[1], y1 = ty + u[0], x1 = tx + u[1];
     const std::vector<int32_t> p = KzJLib::getPolygon_LineD(y0, x0, y1, x1, len + 19);
-    if (p.size() < 8) return r;  // shortened to nothing
+    if (p.size() < 8) return r; // shortened to nothing
     for (int k = 0; k < 4; ++k) {
         const int a = 2 * k, b = 2 * ((k + 1) % 4);
         const auto e = getUseMeshLine(p[a], p[a + 1], p[b], p[b + 1]);
@@ -108,16 +121,19 @@ std::vector<int32_t> SubLand::getUseMeshRail(int32_t fy, int32_t fx, int32_t ty,
 }
 
 namespace {
-int32_t sign(int64_t v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+int32_t sign(int64_t v) {
+    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
 // The nearest line (multiple of s) strictly beyond c in direction dir.
 int64_t nextLine(int64_t c, int32_t dir, int32_t s) {
-    if (dir > 0) return (c >= 0 ? c / s + 1 : -((-c - 1) / s)) * s;  // floor(c/s)+1
+    if (dir > 0) return (c >= 0 ? c / s + 1 : -((-c - 1) / s)) * s; // floor(c/s)+1
     // ceil(c/s)-1, the largest multiple below c
     return (c > 0 ? (c - 1) / s : -((-c) / s) - 1) * s;
 }
-}  // namespace
+} // namespace
 
-std::vector<int32_t> SubLand::divisionMesh(int32_t fz, int32_t fy, int32_t fx, int32_t tz, int32_t ty, int32_t tx) {
+std::vector<int32_t> SubLand::divisionMesh(int32_t fz, int32_t fy, int32_t fx, int32_t tz, int32_t ty,
+                                           int32_t tx) {
     const int32_t s = ms();
     const int64_t dy = int64_t{ty} - fy, dx = int64_t{tx} - fx, dz = int64_t{tz} - fz;
     const int32_t sy = sign(dy), sx = sign(dx);
@@ -134,7 +150,9 @@ std::vector<int32_t> SubLand::divisionMesh(int32_t fz, int32_t fy, int32_t fx, i
             return r;
         }
         int64_t ny, nx, nz;
-        const bool takeRow = !rowBeyond && (dx == 0 || std::llabs(ry) * std::llabs(dx) < std::llabs(rx) * std::llabs(dy) || colBeyond);
+        const bool takeRow =
+            !rowBeyond &&
+            (dx == 0 || std::llabs(ry) * std::llabs(dx) < std::llabs(rx) * std::llabs(dy) || colBeyond);
         if (takeRow) {
             ny = fy + ry;
             nx = fx + dx * ry / dy;

@@ -8,7 +8,7 @@
 #include <vector>
 
 class SubLand {
-public:
+  public:
     // The meshes touching an R point (one, two or four).
     static std::vector<int32_t> RtoM(int32_t y, int32_t x);
     // The mesh itself, then its neighbours on the map, row by row from the

@@ -11,7 +11,7 @@
 void MainCanvas::createMap(int32_t by, int32_t bx) {
     // A new world starts with clean accounts, whatever the last game left.
     resetAccounts();
-    setFund(10000000);  // game setup sets the real starting funds
+    setFund(10000000); // game setup sets the real starting funds
     Block::init(by * bx);
     // A fresh map has no buildings, so filling the types directly leaves the
     // same state as retyping every mesh, without touching the map index.

@@ -16,13 +16,11 @@
 #include <utility>
 #include <vector>
 
-template <class T>
-struct ZeroPageAllocator {
+template <class T> struct ZeroPageAllocator {
     using value_type = T;
 
     ZeroPageAllocator() noexcept = default;
-    template <class U>
-    ZeroPageAllocator(const ZeroPageAllocator<U>&) noexcept {}
+    template <class U> ZeroPageAllocator(const ZeroPageAllocator<U>&) noexcept {}
 
     T* allocate(size_t n) {
         void* p = std::calloc(n, sizeof(T));
@@ -32,16 +30,12 @@ struct ZeroPageAllocator {
     void deallocate(T* p, size_t) noexcept { std::free(p); }
 
     // Value-initialisation would write the zero that calloc already gave.
-    template <class U>
-    void construct(U*) noexcept {}
-    template <class U, class... A>
-    void construct(U* p, A&&... a) {
+    template <class U> void construct(U*) noexcept {}
+    template <class U, class... A> void construct(U* p, A&&... a) {
         ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
     }
 
-    template <class U>
-    bool operator==(const ZeroPageAllocator<U>&) const noexcept { return true; }
+    template <class U> bool operator==(const ZeroPageAllocator<U>&) const noexcept { return true; }
 };
 
-template <class T>
-using ZeroPageVector = std::vector<T, ZeroPageAllocator<T>>;
+template <class T> using ZeroPageVector = std::vector<T, ZeroPageAllocator<T>>;

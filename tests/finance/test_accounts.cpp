@@ -8,7 +8,7 @@
 namespace {
 
 class Accounts : public SmallWorld {
-protected:
+  protected:
     void SetUp() override {
         SmallWorld::SetUp();
         mc.m_iState = 15;
@@ -29,9 +29,9 @@ TEST_F(Accounts, EquityRatioAndCapitalStateBoundaries) {
         int32_t ratio, state;
     };
     const Case cases[] = {
-        {0, 0, 100, 0},    {5, 1000, 100, 0}, {-50, 100, 50, 0},  {-70, 100, 30, 0}, {-71, 100, 29, 1},
-        {-80, 100, 20, 1}, {-81, 100, 19, 2}, {-90, 100, 10, 2},  {-91, 100, 9, 3},  {-100, 100, 0, 3},
-        {-101, 100, -1, 4}, {-1, 0, 0, 4},    {-5000, 100, -4900, 4},
+        {0, 0, 100, 0},     {5, 1000, 100, 0}, {-50, 100, 50, 0},      {-70, 100, 30, 0}, {-71, 100, 29, 1},
+        {-80, 100, 20, 1},  {-81, 100, 19, 2}, {-90, 100, 10, 2},      {-91, 100, 9, 3},  {-100, 100, 0, 3},
+        {-101, 100, -1, 4}, {-1, 0, 0, 4},     {-5000, 100, -4900, 4},
     };
     for (const auto& c : cases) {
         mc.m_la[1] = c.cash;
@@ -69,7 +69,7 @@ TEST_F(Accounts, CostsAreCoveredByCashPlusAssets) {
     EXPECT_FALSE(mc.checkCost(1001));
     EXPECT_EQ(msg(), "資金が足りません");
     EXPECT_EQ(mc.m_iMsgWait, 2000);
-    EXPECT_EQ(mc.m_la[1], 300);  // nothing charged
+    EXPECT_EQ(mc.m_la[1], 300); // nothing charged
 }
 
 TEST_F(Accounts, LargePurchaseKeepsTheCountersSound) {
@@ -80,9 +80,9 @@ TEST_F(Accounts, LargePurchaseKeepsTheCountersSound) {
     EXPECT_EQ(mc.m_la[1], 40960000000LL - price);
     for (int i : {6, 7, 8}) {
         EXPECT_EQ(mc.getAccount(i), price);
-        EXPECT_EQ(mc.m_sdwa[i], INT32_MAX);  // the saved slot saturates
+        EXPECT_EQ(mc.m_sdwa[i], INT32_MAX); // the saved slot saturates
     }
-    EXPECT_EQ(mc.m_laFundWnd[3], -price);  // today's profit
+    EXPECT_EQ(mc.m_laFundWnd[3], -price); // today's profit
     EXPECT_EQ(mc.m_laFundWnd[5], price);
     mc.addFund(2500);
     EXPECT_EQ(mc.getAccount(0), 2500);
@@ -127,7 +127,7 @@ TEST(Depreciation, FortyYearItem) {
         EXPECT_EQ(Sub::getAssets(400000, 15, 15 + m, 40), v) << m;
     }
     EXPECT_EQ(straightLineValue(1000, 13, 157), 0);
-    EXPECT_EQ(straightLineValue(1000, 0, 0), 1000);  // no division by a zero life
+    EXPECT_EQ(straightLineValue(1000, 0, 0), 1000); // no division by a zero life
 }
 
 TEST_F(Accounts, InterestOnDebtTruncates) {
@@ -147,18 +147,20 @@ TEST_F(Accounts, TermCloseAndTaxPayment) {
     mc.setFund(2000000);
     mc.m_lAssetsT = 600000;
     mc.m_la[5] = 400000;
-    mc.m_la[11] = 500000;  // fares
-    mc.m_la[12] = 200000;  // deductible expense
+    mc.m_la[11] = 500000; // fares
+    mc.m_la[12] = 200000; // deductible expense
     mc.setAccount(2, 700);
     mc.setAccount(8, 300);
     EXPECT_FALSE(mc.rolloverMonth(2));
     EXPECT_TRUE(mc.rolloverMonth(3));
     EXPECT_EQ(mc.getAssets(), 1000000);
-    EXPECT_EQ(mc.m_la[13], 14000 + 120000);  // 1.4 % of assets + 40 % of 300,000
+    EXPECT_EQ(mc.m_la[13], 14000 + 120000); // 1.4 % of assets + 40 % of 300,000
     const int64_t tax[5] = {1000000, 14000, 300000, 120000, 134000};
     const int64_t income[3] = {500000, 200000, 300000};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(mc.m_laAccountTax[i], tax[i]);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(mc.m_laStatusIncome[i], income[i]);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(mc.m_laAccountTax[i], tax[i]);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(mc.m_laStatusIncome[i], income[i]);
     EXPECT_EQ(mc.m_laStatusAssets[0], 600000);
     EXPECT_EQ(mc.m_laStatusAssets[4], 1000000);
     EXPECT_EQ(mc.m_la[11], 0);
@@ -171,10 +173,10 @@ TEST_F(Accounts, TermCloseAndTaxPayment) {
 
     mc.rolloverMonth(4);
     EXPECT_EQ(mc.m_la[1], 2000000);
-    mc.rolloverMonth(5);  // end of May: the tax is paid
+    mc.rolloverMonth(5); // end of May: the tax is paid
     EXPECT_EQ(mc.m_la[1], 2000000 - 134000);
     EXPECT_EQ(mc.getAccount(7), 134000);
-    EXPECT_EQ(mc.m_la[12], 0);  // tax is no deductible expense
+    EXPECT_EQ(mc.m_la[12], 0); // tax is no deductible expense
 
     // A loss pays property tax only.
     mc.m_la[12] = 50;
@@ -186,7 +188,7 @@ TEST_F(Accounts, TermCloseAndTaxPayment) {
 TEST_F(Accounts, BankruptcyOnlyWithALossAtTheTermEnd) {
     mc.m_iBeforeYear = 1;
     mc.m_lAssetsT = 100;
-    mc.rolloverMonth(1);  // snapshot: assets 100
+    mc.rolloverMonth(1); // snapshot: assets 100
     // Over-indebted but profitable: survives.
     mc.setFund(-1000);
     ASSERT_EQ(mc.m_iCapitalState, 4);
@@ -208,7 +210,7 @@ TEST_F(Accounts, BankruptcyOnlyWithALossAtTheTermEnd) {
 
 TEST_F(Accounts, DecidedBankruptcyStands) {
     mc.m_iBeforeYear = 1;
-    mc.setFund(-1000);  // assets 0: over-indebted
+    mc.setFund(-1000); // assets 0: over-indebted
     mc.rolloverMonth(3);
     ASSERT_EQ(mc.m_iCapitalState, 5);
     // A payment before the loop carries it out does not undo it ...
@@ -219,7 +221,7 @@ TEST_F(Accounts, DecidedBankruptcyStands) {
     mc.m_iCapitalState = 0;
     mc.setFund();
     EXPECT_EQ(mc.m_iCapitalState, 5);
-    mc.m_iCapitalState = 6;  // carried out by the game loop
+    mc.m_iCapitalState = 6; // carried out by the game loop
     mc.setFund();
     EXPECT_EQ(mc.m_iCapitalState, 6);
     // A new world starts clean.
@@ -257,11 +259,12 @@ TEST(ConstructionCost, HouseAndOfficeLevels) {
     EXPECT_EQ(MainCanvas::getConstructionCost(36), 13312000);
     EXPECT_EQ(MainCanvas::getConstructionCost(37), 1000);
     EXPECT_EQ(MainCanvas::getConstructionCost(48), 13312000);
-    for (int t : {-1, 0, 4, 8, 23, 24, 49}) EXPECT_EQ(MainCanvas::getConstructionCost(t), -1) << t;
+    for (int t : {-1, 0, 4, 8, 23, 24, 49})
+        EXPECT_EQ(MainCanvas::getConstructionCost(t), -1) << t;
 }
 
 TEST_F(Accounts, LandUnderNewTrack) {
-    mc.setMapVal_byx(0, 0, 64);  // 256 per mesh in block (0, 0)
+    mc.setMapVal_byx(0, 0, 64); // 256 per mesh in block (0, 0)
     mc.setMapTyp(1, 1, Map::kCompanyLand);
     mc.setMapTyp(1, 2, Map::kRailway, -1);
     mc.setMapTyp(1, 3, Map::kHouse1 + 2);
@@ -289,7 +292,7 @@ TEST_F(Accounts, LandUnderNewTrack) {
     EXPECT_EQ(Block::getHP(0, 0), 0);
     EXPECT_EQ(mc.getMapTyp(1, 3), Map::kRailway);
     EXPECT_EQ(mc.getMapIdx(1, 3), -1);
-    EXPECT_EQ(mc.getMapTyp(1, 4), Map::kRoad + 5);  // roads are never bought
+    EXPECT_EQ(mc.getMapTyp(1, 4), Map::kRoad + 5); // roads are never bought
     // A cutting's land.
     mc.buyTochi(std::vector<int32_t>{2, 2}, true);
     EXPECT_EQ(mc.getMapTyp(2, 2), Map::kCutting);
@@ -309,9 +312,9 @@ TEST_F(Accounts, LandRectangles) {
     const int64_t cash = mc.m_la[1];
     std::vector<int32_t> taken;
     const int64_t cost = mc.selectRegion(12, 14, 10, 10, -1, &taken);
-    EXPECT_EQ(cost, 8 * 64 + 1000);  // 7 fields and the house
+    EXPECT_EQ(cost, 8 * 64 + 1000); // 7 fields and the house
     EXPECT_EQ(taken.size(), 16u);
-    EXPECT_EQ(mc.m_la[1], cash);  // a preview changes nothing
+    EXPECT_EQ(mc.m_la[1], cash); // a preview changes nothing
 
     EXPECT_EQ(mc.buyTochi(10, 10, 12, 14), cost);
     EXPECT_EQ(mc.m_la[1], cash - cost);
@@ -333,14 +336,14 @@ TEST_F(Accounts, LandRectangles) {
     const int64_t before = mc.m_la[1];
     EXPECT_EQ(mc.sellTochi(12, 10, 10, 14), 9 * 64 * 95 / 100);
     EXPECT_EQ(mc.m_la[1], before + 547);
-    EXPECT_EQ(mc.m_la[7], 8 * 64 - 9 * 64);  // the old company mesh was never booked here
+    EXPECT_EQ(mc.m_la[7], 8 * 64 - 9 * 64); // the old company mesh was never booked here
     EXPECT_EQ(mc.m_la[12], 1000 + (576 - 547));
     EXPECT_EQ(mc.getMapTyp(10, 12), Map::kVacantLot);
 
     // The terrain tool collects water and open land.
     taken.clear();
     EXPECT_EQ(mc.selectRegion(10, 10, 12, 10, -20, &taken), 0);
-    EXPECT_EQ(taken, (std::vector<int32_t>{10, 10, 12, 10}));  // not the sea
+    EXPECT_EQ(taken, (std::vector<int32_t>{10, 10, 12, 10})); // not the sea
 }
 
 TEST_F(Accounts, SelectionMarksFollowTheRectangleInThe3DView) {
@@ -368,4 +371,4 @@ TEST_F(Accounts, RunningCostsMoveInWholeUnits) {
     EXPECT_EQ(mc.m_la[1], cash - 647);
 }
 
-}  // namespace
+} // namespace

@@ -14,26 +14,41 @@ namespace {
 // first month of the game.
 int g_resets[3];
 int g_rolls;
-int32_t twoStations() { return 2; }
-int32_t oneYard() { return 1; }
-int32_t oneBuilding() { return 1; }
-int64_t trainValue(int32_t ym) { return Sub::getAssets(1000000, 15, ym, 13); }
-int64_t stationValue(int32_t ym) { return Sub::getAssets(400000, 15, ym, 40); }
-void resetIncome(int32_t period) { ++g_resets[period]; }
-void rollCounts() { ++g_rolls; }
+int32_t twoStations() {
+    return 2;
+}
+int32_t oneYard() {
+    return 1;
+}
+int32_t oneBuilding() {
+    return 1;
+}
+int64_t trainValue(int32_t ym) {
+    return Sub::getAssets(1000000, 15, ym, 13);
+}
+int64_t stationValue(int32_t ym) {
+    return Sub::getAssets(400000, 15, ym, 40);
+}
+void resetIncome(int32_t period) {
+    ++g_resets[period];
+}
+void rollCounts() {
+    ++g_rolls;
+}
 
 constexpr int64_t kDay = 86400000;
-constexpr int64_t kApril1Year2 = 7776000000LL + 365 * kDay;  // 00:00
+constexpr int64_t kApril1Year2 = 7776000000LL + 365 * kDay; // 00:00
 constexpr int64_t kJune1Year2 = kApril1Year2 + 61 * kDay;
 
 class BusinessYear : public SmallWorld {
-protected:
+  protected:
     void SetUp() override {
         SmallWorld::SetUp();
         std::fill(std::begin(g_resets), std::end(g_resets), 0);
         g_rolls = 0;
-        mc.m_accountLinks = {twoStations, oneYard, oneBuilding, trainValue, stationValue, resetIncome, rollCounts};
-        mc.m_la[0] = 7808400000LL;  // year 1, April 1, 09:00
+        mc.m_accountLinks = {twoStations,  oneYard,     oneBuilding, trainValue,
+                             stationValue, resetIncome, rollCounts};
+        mc.m_la[0] = 7808400000LL; // year 1, April 1, 09:00
         mc.clearCalendarMarkers();
         mc.putDT();
         mc.m_iState = 15;
@@ -72,17 +87,17 @@ TEST_F(BusinessYear, TermClosesOnAprilFirstAndTaxIsPaidInJune) {
     EXPECT_EQ(mc.m_laStatusAssets[0], fleet);
     EXPECT_EQ(mc.m_laStatusAssets[1], stations);
     EXPECT_EQ(mc.m_laStatusAssets[4], fleet + stations);
-    EXPECT_EQ(mc.m_la[13], (fleet + stations) * 14 / 1000);  // property tax only: a loss
+    EXPECT_EQ(mc.m_la[13], (fleet + stations) * 14 / 1000); // property tax only: a loss
     EXPECT_EQ(mc.m_la[1], 1000000 - upkeep);
     EXPECT_EQ(mc.m_la[11], 0);
     EXPECT_EQ(mc.m_la[12], 0);
-    EXPECT_EQ(mc.getAccount(11), upkeep);  // last term's expense
+    EXPECT_EQ(mc.getAccount(11), upkeep); // last term's expense
     EXPECT_EQ(mc.getAccount(5), 0);
     EXPECT_EQ(g_resets[0], 365);
     EXPECT_EQ(g_resets[1], 12);
     EXPECT_EQ(g_resets[2], 1);
     EXPECT_EQ(g_rolls, 12);
-    EXPECT_EQ(mc.m_iCapitalState, 0);  // a loss without debt is no bankruptcy
+    EXPECT_EQ(mc.m_iCapitalState, 0); // a loss without debt is no bankruptcy
 
     const int64_t tax = mc.m_la[13];
     const int64_t cashAfterClose = mc.m_la[1];
@@ -96,4 +111,4 @@ TEST_F(BusinessYear, TermClosesOnAprilFirstAndTaxIsPaidInJune) {
     EXPECT_EQ(mc.getAccount(9), 72);
 }
 
-}  // namespace
+} // namespace

@@ -12,7 +12,7 @@
 #include "platform/MemoryPlatform.h"
 
 class SmallWorld : public ::testing::Test {
-protected:
+  protected:
     MemoryPlatform platform;
     MainCanvas mc{platform};
 

@@ -7,10 +7,11 @@ namespace {
 
 TEST_F(SmallWorld, DemandDecaysHourByHour) {
     const int32_t n = Block::index(1, 1);
-    for (int i = 0; i < 64; ++i) mc.setMapTyp(8 + i % 8, 8 + i / 8, Map::kHouse1);  // HP 64
+    for (int i = 0; i < 64; ++i)
+        mc.setMapTyp(8 + i % 8, 8 + i / 8, Map::kHouse1); // HP 64
     ASSERT_EQ(Block::getHP(n), 64);
     Block::setHIn(n, 100);
-    Block::setOIn(n, 100);  // OP 0
+    Block::setOIn(n, 100); // OP 0
     const int32_t hin[] = {94, 89, 84, 79};
     const int32_t oin[] = {96, 92, 89, 86};
     for (int h = 0; h < 4; ++h) {
@@ -19,7 +20,8 @@ TEST_F(SmallWorld, DemandDecaysHourByHour) {
         EXPECT_EQ(Block::getOIn(n), oin[h]) << "hour " << h + 1;
     }
     // Unused counters end at -1 and stay there.
-    for (int h = 0; h < 200; ++h) mc.renewBlockDemand(5);
+    for (int h = 0; h < 200; ++h)
+        mc.renewBlockDemand(5);
     EXPECT_EQ(Block::getHIn(n), -1);
     EXPECT_EQ(Block::getHOut(0), -1);
     // An empty block at -1 still has room for one traveller each way.
@@ -29,22 +31,23 @@ TEST_F(SmallWorld, DemandDecaysHourByHour) {
 }
 
 TEST_F(SmallWorld, CountersSaturateOnSmallMeshes) {
-    makeWorld(25, 32, 32);  // one block of 1024 meshes
+    makeWorld(25, 32, 32); // one block of 1024 meshes
     for (int32_t y = 0; y < 32; ++y)
-        for (int32_t x = 0; x < 32; ++x) mc.setMapTyp(y, x, Map::kHouse1 + 11);
+        for (int32_t x = 0; x < 32; ++x)
+            mc.setMapTyp(y, x, Map::kHouse1 + 11);
     EXPECT_EQ(Block::getHP(0), 12288);
-    EXPECT_EQ(Block::resHInRest(0), 12288 * 16);  // beyond int16
+    EXPECT_EQ(Block::resHInRest(0), 12288 * 16); // beyond int16
     Block::addHIn(0, 30000);
     Block::addHIn(0, 30000);
-    EXPECT_EQ(Block::getHIn(0), 32767);  // not wrapped to "nobody came"
+    EXPECT_EQ(Block::getHIn(0), 32767); // not wrapped to "nobody came"
     EXPECT_EQ(Block::resHInRest(0), 12288 * 16 - 32767);
 }
 
 TEST_F(SmallWorld, UnusedHouseDeclinesOnceADay) {
-    makeWorld(100, 1, 1);  // the random mesh is always (0, 0)
+    makeWorld(100, 1, 1); // the random mesh is always (0, 0)
     mc.setMapTyp(0, 0, Map::kHouse1 + 1);
     mc.setMapVal_byx(0, 0, 10);
-    mc.renewBlockDemand(3);  // not midnight: decay only
+    mc.renewBlockDemand(3); // not midnight: decay only
     EXPECT_EQ(mc.getMapTyp(0, 0), Map::kHouse1 + 1);
     EXPECT_EQ(Block::getHIn(0), -1);
     mc.renewBlockDemand(0);
@@ -69,7 +72,7 @@ TEST_F(SmallWorld, JourneySlots) {
     // Setting a journey skips a slot; an empty result advances once.
     Block::setDestinationH(n, 40);
     EXPECT_EQ(Block::getDestinationIdxH(n), 2);
-    Block::setDestinationH(n, -3);  // cool-down mark
+    Block::setDestinationH(n, -3); // cool-down mark
     EXPECT_EQ(Block::getDestinationIdxH(n), 3);
     // Reading advances only past a journey.
     Block::setDestinationIdxH(n, 0);
@@ -88,7 +91,8 @@ TEST_F(SmallWorld, JourneySlots) {
     Block::addDestinationO(2, 3, 12);
     EXPECT_EQ(Block::getSlotO(n, 0), 11);
     EXPECT_EQ(Block::getSlotO(n, 1), 12);
-    for (int i = 0; i < 10; ++i) Block::addDestinationO(2, 3, 100 + i);
+    for (int i = 0; i < 10; ++i)
+        Block::addDestinationO(2, 3, 100 + i);
     EXPECT_EQ(Block::getSlotO(n, 7), 105);
     Block::addDestinationH(0, 0, 12);
     Block::addDestinationO(0, 1, 12);
@@ -104,11 +108,13 @@ TEST_F(SmallWorld, JourneySlots) {
 }
 
 TEST(LandPrice, PerLevel) {
-    const std::pair<int32_t, int64_t> cases[] = {{-1, 64}, {0, 64},  {1, 64},   {2, 66},    {3, 66},
+    const std::pair<int32_t, int64_t> cases[] = {{-1, 64}, {0, 64},  {1, 64},   {2, 66},   {3, 66},
                                                  {4, 69},  {16, 90}, {32, 128}, {64, 256}, {320, 65536}};
-    for (const auto& [v, price] : cases) EXPECT_EQ(MainCanvas::getLandValue(v), price) << v;
+    for (const auto& [v, price] : cases)
+        EXPECT_EQ(MainCanvas::getLandValue(v), price) << v;
     // Doubling every 32 levels, exactly at the multiples.
-    for (int32_t v = 0; v <= 640; v += 32) EXPECT_EQ(MainCanvas::getLandValue(v), int64_t{64} << (v / 32)) << v;
+    for (int32_t v = 0; v <= 640; v += 32)
+        EXPECT_EQ(MainCanvas::getLandValue(v), int64_t{64} << (v / 32)) << v;
     EXPECT_EQ(MainCanvas::pow_2_8(11), SubLand::pow_2_8(11));
     // Far levels stay positive and ordered instead of overflowing.
     EXPECT_EQ(MainCanvas::getLandValue(Block::kMaxLevel), int64_t{1} << 36);
@@ -120,11 +126,11 @@ TEST(LandPrice, PerLevel) {
 
 TEST_F(SmallWorld, LevelsAreCappedAndNeverNegative) {
     mc.setMapVal_byx(0, 0, 30001);
-    EXPECT_EQ(mc.getMapVal_byx(0, 0), Block::kMaxLevel);  // flag kept
+    EXPECT_EQ(mc.getMapVal_byx(0, 0), Block::kMaxLevel); // flag kept
     mc.setMapVal_byx(0, 0, 30000);
     EXPECT_EQ(mc.getMapVal_byx(0, 0), Block::kMaxLevel - 1);
     mc.setMapVal_byx(1, 1, 1);
-    mc.addMapVal_byx(1, 1, -2);  // would be -1: ignored
+    mc.addMapVal_byx(1, 1, -2); // would be -1: ignored
     EXPECT_EQ(mc.getMapVal_byx(1, 1), 1);
     mc.setMapVal_byx(1, 1, -5);
     EXPECT_EQ(mc.getMapVal_byx(1, 1), 1);
@@ -136,11 +142,11 @@ TEST_F(SmallWorld, CompanyLandIsBookedAtTheCurrentPrice) {
     mc.setMapTyp(8, 8, Map::kCompanyLand);
     mc.setMapTyp(9, 9, Map::kRailway);
     mc.setMapTyp(10, 10, Map::kStation);
-    mc.setMapTyp(11, 11, Map::kHouse1);  // not the company's
+    mc.setMapTyp(11, 11, Map::kHouse1); // not the company's
     mc.m_la[7] = 3 * 64;
     mc.setMapVal_byx(1, 1, 64);
     EXPECT_EQ(mc.m_la[7], 3 * 256);
-    mc.setMapValBit_byx(1, 1, 1);  // the flag is no price step
+    mc.setMapValBit_byx(1, 1, 1); // the flag is no price step
     EXPECT_EQ(mc.m_la[7], 3 * 256);
     mc.addMapVal_myx(12, 12, -32);
     EXPECT_EQ(mc.m_la[7], 3 * MainCanvas::getLandValue(33));
@@ -148,11 +154,12 @@ TEST_F(SmallWorld, CompanyLandIsBookedAtTheCurrentPrice) {
 
 TEST_F(SmallWorld, LandValueSpreadsFromAFlaggedBlock) {
     mc.m_sba[17] = 6;
-    mc.setMapVal_byx(3, 3, 11);  // flagged
-    mc.setMapVal_byx(3, 4, 20);  // 20 > 11 + 6
+    mc.setMapVal_byx(3, 3, 11); // flagged
+    mc.setMapVal_byx(3, 4, 20); // 20 > 11 + 6
     mc.checkMapVal_byx(3, 3);
     EXPECT_EQ(mc.getMapVal_byx(3, 3), 12);
-    for (const auto& [by, bx] : {std::pair{4, 3}, {2, 3}, {3, 2}}) EXPECT_EQ(mc.getMapVal_byx(by, bx), 1);
+    for (const auto& [by, bx] : {std::pair{4, 3}, {2, 3}, {3, 2}})
+        EXPECT_EQ(mc.getMapVal_byx(by, bx), 1);
     EXPECT_EQ(mc.getMapVal_byx(3, 4), 21);
     // An unflagged block does nothing; a flagged one without a leader only
     // drops its flag.
@@ -188,4 +195,4 @@ TEST_F(SmallWorld, PackedBlocksSurvive) {
     EXPECT_EQ(Block::getHIn(3), 77);
 }
 
-}  // namespace
+} // namespace

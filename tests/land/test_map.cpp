@@ -36,7 +36,7 @@ TEST(MapSizes, BlocksForEveryMeshSize) {
 }
 
 TEST_F(SmallWorld, PartialBlockAtTheNorthEastEdge) {
-    makeWorld(25, 250, 100);  // 32-mesh blocks: 7 full rows and a partial eighth
+    makeWorld(25, 250, 100); // 32-mesh blocks: 7 full rows and a partial eighth
     EXPECT_EQ(Block::size(), 8 * 4);
     // The last mesh lies in the partial corner block, the last index.
     EXPECT_EQ(Block::index(249 / Map::m_bms, 99 / Map::m_bms), 31);
@@ -57,8 +57,8 @@ TEST_F(SmallWorld, RefusedSizesLeaveAConsistentEmptyMap) {
     EXPECT_EQ(Block::size(), 0);
     EXPECT_EQ(mc.m_sdwaMapIdx.size(), 0u);
     EXPECT_EQ(mc.getMapTyp(0, 0), -1);
-    mc.setMapTyp(0, 0, 4);  // ignored, no crash
-    mc.setMeshSize(30);     // not a mesh size
+    mc.setMapTyp(0, 0, 4); // ignored, no crash
+    mc.setMeshSize(30);    // not a mesh size
     EXPECT_FALSE(mc.setMapSize(256, 256));
     mc.setMeshSize(100);
     EXPECT_TRUE(mc.setMapSize(256, 256));
@@ -151,7 +151,7 @@ TEST_F(SmallWorld, HeightsArePlanesThroughTheSouthWestCorner) {
     Map::setSLv(3, 3, 100);
     Map::setSLv(2, 4, 120);
     Map::setSLv(3, 4, 200);
-    const int32_t y = 250, x = 350;  // the mesh centre
+    const int32_t y = 250, x = 350; // the mesh centre
     // 80 + (90 - 80) + (100 - 80); a bilinear patch would give 125.
     EXPECT_DOUBLE_EQ(Map::getZ_RYX(y, x), 110.0);
     EXPECT_DOUBLE_EQ(Map::getZ_RYX(200, 300), 80.0);
@@ -169,7 +169,7 @@ TEST_F(SmallWorld, HeightAtTheNorthAndEastEdges) {
     Map::setSLv(63, 48, 100);
     Map::setSLv(64, 47, 200);
     EXPECT_DOUBLE_EQ(Map::getZ_RYX(6400, 4800), 300.0);
-    EXPECT_DOUBLE_EQ(Map::getZ_RYX(6400, 4750), 250.0);  // along the last row only
+    EXPECT_DOUBLE_EQ(Map::getZ_RYX(6400, 4750), 250.0); // along the last row only
     EXPECT_DOUBLE_EQ(Map::getZ_RYX(6350, 4800), 200.0);
     EXPECT_DOUBLE_EQ(Map::getZ_RYX(6401, 4800), -99999.0);
     EXPECT_DOUBLE_EQ(Map::getZ_RYX(6400, 4801), -99999.0);
@@ -182,12 +182,12 @@ TEST_F(SmallWorld, HeightAtTheNorthAndEastEdges) {
 
 TEST_F(SmallWorld, SeaLevelChangeStopsAtTheLattice) {
     makeWorld(25, 16, 16);
-    mc.changeSeaLevel(-40, 16 * 25 - 10, 16 * 25 - 10);  // 10 m square past the NE edge
+    mc.changeSeaLevel(-40, 16 * 25 - 10, 16 * 25 - 10); // 10 m square past the NE edge
     EXPECT_EQ(Map::getZ(16, 16), -40);
-    EXPECT_EQ(Map::getZ(15, 15), -40);  // the square snaps down to the lattice
+    EXPECT_EQ(Map::getZ(15, 15), -40); // the square snaps down to the lattice
     EXPECT_EQ(Map::getZ(14, 14), 80);
     mc.changeSeaLevel(-40, 0, 0);
-    EXPECT_EQ(Map::getZ(3, 3), -40);  // gy·25 < 100 for gy 0..3
+    EXPECT_EQ(Map::getZ(3, 3), -40); // gy·25 < 100 for gy 0..3
     EXPECT_EQ(Map::getZ(4, 0), 80);
 }
 
@@ -196,17 +196,18 @@ TEST_F(SmallWorld, BlendedElevationSamples) {
     EXPECT_EQ(Map::getZ(1, 1), 200);
     Map::setSLvBlend(1, 1, 100, 1, 1);
     EXPECT_EQ(Map::getZ(1, 1), 150);
-    Map::setSLvBlend(1, 1, 101, 2, 1);  // (300 + 101) / 3
+    Map::setSLvBlend(1, 1, 101, 2, 1); // (300 + 101) / 3
     EXPECT_EQ(Map::getZ(1, 1), 133);
 }
 
 TEST_F(SmallWorld, SeaMarksOnlyFullySubmergedMeshes) {
     for (int gy = 0; gy <= 2; ++gy)
-        for (int gx = 0; gx <= 1; ++gx) Map::setSLv(gy, gx, Map::kSeaCorner);
+        for (int gx = 0; gx <= 1; ++gx)
+            Map::setSLv(gy, gx, Map::kSeaCorner);
     Map::checkTypSea();
     EXPECT_EQ(mc.getMapTyp(0, 0), Map::kSea);
     EXPECT_EQ(mc.getMapTyp(1, 0), Map::kSea);
-    EXPECT_EQ(mc.getMapTyp(0, 1), Map::kRiceField);  // two corners dry
+    EXPECT_EQ(mc.getMapTyp(0, 1), Map::kRiceField); // two corners dry
 }
 
 TEST_F(SmallWorld, MapTypeMovesTheBlockPoints) {
@@ -216,13 +217,11 @@ TEST_F(SmallWorld, MapTypeMovesTheBlockPoints) {
     };
     // One mesh retyped in turn; the block's points follow its occupant.
     const Step steps[] = {
-        {Map::kHouse1 + 2, 3, 0},   // house level 3
-        {Map::kRoad + 5, 0, 0},     // replaced by a road: HP -3, OP untouched
-        {Map::kStation, 0, 5},      // station building
-        {Map::kVacantLot, 0, 0},    // station removed: OP -5
-        {Map::kOffice1 + 11, 0, 12},
-        {Map::kOffice1, 0, 1},
-        {Map::kHouse1 + 11, 12, 0},
+        {Map::kHouse1 + 2, 3, 0}, // house level 3
+        {Map::kRoad + 5, 0, 0},   // replaced by a road: HP -3, OP untouched
+        {Map::kStation, 0, 5},    // station building
+        {Map::kVacantLot, 0, 0},  // station removed: OP -5
+        {Map::kOffice1 + 11, 0, 12}, {Map::kOffice1, 0, 1}, {Map::kHouse1 + 11, 12, 0},
     };
     for (const auto& s : steps) {
         mc.setMapTyp(9, 17, s.t, 7);
@@ -231,7 +230,7 @@ TEST_F(SmallWorld, MapTypeMovesTheBlockPoints) {
         EXPECT_EQ(Block::getHP(1, 2), s.hp) << s.t;
         EXPECT_EQ(Block::getOP(1, 2), s.op) << s.t;
     }
-    mc.setMapTyp(3, 3, Map::kHouse1 + 1);  // another mesh of another block
+    mc.setMapTyp(3, 3, Map::kHouse1 + 1); // another mesh of another block
     EXPECT_EQ(Block::getHP(0, 0), 2);
     EXPECT_EQ(mc.getMapIdx(3, 3), 0);
     // Outside: reads -1, writes nothing.
@@ -246,9 +245,9 @@ TEST_F(SmallWorld, RoadTypeFromTheNeighbourMask) {
     // corner whose outside neighbours do not count.
     for (const auto& m : {std::pair{10, 9}, {10, 10}, {10, 11}, {9, 10}, {11, 10}, {0, 0}, {0, 1}})
         mc.setMapTyp(m.first, m.second, Map::kRoad);
-    EXPECT_EQ(mc.getRoadTyp(10, 10), 23);  // four-way
-    EXPECT_EQ(mc.getRoadTyp(10, 9), 8 + 1);  // only east
-    EXPECT_EQ(mc.getRoadTyp(9, 10), 8 + 2);  // only north
+    EXPECT_EQ(mc.getRoadTyp(10, 10), 23);   // four-way
+    EXPECT_EQ(mc.getRoadTyp(10, 9), 8 + 1); // only east
+    EXPECT_EQ(mc.getRoadTyp(9, 10), 8 + 2); // only north
     EXPECT_EQ(mc.getRoadTyp(0, 0), 8 + 1);
     EXPECT_EQ(mc.getRoadTyp(20, 20), 8);
     // A straight east-west road is 13, north-south 18.
@@ -265,7 +264,7 @@ TEST_F(SmallWorld, RoadTypeFromTheNeighbourMask) {
         EXPECT_TRUE(Map::isRoad(t));
     }
     EXPECT_FALSE(Map::isRoad(24));
-    EXPECT_EQ(Block::getHP(1, 1) + Block::getOP(1, 1), 0);  // roads carry no points
+    EXPECT_EQ(Block::getHP(1, 1) + Block::getOP(1, 1), 0); // roads carry no points
 }
 
 TEST_F(SmallWorld, RailwayLandIsPlainAfterTheIndexRebuild) {
@@ -314,4 +313,4 @@ TEST(MapArea, IsSixtyFourBit) {
     Map::m_ms = ms;
 }
 
-}  // namespace
+} // namespace

@@ -10,7 +10,7 @@ namespace {
 using V = std::vector<int32_t>;
 
 class MeshSets : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Sub::init(64, 48, 100); }
 };
 
@@ -19,7 +19,7 @@ TEST_F(MeshSets, MeshesTouchingAPoint) {
     EXPECT_EQ(SubLand::RtoM(200, 350), (V{2, 3, 1, 3}));
     EXPECT_EQ(SubLand::RtoM(250, 300), (V{2, 3, 2, 2}));
     EXPECT_EQ(SubLand::RtoM(200, 300), (V{2, 3, 1, 3, 2, 2, 1, 2}));
-    EXPECT_EQ(SubLand::RtoM(0, 300), (V{0, 3, 0, 2}));  // no row below the south edge
+    EXPECT_EQ(SubLand::RtoM(0, 300), (V{0, 3, 0, 2})); // no row below the south edge
 }
 
 TEST_F(MeshSets, NineMeshesInOrderAndClippedAtTheEdges) {
@@ -76,4 +76,4 @@ TEST_F(MeshSets, SegmentSplitAtMeshLines) {
     EXPECT_EQ(SubLand::divisionMesh(7, 50, 50, 7, 50, 50), (V{7, 50, 50, 7, 50, 50}));
 }
 
-}  // namespace
+} // namespace
