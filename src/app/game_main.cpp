@@ -8,7 +8,8 @@
 
 int main(int argc, char** argv) {
     const ShellOptions options = parseOptions(std::vector<std::string>(argv + 1, argv + argc));
-    for (const std::string& note : options.notes) std::fprintf(stderr, "zelvor: %s\n", note.c_str());
+    for (const std::string& note : options.notes)
+        std::fprintf(stderr, "zelvor: %s\n", note.c_str());
     Shell shell(options);
     std::string error;
     if (!shell.open(&error)) {

@@ -4,7 +4,9 @@
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Decimal digits from pos, saturating; an optional sign when allowed. pos
 // ends after the number. Nothing read: nullopt, pos unchanged.
@@ -15,14 +17,17 @@ std::optional<int64_t> readNumber(const std::string& s, size_t& pos, bool sign) 
         neg = s[p++] == '-';
     if (p >= s.size() || !isDigit(s[p])) return std::nullopt;
     int64_t v = 0;
-    for (; p < s.size() && isDigit(s[p]); ++p) v = std::min<int64_t>(v * 10 + (s[p] - '0'), INT32_MAX);
+    for (; p < s.size() && isDigit(s[p]); ++p)
+        v = std::min<int64_t>(v * 10 + (s[p] - '0'), INT32_MAX);
     pos = p;
     return neg ? -v : v;
 }
 
-bool allDigits(const std::string& s) { return !s.empty() && std::all_of(s.begin(), s.end(), isDigit); }
+bool allDigits(const std::string& s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), isDigit);
+}
 
-}  // namespace
+} // namespace
 
 ShellOptions parseOptions(const std::vector<std::string>& args) {
     ShellOptions o;
@@ -76,7 +81,8 @@ ShellOptions parseOptions(const std::vector<std::string>& args) {
             case 'a': {
                 o.alpha = true;
                 if (std::optional<int64_t> v = readNumber(tok, pos, false)) {
-                    if (*v > 255) o.notes.push_back("opacity " + std::to_string(*v) + " is above 255; using 255");
+                    if (*v > 255)
+                        o.notes.push_back("opacity " + std::to_string(*v) + " is above 255; using 255");
                     o.opacity = static_cast<int32_t>(std::min<int64_t>(*v, 255));
                 }
                 break;
@@ -91,7 +97,7 @@ ShellOptions parseOptions(const std::vector<std::string>& args) {
                 o.tool = true;
                 break;
             default:
-                break;  // other letters are ignored
+                break; // other letters are ignored
             }
         }
     }

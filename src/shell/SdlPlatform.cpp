@@ -40,7 +40,8 @@ Platform::MsgResult SdlPlatform::messageBox(const std::string& text, const std::
         b = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"}};
         break;
     case MsgButtons::YesNo:
-        b = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "はい"}, {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "いいえ"}};
+        b = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "はい"},
+             {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 2, "いいえ"}};
         break;
     case MsgButtons::YesNoCancel:
         b = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "はい"},
@@ -54,8 +55,9 @@ Platform::MsgResult SdlPlatform::messageBox(const std::string& text, const std::
     if (SDL_ShowMessageBox(&data, &id) != 0) {
         // No way to ask: say so on the terminal and take the safe answer.
         std::fprintf(stderr, "%s%s%s\n", caption.c_str(), caption.empty() ? "" : ": ", text.c_str());
-        return buttons == MsgButtons::Ok ? MsgResult::Ok : buttons == MsgButtons::YesNo ? MsgResult::No
-                                                                                          : MsgResult::Cancel;
+        return buttons == MsgButtons::Ok      ? MsgResult::Ok
+               : buttons == MsgButtons::YesNo ? MsgResult::No
+                                              : MsgResult::Cancel;
     }
     switch (id) {
     case 1:
@@ -65,8 +67,9 @@ Platform::MsgResult SdlPlatform::messageBox(const std::string& text, const std::
     case 3:
         return MsgResult::Cancel;
     default:
-        return buttons == MsgButtons::Ok ? MsgResult::Ok
-                                         : buttons == MsgButtons::YesNo ? MsgResult::No : MsgResult::Cancel;
+        return buttons == MsgButtons::Ok      ? MsgResult::Ok
+               : buttons == MsgButtons::YesNo ? MsgResult::No
+                                              : MsgResult::Cancel;
     }
 }
 
@@ -85,10 +88,9 @@ std::optional<std::string> SdlPlatform::chooseFile(bool save, const std::string&
 #ifdef ZELVOR_HAVE_GTK
     static const bool ready = gtk_init_check(nullptr, nullptr);
     if (!ready) return std::nullopt;
-    GtkFileChooserNative* dlg =
-        gtk_file_chooser_native_new(title.c_str(), nullptr,
-                                    save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
-                                    save ? "保存" : "開く", "キャンセル");
+    GtkFileChooserNative* dlg = gtk_file_chooser_native_new(
+        title.c_str(), nullptr, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
+        save ? "保存" : "開く", "キャンセル");
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dlg);
     for (const FileFilter& f : filters) {
         GtkFileFilter* filter = gtk_file_filter_new();
@@ -109,7 +111,8 @@ std::optional<std::string> SdlPlatform::chooseFile(bool save, const std::string&
         }
     }
     g_object_unref(dlg);
-    while (gtk_events_pending()) gtk_main_iteration();
+    while (gtk_events_pending())
+        gtk_main_iteration();
     return result;
 #else
     (void)save;
@@ -120,11 +123,13 @@ std::optional<std::string> SdlPlatform::chooseFile(bool save, const std::string&
 #endif
 }
 
-std::optional<std::string> SdlPlatform::chooseOpenFile(const std::string& title, const std::vector<FileFilter>& filters) {
+std::optional<std::string> SdlPlatform::chooseOpenFile(const std::string& title,
+                                                       const std::vector<FileFilter>& filters) {
     return chooseFile(false, title, filters, "");
 }
 
-std::optional<std::string> SdlPlatform::chooseSaveFile(const std::string& title, const std::vector<FileFilter>& filters,
+std::optional<std::string> SdlPlatform::chooseSaveFile(const std::string& title,
+                                                       const std::vector<FileFilter>& filters,
                                                        const std::string& suggestedName) {
     return chooseFile(true, title, filters, suggestedName);
 }
@@ -190,7 +195,8 @@ bool SdlPlatform::entryEvent(const SDL_Event& e) {
         case SDL_SCANCODE_BACKSPACE:
             if (m_composition.empty() && !m_entryText.empty()) {
                 size_t k = m_entryText.size() - 1;
-                while (k > 0 && (static_cast<unsigned char>(m_entryText[k]) & 0xC0) == 0x80) --k;
+                while (k > 0 && (static_cast<unsigned char>(m_entryText[k]) & 0xC0) == 0x80)
+                    --k;
                 m_entryText.erase(k);
                 m_entryChanged = true;
             }
@@ -229,14 +235,15 @@ const SecretSchema* schema() {
     }();
     return s;
 }
-}  // namespace
+} // namespace
 #endif
 
 bool SdlPlatform::storeSecret(const std::string& account, const std::string& secret) {
 #ifdef ZELVOR_HAVE_SECRET
     GError* err = nullptr;
-    const gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, "ZELVOR online service",
-                                                   secret.c_str(), nullptr, &err, "account", account.c_str(), nullptr);
+    const gboolean ok =
+        secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, "ZELVOR online service",
+                                   secret.c_str(), nullptr, &err, "account", account.c_str(), nullptr);
     if (err) g_error_free(err);
     return ok;
 #else
@@ -264,7 +271,8 @@ std::optional<std::string> SdlPlatform::lookupSecret(const std::string& account)
 bool SdlPlatform::clearSecret(const std::string& account) {
 #ifdef ZELVOR_HAVE_SECRET
     GError* err = nullptr;
-    const gboolean ok = secret_password_clear_sync(schema(), nullptr, &err, "account", account.c_str(), nullptr);
+    const gboolean ok =
+        secret_password_clear_sync(schema(), nullptr, &err, "account", account.c_str(), nullptr);
     if (err) g_error_free(err);
     return ok;
 #else
@@ -286,12 +294,12 @@ size_t writeBody(char* p, size_t size, size_t n, void* user) {
     const size_t bytes = size * n;
     if (s->body->size() + bytes > s->cap) {
         s->tooLarge = true;
-        return 0;  // aborts the transfer
+        return 0; // aborts the transfer
     }
     s->body->insert(s->body->end(), p, p + bytes);
     return bytes;
 }
-}  // namespace
+} // namespace
 
 Platform::HttpReply SdlPlatform::httpPost(const std::string& url, const std::vector<uint8_t>& body,
                                           const std::string& contentType, size_t maxReplyBytes) {

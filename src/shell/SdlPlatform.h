@@ -9,7 +9,7 @@
 #include <SDL2/SDL.h>
 
 class SdlPlatform : public Platform {
-public:
+  public:
     SdlPlatform();
     ~SdlPlatform() override;
 
@@ -22,7 +22,7 @@ public:
     }
 
     // --- the one-line text entry, fed by the shell's events ---------------
-    static constexpr size_t kMaxEntryBytes = 254;  // cp932 bytes
+    static constexpr size_t kMaxEntryBytes = 254; // cp932 bytes
     bool entryOpen() const { return m_entry == EntryState::Open && m_entryActive; }
     // True when the event belonged to the entry.
     bool entryEvent(const SDL_Event& e);
@@ -43,18 +43,21 @@ public:
     void requestRepaint() override { m_repaint = true; }
     MsgResult messageBox(const std::string& text, const std::string& caption, MsgButtons buttons) override;
     bool openUrl(const std::string& url) override;
-    std::optional<std::string> chooseOpenFile(const std::string& title, const std::vector<FileFilter>& filters) override;
-    std::optional<std::string> chooseSaveFile(const std::string& title, const std::vector<FileFilter>& filters,
+    std::optional<std::string> chooseOpenFile(const std::string& title,
+                                              const std::vector<FileFilter>& filters) override;
+    std::optional<std::string> chooseSaveFile(const std::string& title,
+                                              const std::vector<FileFilter>& filters,
                                               const std::string& suggestedName) override;
     void beginTextEntry(const std::string& initial) override;
     EntryState pollTextEntry(std::string& text) override;
     bool storeSecret(const std::string& account, const std::string& secret) override;
     std::optional<std::string> lookupSecret(const std::string& account) override;
     bool clearSecret(const std::string& account) override;
-    HttpReply httpPost(const std::string& url, const std::vector<uint8_t>& body, const std::string& contentType,
-                       size_t maxReplyBytes) override;
+    HttpReply httpPost(const std::string& url, const std::vector<uint8_t>& body,
+                       const std::string& contentType, size_t maxReplyBytes) override;
     bool fileExists(Area area, const std::string& name) override { return m_files.fileExists(area, name); }
-    std::optional<std::vector<uint8_t>> readFile(Area area, const std::string& name, FileError* error) override {
+    std::optional<std::vector<uint8_t>> readFile(Area area, const std::string& name,
+                                                 FileError* error) override {
         return m_files.readFile(area, name, error);
     }
     FileError writeFileAtomic(Area area, const std::string& name, const uint8_t* data, size_t size) override {
@@ -65,8 +68,9 @@ public:
     // The folders of the files (the same lookup as the headless runner).
     HeadlessPlatform& files() { return m_files; }
 
-private:
-    std::optional<std::string> chooseFile(bool save, const std::string& title, const std::vector<FileFilter>& filters,
+  private:
+    std::optional<std::string> chooseFile(bool save, const std::string& title,
+                                          const std::vector<FileFilter>& filters,
                                           const std::string& suggestedName);
     SDL_Window* m_window = nullptr;
     bool m_repaint = false;

@@ -14,10 +14,11 @@
 namespace {
 int32_t pow2(int32_t v) {
     int32_t p = 1;
-    while (p < v) p <<= 1;
+    while (p < v)
+        p <<= 1;
     return p;
 }
-}  // namespace
+} // namespace
 
 Shell::Shell(ShellOptions options) : m_options(std::move(options)) {}
 
@@ -71,19 +72,23 @@ bool Shell::open(std::string* error) {
         m_window = SDL_CreateShapedWindow(m_options.caption(), x, y, m_options.width, m_options.height,
                                           flags & ~SDL_WINDOW_RESIZABLE);
         if (!m_window)
-            std::fprintf(stderr, "zelvor: this window system cannot cut black out of the window (%s); "
-                                 "the window stays opaque\n", SDL_GetError());
+            std::fprintf(stderr,
+                         "zelvor: this window system cannot cut black out of the window (%s); "
+                         "the window stays opaque\n",
+                         SDL_GetError());
     }
-    if (!m_window) m_window = SDL_CreateWindow(m_options.caption(), x, y, m_options.width, m_options.height, flags);
+    if (!m_window)
+        m_window = SDL_CreateWindow(m_options.caption(), x, y, m_options.width, m_options.height, flags);
     if (!m_window) return fail("cannot create the window");
     SDL_SetWindowMinimumSize(m_window, ShellOptions::kMinWidth, ShellOptions::kMinHeight);
 
     m_context = SDL_GL_CreateContext(m_window);
     if (!m_context) return fail("cannot create the OpenGL context");
     SDL_GL_MakeCurrent(m_window, m_context);
-    SDL_GL_SetSwapInterval(0);  // the tick paces the frames, not the display
+    SDL_GL_SetSwapInterval(0); // the tick paces the frames, not the display
 
-    if (m_options.alpha && SDL_SetWindowOpacity(m_window, static_cast<float>(m_options.opacity) / 255.0f) != 0)
+    if (m_options.alpha &&
+        SDL_SetWindowOpacity(m_window, static_cast<float>(m_options.opacity) / 255.0f) != 0)
         std::fprintf(stderr, "zelvor: the window system cannot make the window translucent (%s)\n",
                      SDL_GetError());
     // Text input is switched on only while the game asks for a text.
@@ -114,7 +119,8 @@ int32_t Shell::waitTime() {
     if (mc.m_bForceNextFrame || mc.m_bRepaint || mc.m_iState < 2 || MainCanvas::m_b2IME == 1) return 0;
     const int32_t p = mc.m_sba[22] > 0 ? mc.m_sba[22] : 16;
     // The tick runs once p - 1 ms have passed since its mark.
-    const int32_t due = static_cast<int32_t>(mc.m_dwCount + static_cast<uint32_t>(p - 1) - m_platform.timeGetTime());
+    const int32_t due =
+        static_cast<int32_t>(mc.m_dwCount + static_cast<uint32_t>(p - 1) - m_platform.timeGetTime());
     return std::clamp(due, 0, p);
 }
 
@@ -124,7 +130,8 @@ bool Shell::iterate(int32_t maxWaitMs) {
     const bool got = wait > 0 ? SDL_WaitEventTimeout(&e, wait) != 0 : SDL_PollEvent(&e) != 0;
     if (got) {
         handleEvent(e);
-        while (!m_quit && SDL_PollEvent(&e)) handleEvent(e);
+        while (!m_quit && SDL_PollEvent(&e))
+            handleEvent(e);
     }
     if (m_quit) return false;
     m_link.poll([this](const uint8_t* data, size_t n) { applyViewerLink(*m_mc, data, n); });
@@ -164,7 +171,7 @@ void Shell::handleEvent(const SDL_Event& e) {
         break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-        if (mc.m_b3DView) break;  // the viewer takes no keys
+        if (mc.m_b3DView) break; // the viewer takes no keys
         const int32_t k = keyNumberOf(e.key.keysym.scancode);
         if (k <= 0 || k >= 512) break;
         if (e.type == SDL_KEYDOWN) {

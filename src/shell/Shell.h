@@ -21,7 +21,7 @@
 class MainCanvas;
 
 class Shell {
-public:
+  public:
     explicit Shell(ShellOptions options);
     ~Shell();
     Shell(const Shell&) = delete;
@@ -58,7 +58,7 @@ public:
     // the back buffer (tests read it back here).
     std::function<void()> m_beforeSwap;
 
-private:
+  private:
     void present2D(Graphics& g);
     void swap();
     void drawTextEntry();

@@ -18,7 +18,9 @@ namespace {
 // 9999-12-31 23:59:59.999 of the game calendar: anything later is not a clock.
 constexpr int64_t kMaxClock = 253402300799999LL;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // A signed decimal at s[i..], saturating at the int64 range.
 std::optional<int64_t> readInt64(const std::string& s, size_t i) {
@@ -79,7 +81,7 @@ bool privateFolder(const std::string& dir, std::string* error) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool applyViewerLink(MainCanvas& mc, const uint8_t* data, size_t size) {
     if (mc.m_iState < 15 || !data) return false;
@@ -91,7 +93,7 @@ bool applyViewerLink(MainCanvas& mc, const uint8_t* data, size_t size) {
     size_t i = 0;
     while (i < s.size()) {
         if (s[i] == 't') {
-            i += 2;  // the letter and its separator
+            i += 2; // the letter and its separator
             const std::optional<int64_t> v = readInt64(s, i);
             if (v && *v >= 0 && *v <= kMaxClock) mc.m_la[0] = *v;
         } else if (s[i] == 'p') {
@@ -106,21 +108,25 @@ bool applyViewerLink(MainCanvas& mc, const uint8_t* data, size_t size) {
                     mc.m_lMCZ = (f[3] + 25) * 10 * ms;
                     mc.m_la[15] = f[2] * 10 * ms;
                     mc.m_la[16] = f[1] * 10 * ms;
-                    if (mc.m_sba[5] == 4) mc.m_swa[3] = static_cast<int16_t>(((f[4] + 180) % 360 + 360) % 360);
+                    if (mc.m_sba[5] == 4)
+                        mc.m_swa[3] = static_cast<int16_t>(((f[4] + 180) % 360 + 360) % 360);
                 }
                 ++r;
             }
             i = end;
         }
         // On to the next ',' or blank or control character, and past it.
-        while (i < s.size() && s[i] != ',' && static_cast<unsigned char>(s[i]) > ' ') ++i;
+        while (i < s.size() && s[i] != ',' && static_cast<unsigned char>(s[i]) > ' ')
+            ++i;
         ++i;
     }
     mc.m_bRepaint = 1;
     return true;
 }
 
-ViewerLinkServer::~ViewerLinkServer() { close(); }
+ViewerLinkServer::~ViewerLinkServer() {
+    close();
+}
 
 std::string ViewerLinkServer::defaultPath() {
     if (const char* over = std::getenv("ZELVOR_VIEWER_SOCKET"); over && *over) return over;
@@ -146,7 +152,8 @@ bool ViewerLinkServer::listen(const std::string& path, std::string* error) {
             return setError(error, path + " exists and is not this user's socket");
         // A live socket belongs to another window; a dead one is left over.
         const int probe = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-        const bool live = probe >= 0 && ::connect(probe, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
+        const bool live =
+            probe >= 0 && ::connect(probe, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0;
         if (probe >= 0) ::close(probe);
         if (live) return setError(error, path + " is in use by another window");
         ::unlink(path.c_str());
@@ -169,7 +176,8 @@ bool ViewerLinkServer::listen(const std::string& path, std::string* error) {
 }
 
 void ViewerLinkServer::close() {
-    for (int c : m_clients) ::close(c);
+    for (int c : m_clients)
+        ::close(c);
     m_clients.clear();
     if (m_listen >= 0) {
         ::close(m_listen);
@@ -185,7 +193,8 @@ void ViewerLinkServer::poll(const std::function<void(const uint8_t*, size_t)>& o
         if (c < 0) break;
         ucred cred{};
         socklen_t len = sizeof cred;
-        const bool sameUser = ::getsockopt(c, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::geteuid();
+        const bool sameUser =
+            ::getsockopt(c, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == ::geteuid();
         if (!sameUser || m_clients.size() >= kMaxClients) {
             ::close(c);
             continue;
@@ -223,8 +232,9 @@ bool sendViewerLink(const std::string& path, const std::string& message, std::st
     if (!ok) return setError(error, "path too long");
     const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
     if (fd < 0) return setError(error, std::strerror(errno));
-    bool sent = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 &&
-                ::send(fd, message.data(), message.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(message.size());
+    bool sent =
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::send(fd, message.data(), message.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(message.size());
     if (!sent) setError(error, std::strerror(errno));
     ::close(fd);
     return sent;

@@ -19,7 +19,7 @@ class MainCanvas;
 bool applyViewerLink(MainCanvas& mc, const uint8_t* data, size_t size);
 
 class ViewerLinkServer {
-public:
+  public:
     static constexpr size_t kMaxMessage = 65536;
     static constexpr size_t kMaxClients = 8;
 
@@ -43,7 +43,7 @@ public:
     // onMessage. Never blocks.
     void poll(const std::function<void(const uint8_t*, size_t)>& onMessage);
 
-private:
+  private:
     int m_listen = -1;
     std::vector<int> m_clients;
     std::string m_path;

@@ -5,18 +5,25 @@
 namespace {
 int64_t le32(const std::vector<int8_t>& a, size_t off) {
     uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(a[off + static_cast<size_t>(i)]);
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | static_cast<uint8_t>(a[off + static_cast<size_t>(i)]);
     return static_cast<int32_t>(v);
 }
-uint32_t le32u(const std::vector<int8_t>& a, size_t off) { return static_cast<uint32_t>(le32(a, off)); }
+uint32_t le32u(const std::vector<int8_t>& a, size_t off) {
+    return static_cast<uint32_t>(le32(a, off));
+}
 int32_t le16(const std::vector<int8_t>& a, size_t off) {
     return static_cast<int16_t>(static_cast<uint8_t>(a[off]) | static_cast<uint8_t>(a[off + 1]) << 8);
 }
-}  // namespace
+} // namespace
 
-BMP::BMP(std::vector<int8_t> bytes) : m_sba(std::move(bytes)) { validate(); }
+BMP::BMP(std::vector<int8_t> bytes) : m_sba(std::move(bytes)) {
+    validate();
+}
 
-BMP::BMP(const std::vector<uint8_t>& bytes) : m_sba(bytes.begin(), bytes.end()) { validate(); }
+BMP::BMP(const std::vector<uint8_t>& bytes) : m_sba(bytes.begin(), bytes.end()) {
+    validate();
+}
 
 bool BMP::refuse(const char* why) {
     m_bValid = false;

@@ -11,7 +11,7 @@
 #include <vector>
 
 class BMP {
-public:
+  public:
     static constexpr int32_t kMaxSide = 8192;
 
     BMP() = default;
@@ -23,7 +23,7 @@ public:
     const std::string& error() const { return m_sError; }
 
     int32_t getWidth() const { return m_iWidth; }
-    int32_t getHeight() const { return m_iHeight; }  // rows, always positive
+    int32_t getHeight() const { return m_iHeight; } // rows, always positive
     int32_t getBitCount() const { return m_iBits; }
     // Palette entries (an 8-bit file that says 0 has 256).
     int32_t getColorsUsed() const { return m_iColors; }
@@ -44,7 +44,7 @@ public:
 
     std::vector<int8_t> m_sba;
 
-private:
+  private:
     void validate();
     bool refuse(const char* why);
     uint8_t byteAt(int64_t off) const { return static_cast<uint8_t>(m_sba[static_cast<size_t>(off)]); }

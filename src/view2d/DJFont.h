@@ -5,7 +5,7 @@
 #include <cstdint>
 
 class DJFont {
-public:
+  public:
     static constexpr int32_t SIZE_SMALL = 0x70000100;
     static constexpr int32_t SIZE_MEDIUM = 0x70000200;
     static constexpr int32_t SIZE_TINY = 0x70000400;
@@ -36,7 +36,7 @@ public:
 
     int32_t m_iSize = 0;
 
-private:
+  private:
     void create(int32_t nominal);
     int32_t m_iCreated = 0;
     bool m_bBold = false;

@@ -35,8 +35,9 @@ std::string findFontFile() {
         if (!match) continue;
         FcChar8* file = nullptr;
         FcLangSet* langs = nullptr;
-        bool japanese = FcPatternGetLangSet(match, FC_LANG, 0, &langs) == FcResultMatch &&
-                        FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) != FcLangDifferentLang;
+        bool japanese =
+            FcPatternGetLangSet(match, FC_LANG, 0, &langs) == FcResultMatch &&
+            FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) != FcLangDifferentLang;
         if (japanese && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
             found = reinterpret_cast<const char*>(file);
         FcPatternDestroy(match);
@@ -46,7 +47,7 @@ std::string findFontFile() {
     return found;
 }
 
-}  // namespace
+} // namespace
 
 GlyphCache& GlyphCache::instance() {
     static GlyphCache cache;

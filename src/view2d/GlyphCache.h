@@ -12,16 +12,16 @@
 #include <vector>
 
 struct Glyph {
-    int32_t left = 0;     // bitmap offset from the pen position, pixels
-    int32_t top = 0;      // rows from the top of the bitmap up to the baseline
-    int32_t width = 0;    // bitmap size
+    int32_t left = 0;  // bitmap offset from the pen position, pixels
+    int32_t top = 0;   // rows from the top of the bitmap up to the baseline
+    int32_t width = 0; // bitmap size
     int32_t rows = 0;
-    std::vector<uint8_t> alpha;  // coverage 0..255, rows top to bottom
-    uint32_t glTexture = 0;      // the overlay's texture of it, 0 = not made
+    std::vector<uint8_t> alpha; // coverage 0..255, rows top to bottom
+    uint32_t glTexture = 0;     // the overlay's texture of it, 0 = not made
 };
 
 class GlyphCache {
-public:
+  public:
     // The process-wide cache; the font is opened on first use.
     static GlyphCache& instance();
 
@@ -46,13 +46,13 @@ public:
     GlyphCache& operator=(const GlyphCache&) = delete;
     ~GlyphCache();
 
-private:
+  private:
     GlyphCache();
     struct Table;
     Glyph render(int32_t pixelHeight, bool bold, int32_t code);
 
-    void* m_library = nullptr;  // FT_Library
-    void* m_face = nullptr;     // FT_Face
+    void* m_library = nullptr; // FT_Library
+    void* m_face = nullptr;    // FT_Face
     std::string m_file;
     std::vector<std::unique_ptr<Table>> m_tables;
 };

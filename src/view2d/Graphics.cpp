@@ -27,7 +27,7 @@ uint32_t blend(uint32_t dst, uint32_t src, uint32_t a) {
     return out;
 }
 
-}  // namespace
+} // namespace
 
 void Graphics::_wm_size(int32_t y, int32_t x) {
     m_iSizeY = y;
@@ -56,8 +56,8 @@ void Graphics::unlock(bool) {
 
 int32_t Graphics::getPixel(int32_t x, int32_t y) const {
     if (x < 0 || y < 0 || x >= m_iBufX || y >= m_iBufY) return -1;
-    return static_cast<int32_t>(m_pixels[static_cast<size_t>(y) * static_cast<size_t>(m_iBufX) +
-                                         static_cast<size_t>(x)]);
+    return static_cast<int32_t>(
+        m_pixels[static_cast<size_t>(y) * static_cast<size_t>(m_iBufX) + static_cast<size_t>(x)]);
 }
 
 void Graphics::setPixel(int32_t x, int32_t y, int32_t color) {
@@ -138,7 +138,7 @@ void Graphics::wideLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t 
             // linear in x on this row.
             const double ux = ex / len, uy = ey / len;
             double a = -INFINITY, b = INFINITY;
-            auto limit = [&](double k, double c, double from, double to) {  // from <= k*x + c <= to
+            auto limit = [&](double k, double c, double from, double to) { // from <= k*x + c <= to
                 if (std::fabs(k) < 1e-12) {
                     if (c < from - 1e-9 || c > to + 1e-9) b = -INFINITY;
                     return;
@@ -168,7 +168,9 @@ void Graphics::drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t 
         wideLine(x1, y1, x2, y2, d);
 }
 
-void Graphics::drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { thinLine(x1, y1, x2, y2, true); }
+void Graphics::drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    thinLine(x1, y1, x2, y2, true);
+}
 
 void Graphics::drawRect(int32_t x, int32_t y, int32_t w, int32_t h) {
     if (w <= 0 || h <= 0) return;
@@ -186,14 +188,16 @@ void Graphics::fillRect(int32_t x, int32_t y, int32_t w, int32_t h) {
     if (w <= 0 || h <= 0) return;
     const int32_t r = static_cast<int32_t>(std::min<int64_t>(int64_t{x} + w, INT32_MAX));
     const int32_t b = static_cast<int32_t>(std::min<int64_t>(int64_t{y} + h, INT32_MAX));
-    for (int32_t yy = std::max(y, 0); yy < std::min(b, m_iBufY); ++yy) hspan(x, r, yy);
+    for (int32_t yy = std::max(y, 0); yy < std::min(b, m_iBufY); ++yy)
+        hspan(x, r, yy);
 }
 
 // Open: each segment leaves out its end point, so the last point itself is
 // not drawn.
 void Graphics::drawPolyline(const int32_t* xs, const int32_t* ys, int32_t n) {
     if (!xs || !ys) return;
-    for (int32_t i = 0; i + 1 < n; ++i) thinLine(xs[i], ys[i], xs[i + 1], ys[i + 1], false);
+    for (int32_t i = 0; i + 1 < n; ++i)
+        thinLine(xs[i], ys[i], xs[i + 1], ys[i + 1], false);
 }
 
 // Alternate (even-odd) fill sampled at pixel centres; no outline.

@@ -18,7 +18,7 @@
 
 // The client size of the window, for code without a controller at hand.
 class Frame {
-public:
+  public:
     static int32_t m_iSizeY, m_iSizeX;
     static int32_t getHeight() { return m_iSizeY; }
     static int32_t getWidth() { return m_iSizeX; }
@@ -26,7 +26,7 @@ public:
 };
 
 class Graphics {
-public:
+  public:
     Graphics() = default;
     virtual ~Graphics() = default;
     Graphics(const Graphics&) = delete;
@@ -73,7 +73,7 @@ public:
     DJFont m_font;
     int32_t m_iSizeY = 0, m_iSizeX = 0;
 
-protected:
+  protected:
     // Text layout shared with the overlay: calls put(glyph code, pen x) for
     // every character, at most max characters. A lead byte without a trail
     // byte is a character of its own (drawn as a mark), never paired with
@@ -81,25 +81,25 @@ protected:
     template <class Put>
     static void forEachChar(const int8_t* b, int32_t n, int32_t cellHeight, int32_t max, Put put);
 
-private:
+  private:
     void plot(int32_t x, int32_t y) {
         if (static_cast<uint32_t>(x) < static_cast<uint32_t>(m_iBufX) &&
             static_cast<uint32_t>(y) < static_cast<uint32_t>(m_iBufY))
             m_pixels[static_cast<size_t>(y) * static_cast<size_t>(m_iBufX) + static_cast<size_t>(x)] =
                 static_cast<uint32_t>(m_iColor);
     }
-    void hspan(int32_t x0, int32_t x1, int32_t y);  // x0 .. x1-1
+    void hspan(int32_t x0, int32_t x1, int32_t y); // x0 .. x1-1
     void thinLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool last);
     void wideLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t d);
 
     std::vector<uint32_t> m_pixels;
     int32_t m_iBufY = 0, m_iBufX = 0;
-    bool m_bStale = true;  // the buffer must be remade at the next lock
+    bool m_bStale = true; // the buffer must be remade at the next lock
 };
 
 template <class Put>
 void Graphics::forEachChar(const int8_t* b, int32_t n, int32_t cellHeight, int32_t max, Put put) {
-    int64_t pen26 = 0;  // 26.6 fixed point; half a cell per byte column
+    int64_t pen26 = 0; // 26.6 fixed point; half a cell per byte column
     int32_t count = 0;
     for (int32_t i = 0; i < n && count < max; ++count) {
         const uint8_t c = static_cast<uint8_t>(b[i]);

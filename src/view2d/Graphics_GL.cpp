@@ -11,7 +11,8 @@ namespace {
 
 int32_t pow2(int32_t v) {
     int32_t p = 1;
-    while (p < v) p <<= 1;
+    while (p < v)
+        p <<= 1;
     return p;
 }
 
@@ -38,7 +39,7 @@ uint32_t glyphTexture(Glyph& g) {
     return tex;
 }
 
-}  // namespace
+} // namespace
 
 void Graphics_GL::begin() {
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT |
@@ -154,7 +155,9 @@ void Graphics_GL::drawString(const int8_t* bytes, int32_t n, int32_t x, int32_t 
     end();
 }
 
-void Graphics_GL::lock() { m_iDSCnt = kFirstDepth; }
+void Graphics_GL::lock() {
+    m_iDSCnt = kFirstDepth;
+}
 
 void Graphics_GL::unlock(bool) {
     glFlush();

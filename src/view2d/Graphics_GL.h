@@ -13,7 +13,7 @@
 #include <functional>
 
 class Graphics_GL : public Graphics {
-public:
+  public:
     using Graphics::drawLine;
     using Graphics::drawString;
 
@@ -31,7 +31,7 @@ public:
     // Shows the finished frame (the window's buffer swap).
     std::function<void()> m_swap;
 
-private:
+  private:
     void begin();
     void end();
     void quad(int32_t x, int32_t y, int32_t w, int32_t h);

@@ -9,7 +9,7 @@
 class Platform;
 
 class IApplication {
-public:
+  public:
     static constexpr int32_t LAUNCH_BROWSER = 1;
 
     // The platform that opens addresses; set once at start-up.
@@ -19,6 +19,6 @@ public:
     static bool launch(int32_t target, const std::vector<J_String>& args);
     static bool launch(Platform& p, int32_t target, const std::vector<J_String>& args);
 
-private:
+  private:
     static Platform* s_platform;
 };

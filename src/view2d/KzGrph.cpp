@@ -53,7 +53,7 @@ void splitPairs(const std::vector<int32_t>& a, std::vector<int32_t>& xs, std::ve
         xs[i] = a[2 * i + 1];
     }
 }
-}  // namespace
+} // namespace
 
 void KzGrph::drawPolyline(const std::vector<int32_t>& a) {
     if (!m_g || a.size() < 2) return;

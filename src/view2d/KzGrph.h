@@ -13,9 +13,9 @@
 class Graphics3D;
 
 class KzGrph {
-public:
-    Graphics* m_g = nullptr;     // the context of the current paint
-    Graphics3D* m_g3 = nullptr;  // the 3D context
+  public:
+    Graphics* m_g = nullptr;    // the context of the current paint
+    Graphics3D* m_g3 = nullptr; // the 3D context
     DJFont m_f;
     int32_t m_iAscent = 0;
 
@@ -44,7 +44,8 @@ public:
 
     // Text in iFC wrapped into v x w. iBC >= 0x1000000: a drop shadow in
     // iBC & 0xFFFFFF first; another iBC other than -1: a box in iBC under it.
-    void drawStringEx(const J_String& str, int32_t x, int32_t y, int32_t v, int32_t w, int32_t iFC, int32_t iBC);
+    void drawStringEx(const J_String& str, int32_t x, int32_t y, int32_t v, int32_t w, int32_t iFC,
+                      int32_t iBC);
     // The same with the wrap height given before the wrap width.
     void drawStringExHW(const J_String& str, int32_t x, int32_t y, int32_t w, int32_t v, int32_t iFC,
                         int32_t iBC) {

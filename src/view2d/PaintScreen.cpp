@@ -12,11 +12,17 @@ struct View2DState {
     KzGrph tug;
 };
 
-std::shared_ptr<View2DState> MainCanvas::createView2DState() { return std::make_shared<View2DState>(); }
+std::shared_ptr<View2DState> MainCanvas::createView2DState() {
+    return std::make_shared<View2DState>();
+}
 
-DJFont& MainCanvas::view2DFont(const std::shared_ptr<View2DState>& s, int32_t i) { return s->fonts[i]; }
+DJFont& MainCanvas::view2DFont(const std::shared_ptr<View2DState>& s, int32_t i) {
+    return s->fonts[i];
+}
 
-KzGrph& MainCanvas::view2DTug(const std::shared_ptr<View2DState>& s) { return s->tug; }
+KzGrph& MainCanvas::view2DTug(const std::shared_ptr<View2DState>& s) {
+    return s->tug;
+}
 
 bool MainCanvas::initFont() {
     if (m_iWndH <= 0 || m_iWndW <= 0) return false;
@@ -41,18 +47,26 @@ DJFont& MainCanvas::getDJFont() {
     }
 }
 
-DJFont& MainCanvas::getDJFontSmall() { return m_sba[16] == 0 ? m_fontS : m_fontT; }
+DJFont& MainCanvas::getDJFontSmall() {
+    return m_sba[16] == 0 ? m_fontS : m_fontT;
+}
 
-int32_t MainCanvas::getFontSize() { return getDJFont().getHeight(); }
+int32_t MainCanvas::getFontSize() {
+    return getDJFont().getHeight();
+}
 
-int32_t MainCanvas::getFontSizeSmall() { return getDJFontSmall().getHeight(); }
+int32_t MainCanvas::getFontSizeSmall() {
+    return getDJFontSmall().getHeight();
+}
 
 void MainCanvas::setFontStandard() {
     m_iFontSize = getFontSize();
     m_tug.setFont(getDJFont());
 }
 
-void MainCanvas::setFontSmall() { m_tug.setFont(getDJFontSmall()); }
+void MainCanvas::setFontSmall() {
+    m_tug.setFont(getDJFontSmall());
+}
 
 void MainCanvas::paintScreen(Graphics& g) {
     m_tug.setGraphics(&g);
@@ -106,8 +120,8 @@ void MainCanvas::paintTitleBackground() {
     setFontStandard();
     const J_String& sub = J_String::lit("鉄道と街のシミュレーション");
     const int32_t fh = m_fontM.getHeight();
-    m_tug.drawStringEx(sub, (w - fh * sub.byteLength() / 2) / 2, h / 5 + big.getHeight() + fh / 2, 0, 0, 0xC8D8F0,
-                       0x1000000);
+    m_tug.drawStringEx(sub, (w - fh * sub.byteLength() / 2) / 2, h / 5 + big.getHeight() + fh / 2, 0, 0,
+                       0xC8D8F0, 0x1000000);
 
     setFontSmall();
     const J_String credit("(C) ZELVOR project   GPL-2.0-or-later");

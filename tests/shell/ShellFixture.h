@@ -39,7 +39,8 @@ struct ReadBack {
         glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
     }
     int32_t at(int32_t x, int32_t y) const {
-        const size_t i = (static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
+        const size_t i =
+            (static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
         return rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2];
     }
 };

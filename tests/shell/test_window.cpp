@@ -37,7 +37,8 @@ TEST(Window, OpensAsTheCommandLineSays) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
         auto shell = openShell(c.args);
         ASSERT_TRUE(shell);
-        for (int i = 0; i < 5; ++i) shell->iterate(5);
+        for (int i = 0; i < 5; ++i)
+            shell->iterate(5);
         int w = 0, h = 0;
         SDL_GetWindowSize(shell->window(), &w, &h);
         EXPECT_EQ(w, c.w);
@@ -96,12 +97,14 @@ TEST(Window, ResizeIsTheSizeMessage) {
     ASSERT_TRUE(shell);
     ASSERT_TRUE(reachTitle(*shell));
     SDL_SetWindowSize(shell->window(), 1000, 600);
-    for (int i = 0; i < 50 && shell->canvas().m_iWndW != 1000; ++i) shell->iterate(5);
+    for (int i = 0; i < 50 && shell->canvas().m_iWndW != 1000; ++i)
+        shell->iterate(5);
     MainCanvas& mc = shell->canvas();
     EXPECT_EQ(mc.m_iWndW, 1000);
     EXPECT_EQ(mc.m_iWndH, 600);
     EXPECT_EQ(mc.getFontSize(), 60);
-    for (int i = 0; i < 10; ++i) shell->iterate(5);
+    for (int i = 0; i < 10; ++i)
+        shell->iterate(5);
     EXPECT_EQ(shell->graphics2D().width(), 1000);
     EXPECT_EQ(shell->graphics2D().height(), 600);
 }
@@ -120,12 +123,13 @@ TEST(Input, EventsBecomeTheRawInputOfTheGame) {
     ASSERT_TRUE(reachTitle(*shell));
     MainCanvas& mc = shell->canvas();
     shell->handleEvent(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER));
-    shell->handleEvent(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER));  // auto-repeat
+    shell->handleEvent(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_KP_ENTER)); // auto-repeat
     EXPECT_EQ(mc.m_btaKey[284], 2);
     EXPECT_EQ(mc.m_bForceNextFrame, 1);
     shell->handleEvent(keyEvent(SDL_KEYUP, SDL_SCANCODE_KP_ENTER));
     EXPECT_EQ(mc.m_btaKey[284], 0);
-    for (int i = 0; i < 300; ++i) shell->handleEvent(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_F1));
+    for (int i = 0; i < 300; ++i)
+        shell->handleEvent(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_F1));
     EXPECT_EQ(mc.m_btaKey[59], 255);
     // The space bar also cycles the declutter level.
     for (int expected : {1, 2, 0}) {
@@ -152,8 +156,8 @@ TEST(Input, EventsBecomeTheRawInputOfTheGame) {
     EXPECT_EQ(mc.m_iMouseX, 123);
     EXPECT_EQ(mc.m_iMouseY, 45);
     EXPECT_EQ(mc.m_bMouseMove, 1);
-    EXPECT_EQ(mc.m_iMouseL, 300);  // still held
-    EXPECT_EQ(mc.m_iMouseR, 0);    // not held any more
+    EXPECT_EQ(mc.m_iMouseL, 300); // still held
+    EXPECT_EQ(mc.m_iMouseR, 0);   // not held any more
     e = {};
     e.type = SDL_MOUSEWHEEL;
     e.wheel.y = 3;
@@ -180,7 +184,8 @@ TEST(Input, ARealKeyPressArrivesAsItsKeyNumber) {
     Display* dpy = info.info.x11.display;
     XSetInputFocus(dpy, info.info.x11.window, RevertToParent, CurrentTime);
     XSync(dpy, False);
-    for (int i = 0; i < 10; ++i) shell->iterate(5);
+    for (int i = 0; i < 10; ++i)
+        shell->iterate(5);
     MainCanvas& mc = shell->canvas();
     const struct {
         KeySym sym;
@@ -191,11 +196,13 @@ TEST(Input, ARealKeyPressArrivesAsItsKeyNumber) {
         ASSERT_NE(code, 0) << k.key;
         XTestFakeKeyEvent(dpy, code, True, 0);
         XSync(dpy, False);
-        for (int i = 0; i < 50 && mc.m_btaKey[k.key] == 0; ++i) shell->iterate(5);
+        for (int i = 0; i < 50 && mc.m_btaKey[k.key] == 0; ++i)
+            shell->iterate(5);
         EXPECT_EQ(mc.m_btaKey[k.key], 1) << k.key;
         XTestFakeKeyEvent(dpy, code, False, 0);
         XSync(dpy, False);
-        for (int i = 0; i < 50 && mc.m_btaKey[k.key] != 0; ++i) shell->iterate(5);
+        for (int i = 0; i < 50 && mc.m_btaKey[k.key] != 0; ++i)
+            shell->iterate(5);
         EXPECT_EQ(mc.m_btaKey[k.key], 0) << k.key;
     }
 }
@@ -211,7 +218,8 @@ TEST(Close, OnTheTitleScreenTheWindowGoesAtOnce) {
     e.window.windowID = SDL_GetWindowID(shell->window());
     SDL_PushEvent(&e);
     bool running = true;
-    for (int i = 0; i < 20 && running; ++i) running = shell->iterate(5);
+    for (int i = 0; i < 20 && running; ++i)
+        running = shell->iterate(5);
     EXPECT_FALSE(running);
     EXPECT_TRUE(shell->quitting());
 }
@@ -224,12 +232,15 @@ TEST(ViewerLink, MessagesReachTheGameThroughTheSocket) {
     MainCanvas& mc = shell->canvas();
     std::string error;
     ASSERT_TRUE(sendViewerLink(shell->viewerLink().path(), "t:99,", &error)) << error;
-    for (int i = 0; i < 10; ++i) shell->iterate(5);
-    EXPECT_NE(mc.m_la[0], 99);  // not before the game
+    for (int i = 0; i < 10; ++i)
+        shell->iterate(5);
+    EXPECT_NE(mc.m_la[0], 99); // not before the game
     mc.m_iState = 15;
     mc.m_swa[6] = 100;
-    ASSERT_TRUE(sendViewerLink(shell->viewerLink().path(), std::string("t:123,p:1;500;700;30;90,") + '\0', &error));
-    for (int i = 0; i < 20 && mc.m_sCopyData.empty(); ++i) shell->iterate(5);
+    ASSERT_TRUE(
+        sendViewerLink(shell->viewerLink().path(), std::string("t:123,p:1;500;700;30;90,") + '\0', &error));
+    for (int i = 0; i < 20 && mc.m_sCopyData.empty(); ++i)
+        shell->iterate(5);
     EXPECT_EQ(mc.m_sCopyData, "1;500;700;30;90,");
     EXPECT_EQ(mc.m_la[15], 700000);
 }
@@ -271,7 +282,7 @@ TEST(Paint, PrimitivesAndTextInTheBufferAndOnTheScreen) {
     tug.setColor(0x204060);
     tug.fillRect(0, 0, 320, 240);
     tug.setColor(0xFF0000);
-    tug.fillRect(10, 10, 50, 30);  // x 10..59, y 10..39
+    tug.fillRect(10, 10, 50, 30); // x 10..59, y 10..39
     tug.setColor(0x00FF00);
     tug.drawRect(100, 10, 40, 40);
     tug.setColor(0xFFFF00);
@@ -286,14 +297,15 @@ TEST(Paint, PrimitivesAndTextInTheBufferAndOnTheScreen) {
     const struct {
         int32_t x, y, rgb;
     } points[] = {
-        {10, 10, 0xFF0000}, {59, 39, 0xFF0000}, {60, 39, 0x204060}, {59, 40, 0x204060},
-        {100, 10, 0x00FF00}, {139, 49, 0x00FF00}, {140, 49, 0x204060}, {120, 30, 0x204060},
-        {0, 100, 0xFFFF00}, {319, 100, 0xFFFF00}, {5, 101, 0x204060}, {70, 150, 0x0000FF},
-        {70, 146, 0x0000FF}, {70, 153, 0x0000FF}, {70, 155, 0x204060},
+        {10, 10, 0xFF0000},  {59, 39, 0xFF0000},   {60, 39, 0x204060},  {59, 40, 0x204060},
+        {100, 10, 0x00FF00}, {139, 49, 0x00FF00},  {140, 49, 0x204060}, {120, 30, 0x204060},
+        {0, 100, 0xFFFF00},  {319, 100, 0xFFFF00}, {5, 101, 0x204060},  {70, 150, 0x0000FF},
+        {70, 146, 0x0000FF}, {70, 153, 0x0000FF},  {70, 155, 0x204060},
     };
     for (const auto& p : points) {
         EXPECT_EQ(rb.at(p.x, p.y), p.rgb) << p.x << "," << p.y;
-        EXPECT_EQ(g.getPixel(p.x, p.y), Graphics::getColorOfRGB(p.rgb >> 16, p.rgb >> 8, p.rgb)) << p.x << "," << p.y;
+        EXPECT_EQ(g.getPixel(p.x, p.y), Graphics::getColorOfRGB(p.rgb >> 16, p.rgb >> 8, p.rgb))
+            << p.x << "," << p.y;
     }
     // The text: white ink within its two cells, the same on the screen.
     int32_t white = 0, same = 0;
@@ -347,8 +359,8 @@ TEST(Paint, OverlayCoversTheSceneAndLaterPrimitivesCoverEarlier) {
     gl.unlock(true);
     EXPECT_EQ(gl.m_iDSCnt, -500);
     ASSERT_EQ(rb.w, 320);
-    EXPECT_EQ(rb.at(120, 120), 0x00FF00);  // the 600th rectangle
-    EXPECT_EQ(rb.at(50, 50), 0xFF00FF);    // the scene
+    EXPECT_EQ(rb.at(120, 120), 0x00FF00); // the 600th rectangle
+    EXPECT_EQ(rb.at(50, 50), 0xFF00FF);   // the scene
     EXPECT_EQ(rb.at(0, 10), 0xFF8000);
     EXPECT_EQ(rb.at(319, 10), 0xFF8000);
     EXPECT_EQ(rb.at(200, 20), 0xFF8000);
@@ -356,14 +368,59 @@ TEST(Paint, OverlayCoversTheSceneAndLaterPrimitivesCoverEarlier) {
     EXPECT_EQ(rb.at(230, 49), 0xFF00FF);
     int32_t white = 0;
     for (int32_t y = 150; y < 190; ++y)
-        for (int32_t x = 10; x < 50; ++x) white += rb.at(x, y) == 0xFFFFFF;
+        for (int32_t x = 10; x < 50; ++x)
+            white += rb.at(x, y) == 0xFFFFFF;
     EXPECT_GT(white, 100);
 }
 
 TEST(Paint, FirstOverlayPrimitivesTakeTheDepthsBeforeZero) {
-    Graphics_GL gl;  // no context needed to count
+    Graphics_GL gl; // no context needed to count
     gl.lock();
     EXPECT_EQ(gl.m_iDSCnt, -500);
 }
 
-}  // namespace
+} // namespace
+
+namespace {
+
+TEST(TextEntry, TypedTextReachesTheGameAsCp932) {
+    auto shell = openShell({});
+    ASSERT_TRUE(shell);
+    ASSERT_TRUE(reachTitle(*shell));
+    MainCanvas& mc = shell->canvas();
+    ReadBack rb;
+    shell->m_beforeSwap = [&] { rb.grab(768, 432); };
+    mc.m_sIME = J_String();
+    MainCanvas::m_b2IME = 1;
+    for (int i = 0; i < 20 && !shell->platform().entryOpen(); ++i)
+        shell->iterate(5);
+    ASSERT_TRUE(shell->platform().entryOpen());
+    EXPECT_EQ(MainCanvas::m_b2IME, 2);
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", "東京A");
+    SDL_PushEvent(&e);
+    // Keys typed into the entry are not the game's keys.
+    SDL_Event k{};
+    k.type = SDL_KEYDOWN;
+    k.key.keysym.scancode = SDL_SCANCODE_BACKSPACE;
+    SDL_PushEvent(&k);
+    for (int i = 0; i < 5; ++i)
+        shell->iterate(5);
+    EXPECT_EQ(shell->platform().entryText(), "東京");
+    EXPECT_EQ(mc.m_btaKey[14], 0);
+    // The entry line is on the screen: white across the top tenth.
+    ASSERT_EQ(rb.w, 768);
+    EXPECT_EQ(rb.at(700, 20), 0xFFFFFF);
+    EXPECT_EQ(rb.at(0, 0), 0x000000); // its frame
+    k.key.keysym.scancode = SDL_SCANCODE_RETURN;
+    SDL_PushEvent(&k);
+    for (int i = 0; i < 20 && MainCanvas::m_b2IME == 2; ++i)
+        shell->iterate(5);
+    EXPECT_EQ(MainCanvas::m_b2IME, 3);
+    EXPECT_EQ(mc.m_sIME, J_String::lit("東京"));
+    EXPECT_FALSE(shell->platform().entryOpen());
+    MainCanvas::m_b2IME = 0;
+}
+
+} // namespace

@@ -11,7 +11,8 @@
 namespace {
 
 void put32(std::vector<uint8_t>& b, size_t off, int64_t v) {
-    for (int i = 0; i < 4; ++i) b[off + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        b[off + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
 }
 void put16(std::vector<uint8_t>& b, size_t off, int32_t v) {
     b[off] = static_cast<uint8_t>(v);
@@ -20,7 +21,8 @@ void put16(std::vector<uint8_t>& b, size_t off, int32_t v) {
 
 // A bitmap file with rows of `stride` bytes and the pixel bytes given, row 0
 // first as stored (bottom-up unless the height is negative).
-std::vector<uint8_t> makeBmp(int32_t w, int32_t h, int32_t bits, int32_t colors, std::vector<uint8_t> pixels) {
+std::vector<uint8_t> makeBmp(int32_t w, int32_t h, int32_t bits, int32_t colors,
+                             std::vector<uint8_t> pixels) {
     const size_t palette = static_cast<size_t>(colors == 0 && bits == 8 ? 256 : colors) * 4;
     std::vector<uint8_t> b(54 + palette, 0);
     b[0] = 'B';
@@ -33,9 +35,9 @@ std::vector<uint8_t> makeBmp(int32_t w, int32_t h, int32_t bits, int32_t colors,
     put16(b, 28, bits);
     put32(b, 46, colors);
     for (size_t i = 0; i < palette / 4; ++i) {
-        b[54 + 4 * i] = static_cast<uint8_t>(i);          // blue
-        b[54 + 4 * i + 1] = static_cast<uint8_t>(i * 2);  // green
-        b[54 + 4 * i + 2] = static_cast<uint8_t>(i * 3);  // red
+        b[54 + 4 * i] = static_cast<uint8_t>(i);         // blue
+        b[54 + 4 * i + 1] = static_cast<uint8_t>(i * 2); // green
+        b[54 + 4 * i + 2] = static_cast<uint8_t>(i * 3); // red
     }
     b.insert(b.end(), pixels.begin(), pixels.end());
     put32(b, 2, static_cast<int64_t>(b.size()));
@@ -48,13 +50,13 @@ TEST(BMP, ReadsPalettedAndTrueColourImages) {
     ASSERT_TRUE(p.isValid()) << p.error();
     EXPECT_EQ(p.getRowStride(), 4);
     EXPECT_EQ(p.getPixelOffset(), 54 + 16);
-    EXPECT_EQ(p.getIndex(0, 0), 3);  // top row is the last one stored
+    EXPECT_EQ(p.getIndex(0, 0), 3); // top row is the last one stored
     EXPECT_EQ(p.getIndex(1, 1), 2);
     EXPECT_EQ(p.getRGB(0, 1), 0x030201);
     p.setPalette(1, 0xAABBCC);
     EXPECT_EQ(p.getRGB(0, 1), 0xAABBCC);
-    EXPECT_EQ(static_cast<uint8_t>(p.m_sba[54 + 4]), 0xCC);  // blue first
-    p.setPalette(4, 0xFFFFFF);                                // beyond the palette: ignored
+    EXPECT_EQ(static_cast<uint8_t>(p.m_sba[54 + 4]), 0xCC); // blue first
+    p.setPalette(4, 0xFFFFFF);                              // beyond the palette: ignored
     p.setPalette(-1, 0xFFFFFF);
     EXPECT_EQ(p.getPalette(3), 0x090603);
 
@@ -126,4 +128,4 @@ TEST(IApplication, LaunchOpensTheFirstArgumentThroughThePlatform) {
     EXPECT_EQ(p.urls, (std::vector<std::string>{"http://127.0.0.1/", "http://127.0.0.1/x"}));
 }
 
-}  // namespace
+} // namespace

@@ -31,8 +31,8 @@ struct Canvas {
 };
 
 TEST(Graphics, LineSetsBothEndsAndTheSamePixelsInEitherDirection) {
-    const int32_t lines[][4] = {{2, 3, 17, 3},  {5, 1, 5, 18},  {1, 1, 18, 18}, {2, 2, 17, 7},
-                                {3, 15, 14, 2}, {1, 10, 18, 11}, {4, 4, 5, 17}, {9, 9, 9, 9}};
+    const int32_t lines[][4] = {{2, 3, 17, 3},  {5, 1, 5, 18},   {1, 1, 18, 18}, {2, 2, 17, 7},
+                                {3, 15, 14, 2}, {1, 10, 18, 11}, {4, 4, 5, 17},  {9, 9, 9, 9}};
     for (const auto& l : lines) {
         SCOPED_TRACE(::testing::Message() << l[0] << "," << l[1] << " - " << l[2] << "," << l[3]);
         Canvas a(20, 20), b(20, 20);
@@ -49,9 +49,9 @@ TEST(Graphics, LineSetsBothEndsAndTheSamePixelsInEitherDirection) {
 
 TEST(Graphics, LineRoundsToTheNearestRowWithTiesDownward) {
     Canvas c(20, 20);
-    c.g.drawLine(0, 0, 4, 1);  // y = x / 4: 0, 0.25, 0.5, 0.75, 1
+    c.g.drawLine(0, 0, 4, 1); // y = x / 4: 0, 0.25, 0.5, 0.75, 1
     EXPECT_TRUE(c.ink(1, 0));
-    EXPECT_TRUE(c.ink(2, 1));  // the tie goes to the larger row
+    EXPECT_TRUE(c.ink(2, 1)); // the tie goes to the larger row
     EXPECT_TRUE(c.ink(3, 1));
 }
 
@@ -62,11 +62,13 @@ TEST(Graphics, ClippedLineKeepsThePixelsOfTheWholeLine) {
     big.g.drawLine(0, 30, 290, 170);
     small.g.drawLine(-100, -70, 190, 70);
     for (int32_t y = 0; y < 100; ++y)
-        for (int32_t x = 0; x < 100; ++x) ASSERT_EQ(small.ink(x, y), big.ink(x + 100, y + 100)) << x << "," << y;
+        for (int32_t x = 0; x < 100; ++x)
+            ASSERT_EQ(small.ink(x, y), big.ink(x + 100, y + 100)) << x << "," << y;
     // Far outside: nothing drawn, no crash.
     Canvas c(10, 10);
     c.g.drawLine(-2000000000, 5, 2000000000, 6);
-    for (int32_t x = 0; x < 10; ++x) EXPECT_TRUE(c.ink(x, 6)) << x;
+    for (int32_t x = 0; x < 10; ++x)
+        EXPECT_TRUE(c.ink(x, 6)) << x;
     EXPECT_EQ(c.inked().size(), 10u);
     c.g.drawLine(5, -2000000000, 6, 2000000000, 3);
     EXPECT_TRUE(c.ink(5, 0));
@@ -79,7 +81,8 @@ TEST(Graphics, WideLineHasItsWidthInRowsAndRoundEnds) {
         Canvas c(40, 40);
         c.g.drawLine(10, 20, 30, 20, d);
         int32_t rows = 0;
-        for (int32_t y = 0; y < 40; ++y) rows += c.ink(20, y) ? 1 : 0;
+        for (int32_t y = 0; y < 40; ++y)
+            rows += c.ink(20, y) ? 1 : 0;
         EXPECT_EQ(rows, d);
         EXPECT_TRUE(c.ink(10, 20));
         EXPECT_TRUE(c.ink(30, 20));
@@ -100,7 +103,7 @@ TEST(Graphics, RectanglesExcludeTheirRightAndBottomEdges) {
     }
     EXPECT_FALSE(frame.ink(7, 3));
     EXPECT_FALSE(frame.ink(2, 7));
-    EXPECT_FALSE(frame.ink(4, 5));  // hollow
+    EXPECT_FALSE(frame.ink(4, 5)); // hollow
     EXPECT_EQ(frame.inked().size(), 14u);
     EXPECT_EQ(fill.inked().size(), 20u);
     fill.g.fillRect(0, 0, 0, 5);
@@ -166,4 +169,4 @@ TEST(Graphics, UnlockHandsTheBufferToTheWindow) {
     EXPECT_EQ(c.g.getColor(), kInk);
 }
 
-}  // namespace
+} // namespace

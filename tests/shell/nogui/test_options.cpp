@@ -8,7 +8,9 @@
 
 namespace {
 
-ShellOptions parse(std::vector<std::string> a) { return parseOptions(a); }
+ShellOptions parse(std::vector<std::string> a) {
+    return parseOptions(a);
+}
 
 TEST(Options, DefaultsGiveACentredFramedWindow) {
     const ShellOptions o = parse({});
@@ -51,7 +53,8 @@ TEST(Options, ExamplesOfTheCommandLine) {
 
 TEST(Options, ValuesStayInTheirToken) {
     // A "-" inside a file name is part of the name, not another option.
-    const ShellOptions o = parse({"-Cstations-a.csv", "-D/home/u/tokyo-transit/line.dxf", "-X", "my-map.xml"});
+    const ShellOptions o =
+        parse({"-Cstations-a.csv", "-D/home/u/tokyo-transit/line.dxf", "-X", "my-map.xml"});
     EXPECT_EQ(o.sCSV, "stations-a.csv");
     EXPECT_EQ(o.sDXF, "/home/u/tokyo-transit/line.dxf");
     EXPECT_EQ(o.sXML, "my-map.xml");
@@ -72,7 +75,7 @@ TEST(Options, BadNumbersAreCorrectedAndReported) {
     EXPECT_EQ(o.opacity, 255);
     EXPECT_EQ(o.notes.size(), 3u);
     EXPECT_EQ(parse({"-w99999999999"}).width, ShellOptions::kMaxSide);
-    EXPECT_EQ(parse({"-w1024px"}).width, 1024);  // the number stops at the first non-digit
+    EXPECT_EQ(parse({"-w1024px"}).width, 1024); // the number stops at the first non-digit
     EXPECT_EQ(parse({"-x"}).positionX(1000), 0);
 }
 
@@ -81,24 +84,27 @@ TEST(KeyTable, KeysOfTheGameSlots) {
         SDL_Scancode sc;
         int32_t key;
     } cases[] = {
-        {SDL_SCANCODE_UP, 328},       {SDL_SCANCODE_DOWN, 336},     {SDL_SCANCODE_LEFT, 331},
-        {SDL_SCANCODE_RIGHT, 333},    {SDL_SCANCODE_RETURN, 28},    {SDL_SCANCODE_KP_ENTER, 284},
-        {SDL_SCANCODE_KP_DIVIDE, 309}, {SDL_SCANCODE_KP_0, 82},      {SDL_SCANCODE_KP_MULTIPLY, 55},
-        {SDL_SCANCODE_APOSTROPHE, 40}, {SDL_SCANCODE_F11, 87},       {SDL_SCANCODE_KP_MINUS, 74},
-        {SDL_SCANCODE_3, 4},          {SDL_SCANCODE_F12, 88},       {SDL_SCANCODE_KP_PLUS, 78},
-        {SDL_SCANCODE_KP_1, 79},      {SDL_SCANCODE_KP_9, 73},      {SDL_SCANCODE_F1, 59},
-        {SDL_SCANCODE_F9, 67},        {SDL_SCANCODE_SPACE, 57},     {SDL_SCANCODE_ESCAPE, 1},
-        {SDL_SCANCODE_A, 30},         {SDL_SCANCODE_UNKNOWN, 0},    {SDL_SCANCODE_AUDIOPLAY, 0},
+        {SDL_SCANCODE_UP, 328},        {SDL_SCANCODE_DOWN, 336},  {SDL_SCANCODE_LEFT, 331},
+        {SDL_SCANCODE_RIGHT, 333},     {SDL_SCANCODE_RETURN, 28}, {SDL_SCANCODE_KP_ENTER, 284},
+        {SDL_SCANCODE_KP_DIVIDE, 309}, {SDL_SCANCODE_KP_0, 82},   {SDL_SCANCODE_KP_MULTIPLY, 55},
+        {SDL_SCANCODE_APOSTROPHE, 40}, {SDL_SCANCODE_F11, 87},    {SDL_SCANCODE_KP_MINUS, 74},
+        {SDL_SCANCODE_3, 4},           {SDL_SCANCODE_F12, 88},    {SDL_SCANCODE_KP_PLUS, 78},
+        {SDL_SCANCODE_KP_1, 79},       {SDL_SCANCODE_KP_9, 73},   {SDL_SCANCODE_F1, 59},
+        {SDL_SCANCODE_F9, 67},         {SDL_SCANCODE_SPACE, 57},  {SDL_SCANCODE_ESCAPE, 1},
+        {SDL_SCANCODE_A, 30},          {SDL_SCANCODE_UNKNOWN, 0}, {SDL_SCANCODE_AUDIOPLAY, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(keyNumberOf(c.sc), c.key) << static_cast<int>(c.sc);
+    for (const auto& c : cases)
+        EXPECT_EQ(keyNumberOf(c.sc), c.key) << static_cast<int>(c.sc);
     EXPECT_EQ(keyNumberOf(static_cast<SDL_Scancode>(-5)), 0);
     EXPECT_EQ(keyNumberOf(static_cast<SDL_Scancode>(SDL_NUM_SCANCODES + 3)), 0);
     // No two positions share a number except the two keys of one position.
     std::map<int32_t, int> seen;
     for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc)
         if (int32_t k = keyNumberOf(static_cast<SDL_Scancode>(sc))) ++seen[k];
-    for (const auto& [k, n] : seen) EXPECT_EQ(n, k == 43 ? 2 : 1) << k;
-    for (const auto& [k, n] : seen) EXPECT_LT(k, 512);
+    for (const auto& [k, n] : seen)
+        EXPECT_EQ(n, k == 43 ? 2 : 1) << k;
+    for (const auto& [k, n] : seen)
+        EXPECT_LT(k, 512);
 }
 
-}  // namespace
+} // namespace

@@ -48,16 +48,29 @@ TEST_F(Link, RecordsInOrderAndTheViewedOneMovesTheCamera) {
     EXPECT_EQ(mc.m_la[16], 10000);
     EXPECT_EQ(mc.m_la[15], 20000);
     EXPECT_EQ(mc.m_lMCZ, 0);
-    EXPECT_EQ(mc.m_swa[3], 45);  // the heading only follows in the perspective view
+    EXPECT_EQ(mc.m_swa[3], 45); // the heading only follows in the perspective view
     mc.m_sba[5] = 4;
     ASSERT_TRUE(apply("p:0;0;0;0;0,p:2;10;20;0;-190,"));
-    EXPECT_EQ(mc.m_swa[3], 350);  // (-190 + 180) kept in 0 .. 359
+    EXPECT_EQ(mc.m_swa[3], 350); // (-190 + 180) kept in 0 .. 359
 }
 
 TEST_F(Link, HostileInputChangesNothingItShouldNot) {
     const char* bad[] = {
-        "t", "p", "t:", "p:", "t:-5,", "t:99999999999999999999999,", "p:1;2;3;4,", "p:1;2;3;4;5;6,",
-        "p:1;2;3;4;x,", "p:1;2;3;4;99999999999,", "p:;;;;,", "p:1;2;3;4; 5,", "xyz", ",,,,", "p:1;2;3;4;5",
+        "t",
+        "p",
+        "t:",
+        "p:",
+        "t:-5,",
+        "t:99999999999999999999999,",
+        "p:1;2;3;4,",
+        "p:1;2;3;4;5;6,",
+        "p:1;2;3;4;x,",
+        "p:1;2;3;4;99999999999,",
+        "p:;;;;,",
+        "p:1;2;3;4; 5,",
+        "xyz",
+        ",,,,",
+        "p:1;2;3;4;5",
     };
     for (const char* s : bad) {
         mc.m_la[0] = 5;
@@ -113,10 +126,11 @@ TEST(ViewerLinkServer, CarriesMessagesFromTheSameUserOnly) {
     ASSERT_TRUE(sendViewerLink(path, "t:2,", &error)) << error;
     std::vector<std::string> got;
     for (int i = 0; i < 50 && got.size() < 2; ++i) {
-        server.poll([&](const uint8_t* d, size_t n) { got.emplace_back(reinterpret_cast<const char*>(d), n); });
+        server.poll(
+            [&](const uint8_t* d, size_t n) { got.emplace_back(reinterpret_cast<const char*>(d), n); });
         usleep(2000);
     }
-    EXPECT_EQ(got, (std::vector<std::string>{"t:1,", "t:2,"}));  // the oversized one is dropped
+    EXPECT_EQ(got, (std::vector<std::string>{"t:1,", "t:2,"})); // the oversized one is dropped
     server.close();
     EXPECT_NE(::access(path.c_str(), F_OK), 0);
     // A left-over socket file is replaced.
@@ -141,7 +155,7 @@ TEST(SdlPlatform, TextEntryKeepsCp932AndItsByteLimit) {
     SdlPlatform p;
     p.entryAppend("駅名A");
     EXPECT_EQ(p.entryText(), "駅名A");
-    p.entryAppend("😀é\t");  // no cp932 code, or a control character
+    p.entryAppend("😀é\t"); // no cp932 code, or a control character
     EXPECT_EQ(p.entryText(), "駅名A");
     p.entryAppend(std::string(300, 'x'));
     EXPECT_EQ(J_String::fromUtf8(p.entryText()).byteLength(), 254);
@@ -151,9 +165,9 @@ TEST(SdlPlatform, TextEntryKeepsCp932AndItsByteLimit) {
 
 TEST(SdlPlatform, OnlyWebAddressesGoToTheBrowser) {
     SdlPlatform p;
-    for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "", "ftp://x/", "http://a b/",
-                            "-http://x/"})
+    for (const char* url :
+         {"file:///etc/passwd", "javascript:alert(1)", "", "ftp://x/", "http://a b/", "-http://x/"})
         EXPECT_FALSE(p.openUrl(url)) << url;
 }
 
-}  // namespace
+} // namespace
