@@ -130,7 +130,7 @@ TEST_F(Wrap, FullWidthCharacterThatWouldOverflowStartsTheNextLine) {
 }
 
 TEST_F(Wrap, TextThatFitsOrNoWidthIsOneLine) {
-    tug.drawStringML(J_String::lit("あいうえお"), 0, 0, 50, 0); // exactly 100 px... fits into 50? no
+    tug.drawStringML(J_String::lit("あいうえお"), 0, 0, 50, 0); // 100 px wide: wraps, but no height
     tug.drawStringML(J_String::lit("あいうえお"), 0, 0, 0, 0);
     tug.drawStringML(J_String::lit("あいうえお"), 0, 0, 100, 0);
     ASSERT_EQ(rec.texts.size(), 2u); // the first had no height to wrap into
