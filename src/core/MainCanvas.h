@@ -252,16 +252,29 @@ public:
     void endPaint();
 
     // Members of the other subsystems, declared next to their code.
+public:
 #include "land/MainCanvas_land.inc"
+public:
+#include "land/MainCanvas_roads.inc"
+public:
 #include "finance/MainCanvas_finance.inc"
+public:
 #include "rail/MainCanvas_rail.inc"
+public:
 #include "stations/MainCanvas_stations.inc"
+public:
 #include "trains/MainCanvas_trains.inc"
+public:
 #include "passengers/MainCanvas_passengers.inc"
+public:
 #include "persistence/MainCanvas_persistence.inc"
+public:
 #include "view2d/MainCanvas_view2d.inc"
+public:
 #include "view3d/MainCanvas_view3d.inc"
+public:
 #include "ui/MainCanvas_ui.inc"
+public:
 #include "exchange/MainCanvas_exchange.inc"
 
 private:

@@ -2,15 +2,17 @@
 //
 // Game-model code has no controller at hand, so Sub mirrors what it needs:
 // the four settings arrays (the same storage as MainCanvas's, not copies), the
-// map sizes, and the second random generator used for permutations.
+// map sizes, and the second random generator used for permutations. The
+// mesh-set geometry and the price powers come from the land grid.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "land/SubLand.h"
 #include "runtime/Random.h"
 
-class Sub {
+class Sub : public SubLand {
 public:
     // The controller's settings arrays, shared in place (see MainCanvas).
     static int8_t* m_sba;    // [24]

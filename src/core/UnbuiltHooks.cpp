@@ -9,7 +9,6 @@
 // View: nothing is placed, so nothing needs rebuilding before a paint.
 bool MainCanvas::setPutArea() { return false; }
 void MainCanvas::checkPutObj() {}
-void MainCanvas::renewRailPutList() {}
 void MainCanvas::viewerModeInput() {}
 
 // Screens and tools: no menus, windows or cursors yet. The game state always
@@ -57,7 +56,6 @@ int64_t MainCanvas::advanceTrain(int64_t step) {
 }
 void MainCanvas::advanceCars(int64_t) {}
 void MainCanvas::moveDrivenCar(int64_t) {}
-void MainCanvas::renewPassenger(int32_t) {}
 void MainCanvas::renewDestination(bool) {}
 void MainCanvas::depart() {}
 void MainCanvas::develop() {}

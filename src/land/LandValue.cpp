@@ -128,7 +128,7 @@ void MainCanvas::checkMapVal_byx(int32_t by, int32_t bx) {
         setMapValBit_byx(by + d[0], bx + d[1], 1);
 }
 
-void MainCanvas::renewBlockDemand(int32_t nt) {
+void MainCanvas::renewPassenger(int32_t nt) {
     Block::restore();
     if (nt != 0) return;
     const int32_t my = RND_get(m_swa[0]);

@@ -15,13 +15,13 @@ TEST_F(SmallWorld, DemandDecaysHourByHour) {
     const int32_t hin[] = {94, 89, 84, 79};
     const int32_t oin[] = {96, 92, 89, 86};
     for (int h = 0; h < 4; ++h) {
-        mc.renewBlockDemand(5);
+        mc.renewPassenger(5);
         EXPECT_EQ(Block::getHIn(n), hin[h]) << "hour " << h + 1;
         EXPECT_EQ(Block::getOIn(n), oin[h]) << "hour " << h + 1;
     }
     // Unused counters end at -1 and stay there.
     for (int h = 0; h < 200; ++h)
-        mc.renewBlockDemand(5);
+        mc.renewPassenger(5);
     EXPECT_EQ(Block::getHIn(n), -1);
     EXPECT_EQ(Block::getHOut(0), -1);
     // An empty block at -1 still has room for one traveller each way.
@@ -47,22 +47,22 @@ TEST_F(SmallWorld, UnusedHouseDeclinesOnceADay) {
     makeWorld(100, 1, 1); // the random mesh is always (0, 0)
     mc.setMapTyp(0, 0, Map::kHouse1 + 1);
     mc.setMapVal_byx(0, 0, 10);
-    mc.renewBlockDemand(3); // not midnight: decay only
+    mc.renewPassenger(3); // not midnight: decay only
     EXPECT_EQ(mc.getMapTyp(0, 0), Map::kHouse1 + 1);
     EXPECT_EQ(Block::getHIn(0), -1);
-    mc.renewBlockDemand(0);
+    mc.renewPassenger(0);
     EXPECT_EQ(mc.getMapTyp(0, 0), Map::kVacantLot);
     EXPECT_EQ(Block::getHP(0), 0);
     EXPECT_EQ(mc.getMapVal_byx(0, 0), 8);
 
     // An office goes the same way; a used house stays.
     mc.setMapTyp(0, 0, Map::kOffice1);
-    mc.renewBlockDemand(0);
+    mc.renewPassenger(0);
     EXPECT_EQ(mc.getMapTyp(0, 0), Map::kVacantLot);
     EXPECT_EQ(mc.getMapVal_byx(0, 0), 6);
     mc.setMapTyp(0, 0, Map::kHouse1);
     Block::setHIn(0, 100);
-    mc.renewBlockDemand(0);
+    mc.renewPassenger(0);
     EXPECT_EQ(mc.getMapTyp(0, 0), Map::kHouse1);
 }
 
