@@ -147,3 +147,9 @@ bool MainCanvas::startNextStage() {
     startGame_main2();
     return saveGameLocal();
 }
+
+void MainCanvas::setStartFile(const std::string& sCSV, const std::string& sDXF, const std::string& sXML) {
+    m_sCSV = sCSV;
+    m_sDXF = sDXF;
+    m_sXML = sXML;
+}

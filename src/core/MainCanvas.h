@@ -180,6 +180,10 @@ public:
     void startGame_main1();
     void startGame_main2();
     void startScenario(int32_t st);
+    // Start files from the command line: station CSV, track DXF, terrain XML
+    // (the last one starts the viewer).
+    std::string m_sCSV, m_sDXF, m_sXML;
+    void setStartFile(const std::string& sCSV, const std::string& sDXF, const std::string& sXML);
     // After the ranking of a cleared stage: the next stage, saved at once.
     // False when it could not be built or saved.
     bool startNextStage();

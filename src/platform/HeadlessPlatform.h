@@ -28,6 +28,8 @@ public:
     uint32_t timeGetTime() override;
     void sleepMs(uint32_t ms) override;
     void requestRepaint() override { ++m_repaints; }
+    void requestQuit() override { m_quitRequested = true; }
+    bool quitRequested() const { return m_quitRequested; }
     MsgResult messageBox(const std::string& text, const std::string& caption, MsgButtons buttons) override;
     bool openUrl(const std::string& url) override;
     std::optional<std::string> chooseOpenFile(const std::string&, const std::vector<FileFilter>&) override {
@@ -56,6 +58,7 @@ private:
     std::string m_pluginDir;
     bool m_quiet = false;
     bool m_virtual = false;
+    bool m_quitRequested = false;
     uint32_t m_virtualNow = 0;
     int m_repaints = 0;
 };

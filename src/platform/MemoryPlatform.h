@@ -23,6 +23,7 @@ public:
     std::deque<MsgResult> answers;      // next answers; empty = first button
     std::vector<std::string> urls;      // every URL opened
     int repaints = 0;
+    bool quitRequested = false;
     uint32_t sleptMs = 0;
 
     std::deque<std::optional<std::string>> chosenFiles;  // answers of the file choosers
@@ -53,6 +54,7 @@ public:
         now += ms;
     }
     void requestRepaint() override { ++repaints; }
+    void requestQuit() override { quitRequested = true; }
     MsgResult messageBox(const std::string& text, const std::string& caption, MsgButtons buttons) override;
     bool openUrl(const std::string& url) override {
         urls.push_back(url);

@@ -25,6 +25,9 @@ public:
     // --- the window -------------------------------------------------------
     // Ask for the whole client area to be painted again (never erased first).
     virtual void requestRepaint() = 0;
+    // End the program after the current tick (the player answered the quit
+    // question and the game is safe).
+    virtual void requestQuit() = 0;
 
     enum class MsgButtons { Ok, YesNo, YesNoCancel };
     enum class MsgResult { Ok, Yes, No, Cancel };

@@ -15,6 +15,8 @@ class SdlPlatform : public Platform {
 
     void setWindow(SDL_Window* w) { m_window = w; }
     // The shell asks after every tick whether a paint was requested.
+    void requestQuit() override { m_quitRequested = true; }
+    bool quitRequested() const { return m_quitRequested; }
     bool takeRepaintRequest() {
         const bool r = m_repaint;
         m_repaint = false;
@@ -69,6 +71,7 @@ class SdlPlatform : public Platform {
     HeadlessPlatform& files() { return m_files; }
 
   private:
+    bool m_quitRequested = false;
     std::optional<std::string> chooseFile(bool save, const std::string& title,
                                           const std::vector<FileFilter>& filters,
                                           const std::string& suggestedName);

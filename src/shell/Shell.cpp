@@ -97,6 +97,7 @@ bool Shell::open(std::string* error) {
     m_platform.setWindow(m_window);
     IApplication::setPlatform(&m_platform);
     m_mc = std::make_unique<MainCanvas>(m_platform);
+    m_mc->setStartFile(m_options.sCSV, m_options.sDXF, m_options.sXML);
     m_g.m_present = [this](Graphics& g) { present2D(g); };
     m_gl.m_swap = [this] { swap(); };
 
@@ -136,6 +137,7 @@ bool Shell::iterate(int32_t maxWaitMs) {
     if (m_quit) return false;
     m_link.poll([this](const uint8_t* data, size_t n) { applyViewerLink(*m_mc, data, n); });
     m_mc->wm_timer();
+    if (m_platform.quitRequested()) m_quit = true;
     if (m_platform.takeRepaintRequest() || m_exposed) paint();
     if (m_platform.entryOpen() && m_platform.takeEntryChanged()) drawTextEntry();
     return !m_quit;
