@@ -61,8 +61,6 @@ void MainCanvas::renewDestination(bool) {}
 void MainCanvas::depart() {}
 void MainCanvas::develop() {}
 
-int64_t MainCanvas::reportAssets() { return getAssets(); }
 int32_t MainCanvas::reportTrains() { return 0; }
 int32_t MainCanvas::reportStations() { return 0; }
 int32_t MainCanvas::reportTravelers() { return 0; }
-int64_t MainCanvas::reportFares() { return m_la[11]; }
