@@ -28,6 +28,23 @@ void Crossing::init(int32_t n) {
     table().resize(n);
 }
 
+bool Crossing::checkLoaded() {
+    const size_t n = m_my.size();
+    if (m_mx.size() != n || m_aNI.size() != n * 4 || m_aNT.size() != n * 4 || n > static_cast<size_t>(kCap))
+        return false;
+    rescan();
+    const int32_t s = size();
+    for (int32_t i = 0; i < s; ++i)
+        if (m_my[i] >= 0 && !Map::isInside(m_my[i], m_mx[i])) m_my[i] = -1;
+    for (int32_t i = 0; i < s; ++i)
+        for (int32_t d = 0; d < 4; ++d) {
+            const int32_t j = m_aNI[i * 4 + d];
+            if (j >= 0 && !isValid(j)) m_aNI[i * 4 + d] = -1;
+        }
+    rescan();
+    return true;
+}
+
 int32_t Crossing::add(int32_t my, int32_t mx) {
     const int32_t found = searchIndex(my, mx);
     if (found >= 0) {
@@ -167,7 +184,8 @@ void Crossing::setRoadCrossingAll() {
         // A record whose mesh stopped being a crossing has links that no
         // longer describe the road.
         if (!RoadMap::isRoadCross(m_my[n], m_mx[n])) continue;
-        for (int32_t d4 = 0; d4 < 4; ++d4) RoadMap::setRoadCrossingFollow(m_my[n], m_mx[n], d4, m_aNI[n * 4 + d4]);
+        for (int32_t d4 = 0; d4 < 4; ++d4)
+            RoadMap::setRoadCrossingFollow(m_my[n], m_mx[n], d4, m_aNI[n * 4 + d4]);
     }
 }
 
@@ -201,13 +219,15 @@ std::vector<int32_t> Crossing::getTimeNeed(int32_t si, int32_t di) {
     }
     if (t[di] == 0) return {};
     std::vector<int32_t> path;
-    for (int32_t c = di; c != si; c = p[c]) path.push_back(c);
+    for (int32_t c = di; c != si; c = p[c])
+        path.push_back(c);
     if (path.size() < 2) return {};
     std::vector<int32_t> r;
     r.reserve(path.size() + 2);
     r.push_back(t[di]);
     r.push_back(si);
-    for (auto it = path.rbegin(); it != path.rend(); ++it) r.push_back(*it);
+    for (auto it = path.rbegin(); it != path.rend(); ++it)
+        r.push_back(*it);
     return r;
 }
 
@@ -244,7 +264,7 @@ std::vector<int32_t> Crossing::getRoadNextRYX(int32_t my, int32_t mx, int32_t cy
     if (my == cy && mx == cx) return {};
     const int32_t dy = cy - my, dx = cx - mx;
     std::vector<int32_t> p = std::abs(dy) + std::abs(dx) == 1 ? RoadMap::getRoadNext(dy, dx)
-                                                             : getRoadNextMRYX(my, mx, searchIndex(cy, cx));
+                                                              : getRoadNextMRYX(my, mx, searchIndex(cy, cx));
     p[0] += my * Map::m_ms;
     p[1] += mx * Map::m_ms;
     return p;

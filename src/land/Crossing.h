@@ -14,10 +14,10 @@
 #include "core/RecordTable.h"
 
 class Crossing {
-public:
+  public:
     static std::vector<int16_t> m_my, m_mx;
-    static std::vector<int16_t> m_aNI;  // 4 per crossing: neighbour crossing, -1 none
-    static std::vector<int16_t> m_aNT;  // 4 per crossing: travel cost of that edge
+    static std::vector<int16_t> m_aNI; // 4 per crossing: neighbour crossing, -1 none
+    static std::vector<int16_t> m_aNT; // 4 per crossing: travel cost of that edge
 
     static constexpr int32_t kCap = 32767;
 
@@ -30,6 +30,13 @@ public:
     static void init(int32_t n);
     // After the columns were replaced whole (a load).
     static void rescan() { table().rescan(); }
+
+    // Checks columns that were replaced whole (a load) before anything walks
+    // them. False when their lengths do not form a table, which the caller
+    // treats as a broken file. Otherwise records whose mesh lies off the map
+    // are freed and links to no record are cut, so that no later step reads
+    // outside the table.
+    static bool checkLoaded();
 
     // The crossing at (my, mx): an existing one is rescanned and returned;
     // otherwise a new record is linked to its neighbours. -1 when the table

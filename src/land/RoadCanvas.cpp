@@ -10,14 +10,12 @@
 #include "land/RoadMap.h"
 
 int32_t MainCanvas::createRoad_main(int32_t my, int32_t mx) {
-    int32_t mask = 0;
-    for (int32_t d = 0; d < 4; ++d)
-        if (isRoad(getMapTyp(my + getVY4(d), mx + getVX4(d)))) mask |= 1 << d;
-    const int32_t t = Map::kRoad + mask;
+    const int32_t t = getRoadTyp(my, mx);
     const int32_t old = getMapTyp(my, mx);
     // A crossing that lost a road neighbour no longer joins anything; its
     // record is freed for reuse and the crossings it linked are relinked.
-    if (isRoadCross(old) && !isRoadCross(t)) Crossing::release(Crossing::searchIndex(my, mx), &m_iaRoadRelink);
+    if (isRoadCross(old) && !isRoadCross(t))
+        Crossing::release(Crossing::searchIndex(my, mx), &m_iaRoadRelink);
     setMapTyp(my, mx, t);
     Map::setPrm(my, mx, 0, -1);
     Map::setPrm(my, mx, 1, -1);
@@ -88,13 +86,15 @@ void MainCanvas::renewRoadGraph(int32_t my, int32_t mx) {
     std::sort(crossings.begin(), crossings.end());
     crossings.erase(std::unique(crossings.begin(), crossings.end()), crossings.end());
     std::vector<int32_t> all = crossings;
-    for (int32_t c : crossings) Crossing::scanNeighbor(c, &all);
+    for (int32_t c : crossings)
+        Crossing::scanNeighbor(c, &all);
     std::sort(all.begin(), all.end());
     all.erase(std::unique(all.begin(), all.end()), all.end());
     for (int32_t c : all) {
         if (!Crossing::isValid(c)) continue;
         const int32_t y = Crossing::m_my[c], x = Crossing::m_mx[c];
-        for (int32_t d = 0; d < 4; ++d) RoadMap::setRoadCrossingFollow(y, x, d, Crossing::getNI(c, d));
+        for (int32_t d = 0; d < 4; ++d)
+            RoadMap::setRoadCrossingFollow(y, x, d, Crossing::getNI(c, d));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "land/RoadExtend.h"
 
+#include <cstdlib>
+
 #include "land/Map.h"
 
 std::vector<int16_t> RoadExtend::m_sb;
@@ -13,6 +15,16 @@ RecordTable& RoadExtend::table() {
         return r;
     }();
     return t;
+}
+
+bool RoadExtend::checkLoaded() {
+    const size_t n = m_sb.size();
+    if (m_my.size() != n || m_mx.size() != n || m_vy.size() != n || m_vx.size() != n) return false;
+    rescan();
+    for (size_t i = 0; i < n; ++i)
+        if (m_sb[i] >= 0 && std::abs(m_vy[i]) + std::abs(m_vx[i]) != 1) m_sb[i] = -1;
+    rescan();
+    return true;
 }
 
 int32_t RoadExtend::add(int32_t sb, int32_t my, int32_t mx, int32_t vy, int32_t vx) {

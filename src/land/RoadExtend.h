@@ -10,10 +10,10 @@
 #include "core/RecordTable.h"
 
 class RoadExtend {
-public:
-    static std::vector<int16_t> m_sb;          // the station building the work belongs to
-    static std::vector<int16_t> m_my, m_mx;    // the head mesh
-    static std::vector<int8_t> m_vy, m_vx;     // growth direction, a unit step
+  public:
+    static std::vector<int16_t> m_sb;       // the station building the work belongs to
+    static std::vector<int16_t> m_my, m_mx; // the head mesh
+    static std::vector<int8_t> m_vy, m_vx;  // growth direction, a unit step
 
     static RecordTable& table();
     static int32_t size() { return table().size(); }
@@ -23,6 +23,11 @@ public:
     static void init() { table().resize(0); }
     // After the columns were replaced whole (a load).
     static void rescan() { table().rescan(); }
+
+    // Checks columns that were replaced whole (a load): false when their
+    // lengths do not form a table; works whose direction is not a unit step
+    // are stopped.
+    static bool checkLoaded();
 
     static int32_t add(int32_t sb, int32_t my, int32_t mx, int32_t vy, int32_t vx);
     // The head moves one step in the growth direction.

@@ -3,9 +3,13 @@
 #include "land/Map.h"
 #include "runtime/KzJLib.h"
 
-bool RoadMap::isRoad(int32_t my, int32_t mx) { return isRoad(Map::getTyp(my, mx)); }
+bool RoadMap::isRoad(int32_t my, int32_t mx) {
+    return isRoad(Map::getTyp(my, mx));
+}
 
-bool RoadMap::isRoadCross(int32_t my, int32_t mx) { return isRoadCross(Map::getTyp(my, mx)); }
+bool RoadMap::isRoadCross(int32_t my, int32_t mx) {
+    return isRoadCross(Map::getTyp(my, mx));
+}
 
 int32_t RoadMap::getRoadD(int32_t my, int32_t mx) {
     switch (Map::getTyp(my, mx)) {

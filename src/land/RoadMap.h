@@ -11,7 +11,7 @@
 #include <vector>
 
 class RoadMap {
-public:
+  public:
     static bool isRoad(int32_t t) { return t >= 8 && t <= 23; }
     static bool isRoad(int32_t my, int32_t mx);
     // Three or four road neighbours.
@@ -63,7 +63,7 @@ public:
 // is a function of (mesh, heading), so it either ends or repeats a state;
 // Brent's scheme sees the repeat within a few laps using no memory.
 class RoadWalkGuard {
-public:
+  public:
     RoadWalkGuard(int32_t my, int32_t mx, int32_t d4) : m_y(my), m_x(mx), m_d(d4) {}
     // True when (my, mx, d4) closes a loop.
     bool looped(int32_t my, int32_t mx, int32_t d4) {
@@ -78,7 +78,7 @@ public:
         return false;
     }
 
-private:
+  private:
     int32_t m_y, m_x, m_d;
     int64_t m_power = 1, m_lap = 0;
 };

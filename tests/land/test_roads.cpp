@@ -374,8 +374,10 @@ TEST_F(Roads, RoadsGrowAsFarAsTheLandValueReaches) {
     EXPECT_EQ((Mesh{RoadExtend::m_my[0], RoadExtend::m_mx[0]}), (Mesh{3, 8}));
     EXPECT_EQ((Mesh{RoadExtend::m_my[1], RoadExtend::m_mx[1]}), (Mesh{7, 4}));
     EXPECT_EQ((Mesh{RoadExtend::m_my[3], RoadExtend::m_mx[3]}), (Mesh{7, 12}));
-    for (int32_t y = 3; y <= 7; ++y) EXPECT_TRUE(RoadMap::isRoad(y, 8)) << y;
-    for (int32_t x = 4; x <= 12; ++x) EXPECT_TRUE(RoadMap::isRoad(7, x)) << x;
+    for (int32_t y = 3; y <= 7; ++y)
+        EXPECT_TRUE(RoadMap::isRoad(y, 8)) << y;
+    for (int32_t x = 4; x <= 12; ++x)
+        EXPECT_TRUE(RoadMap::isRoad(7, x)) << x;
     EXPECT_FALSE(RoadMap::isRoad(2, 8));
     EXPECT_FALSE(RoadMap::isRoad(7, 13));
     const int32_t c = at(7, 8);
@@ -392,6 +394,26 @@ TEST_F(Roads, RoadsGrowAsFarAsTheLandValueReaches) {
     EXPECT_TRUE(RoadMap::isRoad(7, 0));
     EXPECT_TRUE(RoadMap::isRoad(7, 15));
     EXPECT_EQ(RoadExtend::count(), 1) << "only the blocked work is left";
+}
+
+TEST_F(Roads, LoadedTablesAreCheckedBeforeUse) {
+    threeCrossings();
+    const int32_t a = at(5, 2), b = at(5, 6);
+    Crossing::m_my[b] = 200;  // off the map
+    Crossing::setNI(a, 1, 9); // no such record
+    ASSERT_TRUE(Crossing::checkLoaded());
+    EXPECT_FALSE(Crossing::isValid(b));
+    EXPECT_EQ(Crossing::getNI(a, 0), -1) << "the link to the dropped record is cut";
+    EXPECT_EQ(Crossing::getNI(a, 1), -1);
+    Crossing::m_aNT.pop_back();
+    EXPECT_FALSE(Crossing::checkLoaded());
+
+    RoadExtend::add(0, 3, 3, 1, 0);
+    RoadExtend::add(0, 3, 3, 1, 1);
+    ASSERT_TRUE(RoadExtend::checkLoaded());
+    EXPECT_EQ(RoadExtend::count(), 1);
+    RoadExtend::m_vx.push_back(0);
+    EXPECT_FALSE(RoadExtend::checkLoaded());
 }
 
 } // namespace
