@@ -209,6 +209,20 @@ TEST_F(Roads, RingRoadWithRemovedSpurEndsEveryWalk) {
     EXPECT_EQ(Crossing::getNI(at(3, 5), 0), -1);
 }
 
+TEST_F(Roads, NewCrossingNextToAClosedLoopLinksOnceTheLoopIsRetyped) {
+    // A 2 x 2 loop of road and, west of it, a new crossing X. While X is
+    // being linked the loop mesh beside it still has its old plain type, so
+    // the walk from X goes round the loop without meeting a crossing.
+    lay({{5, 5}, {5, 6}, {6, 5}, {6, 6}, {5, 3}, {4, 4}});
+    EXPECT_EQ(mc.createRoad(5, 4), 8 + 1 + 4 + 8);
+    const int32_t x = at(5, 4), r = at(5, 5);
+    ASSERT_GE(x, 0);
+    ASSERT_GE(r, 0) << "the loop mesh became a crossing when it was retyped";
+    EXPECT_EQ(Crossing::getNI(x, 0), r);
+    EXPECT_EQ(Crossing::getNI(r, 2), x);
+    EXPECT_EQ(Crossing::getNI(r, 0), r) << "round the loop back to itself";
+}
+
 TEST_F(Roads, RemovingARoadRelinksAroundAFormerCrossing) {
     threeCrossings();
     const int32_t a = at(5, 2), b = at(5, 6), c = at(5, 10);
