@@ -9,7 +9,6 @@
 // View: nothing is placed, so nothing needs rebuilding before a paint.
 bool MainCanvas::setPutArea() { return false; }
 void MainCanvas::checkPutObj() {}
-void MainCanvas::renewRailPutList() {}
 void MainCanvas::viewerModeInput() {}
 
 // Screens and tools: no menus, windows or cursors yet. The game state always
