@@ -3,7 +3,9 @@
 #include "core/MainCanvas.h"
 
 #include "core/Sub.h"
+#include "land/Crossing.h"
 #include "land/Map.h"
+#include "land/RoadExtend.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
@@ -97,6 +99,7 @@ void MainCanvas::startGame_main1() {
 
 void MainCanvas::startGame_main2() {
     initTimeScale();
+    Crossing::setRoadCrossingAll();
     putDT();
     // A scenario stage runs unattended up to April 1, one game day per frame.
     if (m_la[0] < kNewGameClock) {
@@ -152,4 +155,8 @@ void MainCanvas::setStartFile(const std::string& sCSV, const std::string& sDXF, 
     m_sCSV = sCSV;
     m_sDXF = sDXF;
     m_sXML = sXML;
+}
+
+void MainCanvas::clearGameTables() {
+    RoadExtend::init();
 }

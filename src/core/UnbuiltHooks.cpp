@@ -48,7 +48,6 @@ bool MainCanvas::wm_destroy() {
 void MainCanvas::distributeTimeScale(int32_t) {}
 bool MainCanvas::loadGame(bool, bool) { return false; }
 bool MainCanvas::saveGameLocal() { return false; }
-void MainCanvas::clearGameTables() {}
 void MainCanvas::createGroundResources() {}
 int64_t MainCanvas::advanceTrain(int64_t step) {
     m_la[0] += step;

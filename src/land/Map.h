@@ -8,13 +8,14 @@
 // lattice has one more row and column (index = gy * (m_mx + 1) + gx).
 #pragma once
 
+#include "land/RoadMap.h"
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "land/ZeroPage.h"
 
-class Map {
+class Map : public RoadMap {
   public:
     // Map types (per-mesh land-use codes).
     enum : int8_t {
@@ -77,8 +78,6 @@ class Map {
     static void setTyp(const std::vector<int32_t>& yx, int32_t v);
     static void checkTypSea();
 
-    static bool isRoad(int32_t t) { return t >= 8 && t <= 23; }
-    static bool isRoadCross(int32_t t) { return t == 15 || t == 19 || t == 21 || t == 22 || t == 23; }
     static bool isHouse(int32_t t) { return t >= 25 && t <= 36; }
     static bool isOffice(int32_t t) { return t >= 37 && t <= 48; }
 

@@ -7,6 +7,7 @@
 #include "core/MainCanvas.h"
 #include "core/Sub.h"
 #include "land/Block.h"
+#include "land/Crossing.h"
 #include "land/Map.h"
 
 template <class T> bool MainCanvas::MeshArray<T>::allocate(size_t n) {
@@ -60,6 +61,7 @@ bool MainCanvas::setMapSize(int32_t y, int32_t x) {
         m_sdwaMapIdx.release();
         m_sbaSelectRegion.release();
     }
+    Crossing::init(0);
     m_iIdx = 0;
     clearGroundID();
     return ok;
