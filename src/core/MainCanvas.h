@@ -258,6 +258,7 @@ public:
     // Members of the other subsystems, declared next to their code.
 public:
 #include "land/MainCanvas_land.inc"
+#include "land/MainCanvas_develop.inc"
 public:
 #include "land/MainCanvas_roads.inc"
 public:

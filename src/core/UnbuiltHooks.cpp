@@ -57,8 +57,6 @@ void MainCanvas::advanceCars(int64_t) {}
 void MainCanvas::moveDrivenCar(int64_t) {}
 void MainCanvas::renewDestination(bool) {}
 void MainCanvas::depart() {}
-void MainCanvas::develop() {}
 
 int32_t MainCanvas::reportTrains() { return 0; }
-int32_t MainCanvas::reportStations() { return 0; }
 int32_t MainCanvas::reportTravelers() { return 0; }
