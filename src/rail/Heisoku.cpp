@@ -395,7 +395,9 @@ int32_t Heisoku::division(int32_t z, int32_t y, int32_t x) {
     auto hs = [](int32_t r) { return Rail::m_iHS[at(ix(r))]; };
     if (e.size() == 2 && hs(e[0]) != hs(e[1])) return Antenna::searchIndex(z, y, x);
     const int32_t a = Antenna::add(1, z, y, x);
+    const int32_t old1 = hs(e[1]);
     Rail::spreadHeisoku(e[1], add());
+    reclaim(old1);  // a ring takes the new section all the way round
     Rail::setSignal(e[0]);
     Rail::setSignal(e[1]);
     renewsi(hs(e[0]));
@@ -409,7 +411,9 @@ int32_t Heisoku::division(int32_t z, int32_t y, int32_t x) {
         for (size_t j = 0; j < k; ++j) {
             if (hs(e[j]) != hs(e[k])) continue;
             Antenna::add(2, z, y, x);
+            const int32_t old = hs(e[j]);
             Rail::spreadHeisoku(e[j], add());
+            reclaim(old);
         }
     }
     return a;
