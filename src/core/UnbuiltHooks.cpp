@@ -49,14 +49,9 @@ void MainCanvas::distributeTimeScale(int32_t) {}
 bool MainCanvas::loadGame(bool, bool) { return false; }
 bool MainCanvas::saveGameLocal() { return false; }
 void MainCanvas::createGroundResources() {}
-int64_t MainCanvas::advanceTrain(int64_t step) {
-    m_la[0] += step;
-    return step;
-}
 void MainCanvas::advanceCars(int64_t) {}
 void MainCanvas::moveDrivenCar(int64_t) {}
 void MainCanvas::renewDestination(bool) {}
 void MainCanvas::depart() {}
 
-int32_t MainCanvas::reportTrains() { return 0; }
 int32_t MainCanvas::reportTravelers() { return 0; }

@@ -1,0 +1,213 @@
+// The fleet: one Train record per train and one Train_rs record per car.
+//
+// Positions along track are fine units (115,200,000 per decimetre), speeds
+// fine units per game millisecond, times game milliseconds. A car is 200 dm
+// long; its two track points are 198 dm apart and the cars leave 2 dm gaps.
+//
+// Rail references held by trains point "backwards": a car point on rail r
+// with bit 0x4000 set travels from r's from-point to its to-point, and its
+// distance m_arp counts down to the end it is heading for. Flipping the bit
+// gives the ordinary rail reference of the direction of travel.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/RecordTable.h"
+#include "runtime/J_String.h"
+
+class Train_rs {
+public:
+    // Car indexes are int32: a full fleet has 99,000 cars.
+    static std::vector<int32_t> m_ac;   // 2 per car: car ahead, car behind; -2 in [2n] = free
+    static std::vector<int16_t> m_ari;  // 2 per car: rail under the front and rear point
+    static std::vector<int64_t> m_arp;  // 2 per car: distance to the rail end ahead
+    static std::vector<int16_t> m_gym;  // year-month of purchase
+    static std::vector<int32_t> m_az, m_ay, m_ax;  // 2 per car: cached 3D points
+    static std::vector<int32_t> m_as4;             // 8 per car: screen polygon
+
+    static constexpr int64_t kPointGap = 22809600000;  // 198 dm, front to rear point
+    static constexpr int64_t kCarGap = 230400000;      // 2 dm, rear point to next front point
+    static constexpr int64_t kCarPitch = 23040000000;  // 200 dm
+
+    static RecordTable& table();
+    static int32_t size() { return static_cast<int32_t>(m_ac.size() / 2); }
+    static bool isValid(int32_t n) { return table().isValid(n); }
+    static int32_t count() { return table().count(); }
+    static void resize(int32_t n) { table().resize(n); }
+    // Adds rc cars behind car fr (-1: a new train); returns the first.
+    static int32_t add(int32_t rc, int32_t fr, int32_t gym);
+    // Frees every car of the chain that starts at st.
+    static void remove(int32_t st);
+    static int32_t getRSIndex(int32_t st, int32_t n);
+    static int32_t getIndex(int32_t st, int32_t p);
+    static std::vector<int32_t> getAllRS(int32_t st);
+    static int32_t um2cm(int64_t um) { return static_cast<int32_t>(um / 115200000); }
+    static float um2cmf(int64_t um) { return static_cast<float>(um) / 115200000.0f; }
+    // Refreshes the cached 3D points of one car; false when a point lies on a
+    // rail that no longer exists.
+    static bool renewRZYX_rs(int32_t rs);
+};
+
+class Train {
+public:
+    static constexpr int32_t kTypes = 12;
+    static constexpr int32_t kDia = 1024;
+    static constexpr int32_t kNameBytes = 18;
+    static constexpr int32_t kMaxCompose = 99;
+    static constexpr int64_t kUm = 115200000;
+
+    // --- catalogue -------------------------------------------------------------
+    static const char* const m_sSpecName[kTypes];  // UTF-8
+    static const int16_t m_swSpecSpeed[kTypes];    // km/h
+    static int32_t m_BuyColor[kTypes];
+    static int32_t m_max;
+    static int32_t m_timesc;
+
+    // --- columns ---------------------------------------------------------------
+    static std::vector<int16_t> m_n;  // train number; -1 free
+    static std::vector<int8_t> m_rc;
+    static std::vector<int32_t> m_rs, m_re;
+    static std::vector<int16_t> m_NF;
+    static std::vector<int64_t> m_NP;
+    static std::vector<int8_t> m_di;
+    static std::vector<int32_t> m_SP;
+    static std::vector<int8_t> m_ac;
+    static std::vector<int64_t> m_lLastMS;
+    static std::vector<int8_t> m_Typ;
+    static std::vector<int32_t> m_Clr;
+    static std::vector<int64_t> m_IncomeD, m_IncomeM, m_IncomeY;
+    static std::vector<int16_t> m_DiaIdx;
+    static std::vector<int16_t> m_aDiaFo;
+    static std::vector<int32_t> m_aDiaAr, m_aDiaLe;
+    static std::vector<int8_t> m_sName;
+    static std::vector<int32_t> m_iPassenger;
+    static std::vector<int32_t> m_iNextCount;
+
+    // --- where trains meet the platforms ----------------------------------------
+    // Platforms live with the stations; until they are wired every train runs
+    // as if there were none.
+    struct FormLinks {
+        bool (*isValid)(int32_t fo) = nullptr;
+        // A platform whose first rail, travelled in the sense of the train
+        // reference rib, is the one the head is entering; fo excluded.
+        int32_t (*searchIndex_rib)(int32_t rib, int32_t fo) = nullptr;
+        // The platform with a piece on segment ri (-1 none).
+        int32_t (*searchIndex_ri)(int32_t ri) = nullptr;
+        int32_t (*getLength_cm)(int32_t fo) = nullptr;  // total of its pieces
+        int32_t (*getDD)(int32_t fo, int32_t slot) = nullptr;
+        int32_t (*getSt)(int32_t fo) = nullptr;
+        bool (*isYard)(int32_t fo) = nullptr;
+        bool (*isStopForm)(int32_t fo) = nullptr;  // ends at a buffer stop
+        bool (*isYardStation)(int32_t st) = nullptr;
+    };
+    static FormLinks formLinks;
+    // A train is taken off the track (travelers aboard are dropped there).
+    static void (*onNonPlacement)(int32_t ti);
+
+    // --- record table ------------------------------------------------------------
+    static RecordTable& table();
+    static int32_t size() { return static_cast<int32_t>(m_n.size()); }
+    static int32_t count() { return table().count(); }
+    static bool isValid(int32_t n) { return table().isValid(n); }
+    static void resize(int32_t n);
+    static void resizeAuto(int32_t n) {
+        if (size() < n) resize(n);
+    }
+    static void resizeDia();
+    static void init();
+    static void init_ary();
+    static void clearPassenger();
+    static int32_t add(int32_t tn, int32_t tp, int32_t rc, int32_t gym);
+    static void sell(int32_t ti);
+    static void remove(int32_t ti);
+    static int32_t toIndex(int32_t number);
+    static bool isNonPurchase(int32_t n) { return !isValid(n); }
+    static bool isNonPlacement(int32_t n) { return n >= 0 && n < size() && m_NF[n] == -3; }
+    static bool isNonPurchaseFromNo(int32_t no) { return isNonPurchase(toIndex(no)); }
+    static bool isNonPlacementFromNo(int32_t no) { return isNonPlacement(toIndex(no)); }
+    static bool isArrange(int32_t n) { return isValid(n) && m_NF[n] != -3; }
+
+    // --- catalogue and values ----------------------------------------------------
+    static int64_t getPrice(int32_t t);
+    static int32_t getCapacity(int32_t ti) { return m_rc[ti] * 100; }
+    static int32_t getMaxSP_km(int32_t ti) { return m_swSpecSpeed[m_Typ[ti]] * 10; }
+    static int32_t length_cm(int32_t ti) { return m_rc[ti] * 200; }
+    static int64_t length_um(int32_t ti) { return int64_t{length_cm(ti)} * kUm; }
+    static int64_t getValue(int32_t ti, int32_t ym);
+    static int32_t getGYM(int32_t ti);
+    static int64_t sumValue(int32_t ym);
+    static void resetIncome(int32_t period);
+
+    // --- names and passengers ------------------------------------------------------
+    static J_String getName(int32_t n, int32_t m);
+    static J_String getNameFromNo(int32_t no, int32_t m) { return getName(toIndex(no), m); }
+    static void setName(int32_t n, const J_String& s);
+    static void setName(int32_t n, const int8_t* p);
+    static int32_t getTakeP(int32_t n) { return m_iPassenger[n]; }
+    static int32_t getTakeRate(int32_t n) { return m_iPassenger[n] / m_rc[n]; }
+    static int32_t addPassenger(int32_t n, int32_t p);
+
+    // --- geometry of the head -------------------------------------------------------
+    static int32_t getRI(int32_t ti);
+    static int64_t getRP(int32_t ti);
+    static std::vector<int32_t> getRZYX(int32_t ti);
+
+    // --- placing and taking off -------------------------------------------------------
+    static bool setRail(int32_t n, int32_t z, int32_t y, int32_t x, int32_t w, int32_t v);
+    static void setNonPlacement(int32_t ti);
+    static void setNonPlacement_Rail(int32_t rn);
+    static void setNonPlacement_Rail(const std::vector<int32_t>& list);
+    static void renewHeisoku();
+    static std::vector<int32_t> renewRZYX();
+
+    // --- running -------------------------------------------------------------------
+    static int64_t getAcceleration() { return 2 * int64_t{m_timesc / 1000} * (m_timesc / 1000); }
+    static int64_t getMaxSP_um(int32_t ti);
+    static int64_t getBrakingDistance(int32_t ti, int64_t w);
+    static bool reverse(int32_t ti, bool sf);
+    static void searchForm(int32_t ti);
+    static void searchForm_setNP(int32_t ti, int32_t fi);
+    static void searchForm_checkBD(int32_t ti, bool slow);
+    static bool isOnTheRail(int32_t ti);
+    static bool isOnTheWay(int32_t ti);
+    static bool isStopStation(int32_t n) { return m_SP[n] < 0 && m_NP[n] == 0 && m_NF[n] >= 0; }
+    static bool isYard(int32_t ti);
+    // Head point's distance to the end of its rail.
+    static int64_t headRP(int32_t ti);
+    // The rail the head is on (train reference), -1 when not placed.
+    static int32_t headRail(int32_t ti);
+    // Writes every car point of a train into Train_rs from the train's path.
+    static void syncCars(int32_t ti);
+
+    // --- timetables ----------------------------------------------------------------
+    static void clearDia(int32_t n);
+    static bool arrive(int32_t n, int64_t ms, int32_t fn);
+    static bool leave(int32_t n, int64_t ms);
+    static int32_t getDiaSize(int32_t n);
+    static int32_t getDiaIdx(int32_t n) { return n < 0 || n >= size() ? -1 : m_DiaIdx[n]; }
+    static int32_t getDiaFo(int32_t n, int32_t e) { return m_aDiaFo[static_cast<size_t>(n) * kDia + e]; }
+    static int32_t getDiaSt(int32_t n, int32_t e);
+    static int32_t getDiaAr(int32_t n, int32_t e) {
+        return e < 0 ? -2 : m_aDiaAr[static_cast<size_t>(n) * kDia + e];
+    }
+    static int32_t getDiaLe(int32_t n, int32_t e) {
+        return e < 0 ? -2 : m_aDiaLe[static_cast<size_t>(n) * kDia + e];
+    }
+    static int32_t getDiaAr(int32_t n) { return getDiaAr(n, m_DiaIdx[n]); }
+    static bool isTestRun(int32_t n);
+    static bool isService(int32_t n) { return isArrange(n) && !isTestRun(n); }
+    static int32_t getStartStation(int32_t n);
+    static int32_t getRotationDay(int32_t n);
+    static int64_t getArriveDT(int32_t n, int32_t e);
+    static int64_t searchArrive(int32_t n, int32_t fs, int32_t ts);
+    static int32_t searchFirstArrive(int32_t fs, int32_t ts);
+    static bool isConnect(int32_t n, int32_t st0, int32_t st1);
+    static bool isConnect(int32_t st0, int32_t st1);
+    static std::vector<int32_t> searchRoute(int32_t f, int32_t t);
+    static int32_t getDiaIdx2(int32_t n);
+    static int32_t getDiaMin2(int32_t n, int32_t d2);
+    // Standing time at platform fo for a train that chose it in slot k0 and
+    // arrives at time of day t (ms).
+    static int64_t getStandingTime(int32_t fo, int32_t k0, int64_t t);
+};

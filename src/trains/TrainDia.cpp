@@ -1,0 +1,259 @@
+// Timetables: the departure rule of platforms and the timetable each train
+// records of the stops it makes.
+#include <algorithm>
+
+#include "trains/Train.h"
+
+namespace {
+
+constexpr int64_t kDay = 86400000;
+constexpr int64_t kWeek = 604800000;
+constexpr int64_t kSlot = 600000;
+
+inline size_t ix(int32_t n, int32_t e) { return static_cast<size_t>(n) * Train::kDia + static_cast<size_t>(e); }
+
+int64_t modPos(int64_t a, int64_t m) { return ((a % m) + m) % m; }
+
+// Kinds 5..7 are not defined; they are read as a 15-second stop.
+int32_t kindOf(int32_t code) {
+    const int32_t k = code & 7;
+    return k >= 5 ? 2 : k;
+}
+
+int32_t dd(int32_t fo, int32_t slot) {
+    return Train::formLinks.getDD ? Train::formLinks.getDD(fo, static_cast<int32_t>(modPos(slot, 144))) : 2;
+}
+
+int32_t stationOf(int32_t fo) { return Train::formLinks.getSt && fo >= 0 ? Train::formLinks.getSt(fo) : -1; }
+
+}  // namespace
+
+int64_t Train::getStandingTime(int32_t fo, int32_t k0, int64_t t) {
+    const int32_t c0 = dd(fo, k0);
+    if (kindOf(c0) == 2) return 15000;
+    if (kindOf(c0) == 3) return 300000;
+    // Times on a line that starts at the beginning of slot k0: the arrival,
+    // and the departures of the slots from k0 on. The train leaves at the
+    // first departure not before its arrival, so a late train takes the next
+    // one instead of waiting a whole day; after one full day of slots with no
+    // departure it leaves after the minimum stop.
+    const int64_t arr = modPos(t - int64_t{k0} * kSlot, kDay);
+    const int32_t last = 144 + static_cast<int32_t>(arr / kSlot);
+    for (int32_t i = 0; i <= last; ++i) {
+        const int32_t code = dd(fo, k0 + i);
+        const int32_t kind = kindOf(code);
+        const bool mark = (code & 8) != 0;
+        if (!mark && kind < 2) continue;
+        int64_t d;  // from the start of slot k0
+        if (kind == 2)
+            d = int64_t{i + 1} * kSlot - 285000;
+        else if (kind == 3)
+            d = int64_t{i + 1} * kSlot - 300000;
+        else if (kind == 4)
+            d = int64_t{i} * kSlot;
+        else
+            d = int64_t{i + 1} * kSlot;
+        if (d >= arr) return std::max<int64_t>(d - arr, 15000);
+    }
+    return 15000;
+}
+
+void Train::clearDia(int32_t n) {
+    m_DiaIdx[static_cast<size_t>(n)] = -1;
+    for (int32_t e = 0; e < kDia; ++e) {
+        m_aDiaAr[ix(n, e)] = -2;
+        m_aDiaLe[ix(n, e)] = -2;
+    }
+}
+
+bool Train::isTestRun(int32_t n) {
+    const int32_t i = m_DiaIdx[static_cast<size_t>(n)];
+    if (i < 0 || i >= kDia - 1) return true;
+    return m_aDiaLe[ix(n, i + 1)] == -2;
+}
+
+int32_t Train::getDiaSize(int32_t n) {
+    for (int32_t e = 0; e < kDia; ++e)
+        if (m_aDiaLe[ix(n, e)] < 0) return e;
+    return -1;
+}
+
+int32_t Train::getDiaSt(int32_t n, int32_t e) { return e < 0 ? -1 : stationOf(getDiaFo(n, e)); }
+
+bool Train::arrive(int32_t n, int64_t ms, int32_t fn) {
+    int16_t& idx = m_DiaIdx[static_cast<size_t>(n)];
+    if (idx < -1 || idx >= kDia - 1) idx = -1;
+    const int32_t x = idx + 1;
+    if (isTestRun(n)) {
+        m_aDiaFo[ix(n, x)] = static_cast<int16_t>(fn);
+        m_aDiaAr[ix(n, x)] = static_cast<int32_t>(ms);
+        m_aDiaLe[ix(n, x)] = -2;
+        idx = static_cast<int16_t>(x);
+        return idx < kDia - 1;
+    }
+    idx = static_cast<int16_t>(m_aDiaLe[ix(n, x)] < 0 ? 0 : x);
+    if (m_aDiaFo[ix(n, idx)] != fn || modPos(m_aDiaAr[ix(n, idx)], kDay) != modPos(ms, kDay)) {
+        // Off its record: this arrival starts a new test run.
+        clearDia(n);
+        m_aDiaFo[ix(n, 0)] = static_cast<int16_t>(fn);
+        m_aDiaAr[ix(n, 0)] = static_cast<int32_t>(ms);
+        idx = 0;
+    }
+    return true;
+}
+
+bool Train::leave(int32_t n, int64_t ms) {
+    if (!isTestRun(n)) return true;
+    const int32_t i = m_DiaIdx[static_cast<size_t>(n)];
+    // Nothing to record against before the first arrival.
+    if (i < 0 || i >= kDia - 1) return false;
+    const int32_t first = m_aDiaLe[ix(n, 0)];
+    if (ms < first) ms += kWeek;
+    const int64_t tau = modPos(ms, kDay);
+    for (int32_t j = 0; j < i - 1; ++j) {
+        if (m_aDiaFo[ix(n, j)] != m_aDiaFo[ix(n, i - 1)] || m_aDiaFo[ix(n, j + 1)] != m_aDiaFo[ix(n, i)]) continue;
+        if (m_aDiaLe[ix(n, j + 1)] < 0 || modPos(m_aDiaLe[ix(n, j + 1)], kDay) != tau) continue;
+        const int32_t L = i - j;
+        const int32_t arrNow = m_aDiaAr[ix(n, i)];
+        for (int32_t k = 0; k < L; ++k) {
+            m_aDiaFo[ix(n, k)] = m_aDiaFo[ix(n, j + 1 + k)];
+            m_aDiaAr[ix(n, k)] = m_aDiaAr[ix(n, j + 1 + k)];
+            m_aDiaLe[ix(n, k)] = m_aDiaLe[ix(n, j + 1 + k)];
+        }
+        m_aDiaLe[ix(n, L)] = -1;
+        m_aDiaLe[ix(n, L - 1)] = -1;
+        m_aDiaAr[ix(n, 0)] = arrNow;
+        m_DiaIdx[static_cast<size_t>(n)] = 0;
+        return true;
+    }
+    m_aDiaLe[ix(n, i)] = static_cast<int32_t>(ms);
+    return ms - m_aDiaLe[ix(n, 0)] < kWeek;
+}
+
+int32_t Train::getStartStation(int32_t n) {
+    int32_t e = m_DiaIdx[static_cast<size_t>(n)] - 1;
+    if (e < 0) e = getDiaSize(n) - 1;
+    return getDiaSt(n, e);
+}
+
+int32_t Train::getRotationDay(int32_t n) {
+    const int32_t s = getDiaSize(n);
+    if (s <= 0) return 1;
+    int64_t d = (int64_t{getDiaLe(n, s - 1)} - getDiaLe(n, 0)) / kDay;
+    if (d < 0) d += 7;
+    return static_cast<int32_t>(d + 1);
+}
+
+int64_t Train::getArriveDT(int32_t n, int32_t e) {
+    int64_t d = int64_t{getDiaAr(n, e)} - getDiaAr(n, m_DiaIdx[static_cast<size_t>(n)]);
+    if (d < 0) d += ((-d + kDay - 1) / kDay) * kDay;
+    return m_lLastMS[static_cast<size_t>(n)] + d;
+}
+
+int64_t Train::searchArrive(int32_t n, int32_t fs, int32_t ts) {
+    if (!isValid(n) || !isService(n)) return 0;
+    const int32_t cur = m_DiaIdx[static_cast<size_t>(n)];
+    // The cycle ends at the first entry whose departure is -1.
+    const int32_t size = getDiaSize(n);
+    if (size <= 0) return 0;
+    auto step = [size](int32_t e) { return e + 1 >= size ? 0 : e + 1; };
+    int32_t i = cur;
+    if (m_SP[static_cast<size_t>(n)] > 0) i = step(i);
+    for (int32_t k = 0; getDiaSt(n, i) != fs; ++k) {
+        i = step(i);
+        if (i == cur || k > kDia) return 0;
+    }
+    int64_t extra = 0;
+    int32_t j = i;
+    for (int32_t k = 0; k <= kDia; ++k) {
+        j = step(j);
+        if (j == cur) extra = int64_t{getRotationDay(n)} * kDay;
+        if (j == i) return 0;
+        const int32_t st = getDiaSt(n, j);
+        if (st == ts) return getArriveDT(n, j) + extra;
+        if (st == fs) return 0;
+    }
+    return 0;
+}
+
+int32_t Train::searchFirstArrive(int32_t fs, int32_t ts) {
+    int32_t best = -1;
+    int64_t bt = 0;
+    for (int32_t n = size() - 1; n >= 0; --n) {
+        if (!isValid(n)) continue;
+        const int64_t t = searchArrive(n, fs, ts);
+        if (t > 0 && (best < 0 || t < bt)) {
+            best = n;
+            bt = t;
+        }
+    }
+    return best;
+}
+
+bool Train::isConnect(int32_t n, int32_t st0, int32_t st1) {
+    if (!isValid(n) || !isService(n)) return false;
+    if (formLinks.isYardStation && (formLinks.isYardStation(st0) || formLinks.isYardStation(st1))) return false;
+    bool a = false, b = false;
+    for (int32_t e = 0; e < kDia && m_aDiaAr[ix(n, e)] >= 0; ++e) {
+        const int32_t st = getDiaSt(n, e);
+        a = a || st == st0;
+        b = b || st == st1;
+    }
+    return a && b;
+}
+
+bool Train::isConnect(int32_t st0, int32_t st1) {
+    if (st0 == st1) return false;
+    for (int32_t n = 0; n < size(); ++n)
+        if (isConnect(n, st0, st1)) return true;
+    return false;
+}
+
+std::vector<int32_t> Train::searchRoute(int32_t f, int32_t t) {
+    // Stations are found among the recorded stops of trains in service.
+    int32_t maxSt = std::max(f, t);
+    for (int32_t n = 0; n < size(); ++n)
+        if (isValid(n))
+            for (int32_t e = 0; e < kDia && m_aDiaAr[ix(n, e)] >= 0; ++e) maxSt = std::max(maxSt, getDiaSt(n, e));
+    if (f < 0 || t < 0 || f == t) return {};
+    std::vector<int32_t> label(static_cast<size_t>(maxSt) + 1, 0);
+    label[static_cast<size_t>(f)] = 1;
+    int32_t found = 0;
+    for (int32_t lv = 1; lv <= 7 && !found; ++lv) {
+        bool any = false;
+        for (int32_t s = 0; s <= maxSt && !found; ++s) {
+            if (label[static_cast<size_t>(s)] != lv) continue;
+            for (int32_t u = 0; u <= maxSt; ++u) {
+                if (label[static_cast<size_t>(u)] != 0 || !isConnect(s, u)) continue;
+                label[static_cast<size_t>(u)] = lv + 1;
+                any = true;
+                if (u == t) found = lv + 1;
+            }
+        }
+        if (!any) break;
+    }
+    if (!found) return {};
+    std::vector<int32_t> out(static_cast<size_t>(found));
+    out[static_cast<size_t>(found - 1)] = t | 0x4000;
+    int32_t cur = t;
+    for (int32_t lv = found - 1; lv >= 1; --lv) {
+        for (int32_t s = 0; s <= maxSt; ++s)
+            if (label[static_cast<size_t>(s)] == lv && isConnect(s, cur)) {
+                cur = s;
+                break;
+            }
+        out[static_cast<size_t>(lv - 1)] = cur | 0x4000;
+    }
+    return out;
+}
+
+int32_t Train::getDiaIdx2(int32_t n) {
+    const int32_t i = m_DiaIdx[static_cast<size_t>(n)];
+    return 2 * i + (!isStopStation(n) && i > 0 ? 1 : 0);
+}
+
+int32_t Train::getDiaMin2(int32_t n, int32_t d2) {
+    const int32_t v = (d2 % 2 == 0) ? getDiaAr(n, d2 / 2) : getDiaLe(n, d2 / 2);
+    if (v < 0) return v;
+    return static_cast<int32_t>((v % kDay) / 60000);
+}

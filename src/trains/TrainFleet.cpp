@@ -1,0 +1,100 @@
+// Buying, placing, turning, taking off, renaming and selling trains.
+#include <algorithm>
+
+#include "core/MainCanvas.h"
+#include "core/Sub.h"
+#include "rail/Rail.h"
+#include "trains/Train.h"
+#include "trains/TrainQueue.h"
+
+void trainsFollowRailChange(const Rail::Change& c);
+
+namespace {
+int64_t sumTrainValue(int32_t ym) { return Train::sumValue(ym); }
+void resetTrainIncome(int32_t period) { Train::resetIncome(period); }
+void renewTrainSections() { Train::renewHeisoku(); }
+void takeOffTrainsOnRails(const std::vector<int32_t>& list) { Train::setNonPlacement_Rail(list); }
+}  // namespace
+
+void MainCanvas::initTrains() {
+    if (m_bTrainsLinked) return;
+    m_bTrainsLinked = true;
+    m_accountLinks.sumTrainValue = &sumTrainValue;
+    m_accountLinks.resetTrainIncome = &resetTrainIncome;
+    Rail::links.renewHeisoku = &renewTrainSections;
+    Rail::links.setNonPlacementRail = &takeOffTrainsOnRails;
+    static bool observing = false;
+    if (!observing) {
+        observing = true;
+        Rail::observers.push_back(&trainsFollowRailChange);
+    }
+}
+
+bool MainCanvas::buyTrain() {
+    return buyTrain_main(m_iBuyTrainS + m_iBuyTrainC, m_iBuyTrainCom + 1, m_iTrainC + m_iTrainS);
+}
+
+bool MainCanvas::buyTrain_main(int32_t typ, int32_t com, int32_t num) {
+    initTrains();
+    if (typ < 0 || typ >= Train::kTypes || com < 1 || com > getMaxCompose()) return false;
+    const int64_t cost = Train::getPrice(typ) * com;
+    if (!canAfford(cost)) return false;
+    if (Train::count() >= Train::m_max) return false;
+    // A number names one train only.
+    if (num < 0 || Train::toIndex(num) >= 0) return false;
+    const int32_t ti = Train::add(num, typ, com, getYM());
+    if (ti < 0) return false;
+    m_lAssetsT += cost;
+    addFund(-cost);
+    return true;
+}
+
+void MainCanvas::sellTrain(int32_t n) {
+    if (!Train::isValid(n) || Train::isArrange(n)) return;
+    const int64_t v = Train::getValue(n, getYM());
+    m_lAssetsT -= v;
+    addFund(v * 8 / 10);
+    m_la[12] += v - v * 8 / 10;
+    Train::sell(n);
+}
+
+bool MainCanvas::placeTrain(int32_t ti, int32_t w, int32_t v) {
+    initTrains();
+    if (!Train::setRail(ti, m_sdwa[12], m_sdwa[13], m_sdwa[14], w, v)) {
+        putMsg("配置できません", 2000);
+        return false;
+    }
+    addFund(-500);
+    return true;
+}
+
+void MainCanvas::removeTrainFromTrack(int32_t ti) {
+    if (!Train::isArrange(ti)) return;
+    if (Train::onNonPlacement) Train::onNonPlacement(ti);
+    Train::setNonPlacement(ti);
+    addFund(-500);
+}
+
+bool MainCanvas::turnTrain(int32_t ti) { return Train::isArrange(ti) && Train::reverse(ti, true); }
+
+void MainCanvas::renameTrain(int32_t ti, const J_String& text) {
+    if (!Train::isValid(ti)) return;
+    Train::setName(ti, text.trim());
+}
+
+void MainCanvas::createTrainList() {
+    const int32_t f = m_iFontSize;
+    if (f <= 0 || m_iWndH <= 0 || m_iWndW <= 0) return;
+    m_iTrainListRows = ((m_iWndH * 12 / f) - 4) / 13;
+    m_iTrainListCols = std::min(34, ((m_iWndW * 12 / f) - 4) / 6);
+    std::string row = "999 (9999,9999) ";
+    for (int32_t i = 0; i < m_iTrainListCols; ++i) row += static_cast<char>('0' + i % 10);
+    m_sTrainListRow = J_String(row.c_str());
+}
+
+void MainCanvas::setTrainStateC(int32_t ti, int32_t fo) {
+    if (ti != m_iTrainIdx || fo == m_iTrainStateC) return;
+    m_iTrainStateC = fo;
+}
+
+int32_t MainCanvas::reportTrains() { return Train::count(); }

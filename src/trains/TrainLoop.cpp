@@ -1,0 +1,349 @@
+// The simulation step: trains, travelers and the game clock.
+//
+// The step jumps from one movement event to the next. Written plainly, every
+// sub-step asks every train for its next event and moves every train, so the
+// cost grows with trains x sub-steps. Here a train whose motion until its
+// next change is known (standing, or running at constant speed, accelerating
+// or braking at a constant rate) is carried forward in one go: the distance
+// run in a sum of sub-steps equals the distance run in one span, because the
+// acceleration is even and a*t*t/2 is exact. Such a train sits in a queue
+// until its wake-up time: its event, the end of a standing time, reaching its
+// limit, its tail leaving a rail, or the time the sub-step search would give
+// it. Only trains that have just met an event are looked at one by one.
+//
+// advanceTrainPlain runs the same step the straightforward way; the two must
+// agree exactly, which the tests check.
+#include <algorithm>
+#include <queue>
+
+#include "core/MainCanvas.h"
+#include "core/Sub.h"
+#include "platform/Platform.h"
+#include "rail/Bunki.h"
+#include "rail/Rail.h"
+#include "trains/Train.h"
+#include "trains/TrainPath.h"
+#include "trains/TrainQueue.h"
+#include "trains/TrainStep.h"
+
+namespace {
+
+inline size_t at(int32_t i) { return static_cast<size_t>(i); }
+
+struct Fast {
+    uint32_t ver = 0;
+    uint8_t state = 0;  // 0 not queued, 1 looked at each sub-step, 2 carried forward
+    int64_t syncAt = 0;
+    TrainStep::Motion m;
+};
+
+struct Entry {
+    int64_t t;
+    int32_t ti;
+    uint32_t ver;
+    bool operator>(const Entry& o) const { return t != o.t ? t > o.t : ti > o.ti; }
+};
+using MinQueue = std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>>;
+
+std::vector<Fast> g_fast;
+std::vector<int32_t> g_dirty;
+MinQueue g_bound;  // limits the sub-step length
+MinQueue g_wake;   // the train must be brought up to date
+
+void ensureSize() {
+    if (g_fast.size() < at(Train::size())) g_fast.resize(at(Train::size()));
+}
+
+void markDirty(int32_t ti) {
+    Fast& f = g_fast[at(ti)];
+    ++f.ver;
+    if (f.state != 1) {
+        f.state = 1;
+        g_dirty.push_back(ti);
+    }
+}
+
+// Brings a carried train up to the clock.
+uint32_t syncTo(int32_t ti, int64_t now) {
+    Fast& f = g_fast[at(ti)];
+    const uint32_t r = TrainStep::moveSpan(ti, f.m, now - f.syncAt);
+    f.syncAt = now;
+    return r;
+}
+
+// Puts a train into the queue when its motion is steady; false when it must
+// be looked at in the next sub-step.
+bool defer(int32_t ti, int64_t now) {
+    const TrainStep::Motion m = TrainStep::motion(ti);
+    if (m.kind == TrainStep::Motion::Unsteady) return false;
+    int64_t b, w;
+    if (m.kind == TrainStep::Motion::Standing) {
+        b = w = -int64_t{Train::m_SP[at(ti)]};
+    } else {
+        int64_t cacheT;
+        b = TrainStep::bound(ti, cacheT);
+        const int64_t u = Train::m_SP[at(ti)];
+        const int64_t dh = std::min(Train::headRP(ti), Train::m_NP[at(ti)]);
+        if (dh <= 0) return false;
+        w = std::min(b, TrainStep::reach(u, m.a, dh, b));
+        const int64_t dtail = trainTailDistance(ti);
+        if (dtail < TrainStep::kNever) w = std::min(w, TrainStep::reach(u, m.a, std::max<int64_t>(dtail, 0), b));
+    }
+    Fast& f = g_fast[at(ti)];
+    ++f.ver;
+    f.state = 2;
+    f.syncAt = now;
+    f.m = m;
+    Train::m_iNextCount[at(ti)] = 0;
+    if (b < TrainStep::kNever) g_bound.push({now + b, ti, f.ver});
+    if (w < TrainStep::kNever) g_wake.push({now + w, ti, f.ver});
+    return true;
+}
+
+bool live(const Entry& e) {
+    return at(e.ti) < g_fast.size() && g_fast[at(e.ti)].ver == e.ver && g_fast[at(e.ti)].state == 2;
+}
+
+void sortDirty() {
+    std::sort(g_dirty.begin(), g_dirty.end());
+    g_dirty.erase(std::unique(g_dirty.begin(), g_dirty.end()), g_dirty.end());
+    g_dirty.erase(std::remove_if(g_dirty.begin(), g_dirty.end(),
+                                 [](int32_t ti) { return !Train::isArrange(ti) || g_fast[at(ti)].state != 1; }),
+                  g_dirty.end());
+}
+
+}  // namespace
+
+namespace TrainQueue {
+void touch(int32_t ti) {
+    if (ti < 0) return;
+    ensureSize();
+    if (at(ti) >= g_fast.size()) return;
+    Fast& f = g_fast[at(ti)];
+    if (f.state == 2 && Sub::m_la) syncTo(ti, Sub::m_la[0]);
+    markDirty(ti);
+}
+void reset() {
+    g_fast.assign(at(Train::size()), Fast{});
+    g_dirty.clear();
+    g_bound = MinQueue();
+    g_wake = MinQueue();
+    for (int32_t ti = 0; ti < Train::size(); ++ti) markDirty(ti);
+}
+}  // namespace TrainQueue
+
+// ---------------------------------------------------------------------------
+// The step loop.
+
+int64_t MainCanvas::advanceTrain(int64_t step) { return advanceTrain_main(step, false); }
+int64_t MainCanvas::advanceTrainPlain(int64_t step) { return advanceTrain_main(step, true); }
+
+int64_t MainCanvas::advanceTrain_main(int64_t ft, bool plain) {
+    initTrains();
+    int64_t done = 0;
+    while (done < ft) {
+        if (done > 0 && m_platform.timeGetTime() - m_dwLastRefresh >= 500) {
+            repaint();
+            break;
+        }
+        const std::vector<int64_t> r = plain ? advanceTrain_nextCountPlain(ft - done) : advanceTrain_nextCount(ft - done);
+        done += r[0];
+        advanceTraveler(r[0]);
+        if (plain) {
+            for (int32_t ti = 0; ti < Train::size(); ++ti)
+                if (Train::isArrange(ti)) handleTrain(ti);
+        } else {
+            sortDirty();
+            const std::vector<int32_t> list = g_dirty;
+            for (int32_t ti : list)
+                if (Train::isArrange(ti)) handleTrain(ti);
+        }
+        if (r[0] == 0 && r.size() == 1) break;  // nothing left that could move
+    }
+    if (!plain) {
+        const int64_t now = m_la[0];
+        for (int32_t ti = 0; ti < static_cast<int32_t>(g_fast.size()); ++ti)
+            if (g_fast[at(ti)].state == 2) syncTo(ti, now);
+    }
+    if (m_platform.timeGetTime() - m_dwLastRefresh >= 16) repaint();
+    payRunningCost();
+    return done;
+}
+
+std::vector<int64_t> MainCanvas::advanceTrain_nextCountPlain(int64_t ft) {
+    std::vector<int64_t> r{0};
+    while (ft > 0) {
+        int64_t ms = ft;
+        bool zero = false;
+        for (int32_t ti = 0; ti < Train::size() && !zero; ++ti)
+            if (Train::isArrange(ti)) ms = TrainStep::research(ti, ms, zero);
+        const int64_t dt = zero ? 0 : ms;
+        ft -= dt;
+        m_la[0] += dt;
+        r[0] += dt;
+        bool any = false;
+        for (int32_t ti = 0; ti < Train::size(); ++ti) {
+            if (!Train::isArrange(ti)) continue;
+            const uint32_t f = TrainStep::move(ti, dt);
+            if (f & TrainStep::kClearState && ti == m_iTrainIdx) setTrainStateC(ti, -1);
+            if (f & TrainStep::kEvent) {
+                any = true;
+                r.push_back(ti);
+            }
+        }
+        if (any) break;
+    }
+    return r;
+}
+
+std::vector<int64_t> MainCanvas::advanceTrain_nextCount(int64_t ft) {
+    ensureSize();
+    std::vector<int64_t> r{0};
+    std::vector<int32_t> keep, evented;
+    while (ft > 0) {
+        sortDirty();
+        int64_t ms = ft;
+        bool zero = false;
+        for (int32_t ti : g_dirty) {
+            ms = TrainStep::research(ti, ms, zero);
+            if (zero) break;
+        }
+        if (zero) {
+            ms = 0;
+        } else {
+            while (!g_bound.empty() && !live(g_bound.top())) g_bound.pop();
+            if (!g_bound.empty()) ms = std::min(ms, std::max<int64_t>(0, g_bound.top().t - m_la[0]));
+        }
+        const int64_t dt = ms;
+        ft -= dt;
+        m_la[0] += dt;
+        r[0] += dt;
+        const int64_t now = m_la[0];
+        keep.clear();
+        evented.clear();
+        for (int32_t ti : g_dirty) {
+            const uint32_t f = TrainStep::move(ti, dt);
+            if (f & TrainStep::kClearState && ti == m_iTrainIdx) setTrainStateC(ti, -1);
+            if (f & TrainStep::kEvent) {
+                evented.push_back(ti);
+                g_fast[at(ti)].state = 0;
+            } else if (!defer(ti, now)) {
+                keep.push_back(ti);
+                g_fast[at(ti)].state = 0;
+            }
+        }
+        while (!g_wake.empty() && g_wake.top().t <= now) {
+            const Entry e = g_wake.top();
+            g_wake.pop();
+            if (!live(e)) continue;
+            const uint32_t f = syncTo(e.ti, now);
+            if (f & TrainStep::kClearState && e.ti == m_iTrainIdx) setTrainStateC(e.ti, -1);
+            if (f & TrainStep::kEvent) {
+                evented.push_back(e.ti);
+                g_fast[at(e.ti)].state = 0;
+            } else if (!defer(e.ti, now)) {
+                g_fast[at(e.ti)].state = 0;
+                keep.push_back(e.ti);
+            }
+        }
+        g_dirty.clear();
+        for (int32_t ti : keep) markDirty(ti);
+        for (int32_t ti : evented) markDirty(ti);
+        if (!evented.empty()) {
+            std::sort(evented.begin(), evented.end());
+            for (int32_t ti : evented) r.push_back(ti);
+            break;
+        }
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Events of one train.
+
+void MainCanvas::handleTrain(int32_t ti) {
+    if (Train::m_SP[at(ti)] < 0) return;
+    const int32_t nf = Train::m_NF[at(ti)];
+    // A target platform that was removed meanwhile is forgotten.
+    if (nf >= 0 && Train::formLinks.isValid && !Train::formLinks.isValid(nf)) {
+        Train::m_NF[at(ti)] = -1;
+        Train::m_NP[at(ti)] = 0;
+        Train::searchForm(ti);
+    }
+    if (Train::isOnTheWay(ti)) {
+        if (Train::m_ac[at(ti)] == 5 && Train::m_SP[at(ti)] == 0) {
+            Train::m_ac[at(ti)] = 1;
+            Train::m_iNextCount[at(ti)] = 0;
+        }
+        return;
+    }
+    // Whatever the train meets now, what it had worked out before is void.
+    Train::m_iNextCount[at(ti)] = 0;
+    const Train::FormLinks& fl = Train::formLinks;
+    auto formLen_cm = [&fl](int32_t fo) { return fl.getLength_cm ? fl.getLength_cm(fo) : 0; };
+    if (Train::m_NP[at(ti)] <= 0 && Train::m_SP[at(ti)] == 0 && Train::m_ac[at(ti)] == 0 &&
+        Train::m_NF[at(ti)] >= 0) {
+        takeTrain(ti);
+        Train::m_NP[at(ti)] =
+            (int64_t{formLen_cm(Train::m_NF[at(ti)])} * Train::kUm - Train::length_um(ti)) / 2 + 12672000000;
+        Train::m_NF[at(ti)] = -2;
+        return;
+    }
+    if (Train::m_NF[at(ti)] == -2 && Train::m_NP[at(ti)] <= 0) {
+        const int32_t fo = fl.searchIndex_ri ? fl.searchIndex_ri(Train::headRail(ti) & Rail::kMask) : -1;
+        if (fo >= 0) {
+            Train::m_NP[at(ti)] = int64_t{formLen_cm(fo)} * Train::kUm;
+        } else {
+            Train::m_NF[at(ti)] = -1;
+            Train::searchForm(ti);
+        }
+        return;
+    }
+    if (Train::m_NF[at(ti)] < 0 || Train::m_NP[at(ti)] > 0) {
+        const int32_t e = Train::headRail(ti) ^ Rail::kRev;
+        const int32_t p = Rail::getConnect(e, 0);
+        const int32_t q = Rail::getConnect(e, 1);
+        if (p < 0) {
+            if (!Train::reverse(ti, true)) {
+                if (Train::onNonPlacement) Train::onNonPlacement(ti);
+                Train::setNonPlacement(ti);
+            }
+        } else if (q < 0) {
+            moveRail(ti, p);
+        } else {
+            moveRail(ti, Bunki::isStraight(Rail::getEndZYX(e), getDiaTime()) ? p : q);
+        }
+        return;
+    }
+    // The target is reached.
+    const int32_t fo = Train::m_NF[at(ti)];
+    if (Train::m_ac[at(ti)] == 4) {
+        Train::m_ac[at(ti)] = 5;
+        Train::m_NP[at(ti)] += Train::getBrakingDistance(ti, 0);
+        return;
+    }
+    const int32_t k0 = Train::m_di[at(ti)] + 16;
+    const int32_t code = fl.getDD ? fl.getDD(fo, k0) : 2;
+    if ((code & 7) == 4 || formLen_cm(fo) < Train::length_cm(ti)) {
+        Train::searchForm(ti);
+        if (ti == m_iTrainIdx) setTrainStateC(ti, -1);
+        return;
+    }
+    if (!Train::arrive(ti, getDiaRecordTime(), fo)) Train::m_DiaIdx[at(ti)] = 0;
+    Train::m_lLastMS[at(ti)] = m_la[0];
+    trainGetOff(ti, fl.getSt ? fl.getSt(fo) : -1);
+    Train::m_ac[at(ti)] = 0;
+    if ((code & 7) == 1 || (fl.isStopForm && fl.isStopForm(fo))) Train::reverse(ti, false);
+    const int64_t s = Train::getStandingTime(fo, k0, m_la[0] % 86400000);
+    Train::m_SP[at(ti)] = static_cast<int32_t>(-s);
+}
+
+bool MainCanvas::moveRail(int32_t ti, int32_t rb) {
+    const bool ok = trainMoveRail(ti, rb ^ Rail::kRev);
+    if (ok && ti == m_iTrainIdx && Train::m_NF[at(ti)] != -2) {
+        const int32_t fo =
+            Train::formLinks.searchIndex_ri ? Train::formLinks.searchIndex_ri(Train::headRail(ti) & Rail::kMask) : -1;
+        setTrainStateC(ti, fo);
+    }
+    return ok;
+}

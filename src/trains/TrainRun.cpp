@@ -1,0 +1,482 @@
+// Trains on the track: placing, the path under a train, block sections,
+// moving onto the next rail, reversing and choosing a target platform.
+#include <algorithm>
+
+#include "core/Sub.h"
+#include "rail/Heisoku.h"
+#include "rail/Rail.h"
+#include "trains/Train.h"
+#include "trains/TrainPath.h"
+#include "trains/TrainQueue.h"
+#include "trains/TrainStep.h"
+
+std::vector<TrainPath> TrainPath::all;
+
+namespace {
+
+inline size_t at(int32_t i) { return static_cast<size_t>(i); }
+inline TrainPath& path(int32_t ti) { return TrainPath::all[at(ti)]; }
+
+int64_t extent(int32_t ti) { return Train::m_rc[at(ti)] * Train_rs::kCarPitch - Train_rs::kCarGap; }
+
+int32_t sectionOf(int32_t ref) {
+    const int32_t h = Rail::getHS(ref & Rail::kMask);
+    return h >= 0 && h < Heisoku::size() && Heisoku::m_ti[at(h)] != -2 ? h : -1;
+}
+
+// A section train ti may occupy: none, free, or its own.
+bool sectionOpen(int32_t ti, int32_t h) { return h < 0 || Heisoku::m_ti[at(h)] == -1 || Heisoku::m_ti[at(h)] == ti; }
+
+void holdSection(int32_t ti, int32_t h) {
+    if (h < 0) return;
+    TrainPath& p = path(ti);
+    for (auto& e : p.held)
+        if (e.first == h) {
+            ++e.second;
+            return;
+        }
+    p.held.emplace_back(h, 1);
+    Heisoku::m_ti[at(h)] = static_cast<int16_t>(ti);
+    Heisoku::renewSignal(h);
+}
+
+void dropSection(int32_t ti, int32_t h) {
+    if (h < 0) return;
+    TrainPath& p = path(ti);
+    for (size_t k = 0; k < p.held.size(); ++k)
+        if (p.held[k].first == h) {
+            if (--p.held[k].second > 0) return;
+            p.held.erase(p.held.begin() + static_cast<std::ptrdiff_t>(k));
+            if (h < Heisoku::size() && Heisoku::m_ti[at(h)] == ti) {
+                Heisoku::m_ti[at(h)] = -1;
+                Heisoku::renewSignal(h);
+            }
+            return;
+        }
+}
+
+void releaseAll(int32_t ti) {
+    TrainPath& p = path(ti);
+    for (auto& e : p.held)
+        if (e.first < Heisoku::size() && Heisoku::m_ti[at(e.first)] == ti) {
+            Heisoku::m_ti[at(e.first)] = -1;
+            Heisoku::renewSignal(e.first);
+        }
+    p.held.clear();
+}
+
+// Re-counts the sections under the path after its rails changed.
+void recountHeld(int32_t ti) {
+    TrainPath& p = path(ti);
+    p.held.clear();
+    for (size_t k = p.first; k < p.seg.size(); ++k) {
+        const int32_t h = p.seg[k].hs;
+        if (h < 0) continue;
+        bool found = false;
+        for (auto& e : p.held)
+            if (e.first == h) {
+                ++e.second;
+                found = true;
+            }
+        if (!found) p.held.emplace_back(h, 1);
+    }
+}
+
+void compact(TrainPath& p) {
+    if (p.first > 32 && p.first * 2 > p.seg.size()) {
+        p.seg.erase(p.seg.begin(), p.seg.begin() + static_cast<std::ptrdiff_t>(p.first));
+        p.first = 0;
+    }
+}
+
+// The tail leaves the rails it has passed; their sections go when no other
+// rail under the train lies in them.
+void dropPassedRails(int32_t ti) {
+    TrainPath& p = path(ti);
+    const int64_t E = extent(ti);
+    while (p.count() > 1 && p.tailRP(E) <= 0) {
+        dropSection(ti, p.tail().hs);
+        ++p.first;
+    }
+    compact(p);
+}
+
+void takeOff(int32_t ti) {
+    if (Train::onNonPlacement) Train::onNonPlacement(ti);
+    Train::setNonPlacement(ti);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Head geometry.
+
+int64_t Train::headRP(int32_t ti) {
+    const TrainPath& p = path(ti);
+    return p.empty() ? 0 : p.headRP();
+}
+
+int32_t Train::headRail(int32_t ti) {
+    if (ti < 0 || ti >= size()) return -1;
+    const TrainPath& p = path(ti);
+    return p.empty() ? -1 : p.head().ref;
+}
+
+int32_t Train::getRI(int32_t ti) {
+    if (!isArrange(ti)) return -1;
+    return headRail(ti);
+}
+
+int64_t Train::getRP(int32_t ti) { return isArrange(ti) ? headRP(ti) : 0; }
+
+std::vector<int32_t> Train::getRZYX(int32_t ti) {
+    if (!isArrange(ti)) return {};
+    return Rail::getPosRZYX(headRail(ti), Train_rs::um2cm(headRP(ti)));
+}
+
+bool Train::isOnTheRail(int32_t ti) { return headRP(ti) > 0; }
+bool Train::isOnTheWay(int32_t ti) { return isOnTheRail(ti) && m_NP[at(ti)] > 0; }
+
+bool Train::isYard(int32_t ti) {
+    const int32_t fo = m_NF[at(ti)];
+    if (fo < 0 || m_NP[at(ti)] > 0 || !formLinks.isYard) return false;
+    if (formLinks.isValid && !formLinks.isValid(fo)) return false;
+    return formLinks.isYard(fo);
+}
+
+void Train::syncCars(int32_t ti) {
+    if (!isArrange(ti)) return;
+    const TrainPath& p = path(ti);
+    if (p.empty()) return;
+    size_t idx = p.seg.size() - 1;
+    int32_t rs = m_rs[at(ti)];
+    for (int32_t c = 0; rs >= 0 && c < m_rc[at(ti)]; ++c) {
+        for (int j = 0; j < 2; ++j) {
+            const int64_t s = p.H - c * Train_rs::kCarPitch - j * Train_rs::kPointGap;
+            while (idx > p.first && s < p.seg[idx].s) --idx;
+            const PathSeg& g = p.seg[idx];
+            Train_rs::m_ari[at(rs) * 2 + j] = static_cast<int16_t>(g.ref);
+            Train_rs::m_arp[at(rs) * 2 + j] = std::min(g.len, g.s + g.len - s);
+        }
+        rs = Train_rs::m_ac[at(rs) * 2 + 1];
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Placing and taking off.
+
+bool Train::setRail(int32_t n, int32_t z, int32_t y, int32_t x, int32_t w, int32_t v) {
+    if (!isValid(n) || isArrange(n)) return false;
+    const int32_t rb = Rail::getRB_rzyxwv(z, y, x, w, v);
+    if (rb < 0) return false;
+    const int64_t d = int64_t{Rail::getPos_cm_yx(rb, y, x)} * kUm - 11404800000;
+    TrainPath& p = path(n);
+    p.clear();
+    const int64_t len = Rail::length_um(rb & Rail::kMask);
+    p.seg.push_back({rb, sectionOf(rb), 0, len});
+    p.H = len - d;
+    // The cars behind the head are laid back along the track they came
+    // from, so that every car stands on a rail and its section is held.
+    const int64_t tailAt = p.H - extent(n);
+    std::vector<PathSeg> back;
+    int64_t start = 0;
+    int32_t cur = rb;
+    while (start > tailAt) {
+        const int32_t r = Rail::getConnect(cur, 0);
+        if (r < 0) {
+            p.clear();
+            return false;
+        }
+        const int32_t prev = r ^ Rail::kRev;
+        for (const PathSeg& g : back)
+            if ((g.ref & Rail::kMask) == (prev & Rail::kMask)) {
+                p.clear();
+                return false;
+            }
+        if ((prev & Rail::kMask) == (rb & Rail::kMask)) {
+            p.clear();
+            return false;
+        }
+        const int64_t l = Rail::length_um(prev & Rail::kMask);
+        start -= l;
+        back.push_back({prev, sectionOf(prev), start, l});
+        cur = prev;
+    }
+    std::reverse(back.begin(), back.end());
+    back.push_back(p.seg.front());
+    p.seg = std::move(back);
+    p.first = 0;
+    // Every section under the train must be free (none is ours yet).
+    for (const PathSeg& g : p.seg)
+        if (g.hs >= 0 && Heisoku::m_ti[at(g.hs)] != -1) {
+            p.clear();
+            return false;
+        }
+    for (const PathSeg& g : p.seg) holdSection(n, g.hs);
+    m_SP[at(n)] = 0;
+    m_ac[at(n)] = 0;
+    m_iPassenger[at(n)] = 0;
+    m_iNextCount[at(n)] = 0;
+    m_NF[at(n)] = -1;
+    m_NP[at(n)] = 0;
+    searchForm(n);
+    syncCars(n);
+    TrainQueue::touch(n);
+    return true;
+}
+
+void Train::setNonPlacement(int32_t ti) {
+    if (ti < 0 || ti >= size()) return;
+    releaseAll(ti);
+    Heisoku::delTrain(ti);
+    path(ti).clear();
+    m_NP[at(ti)] = 0;
+    m_NF[at(ti)] = -3;
+    m_SP[at(ti)] = 0;
+    m_iPassenger[at(ti)] = 0;
+    m_iNextCount[at(ti)] = 0;
+    for (int32_t rs : Train_rs::getAllRS(m_rs[at(ti)]))
+        for (int j = 0; j < 8; ++j) Train_rs::m_as4[at(rs) * 8 + j] = -1;
+    TrainQueue::touch(ti);
+}
+
+void Train::setNonPlacement_Rail(int32_t rn) {
+    rn &= Rail::kMask;
+    for (int32_t ti = 0; ti < size(); ++ti) {
+        if (!isArrange(ti)) continue;
+        const TrainPath& p = path(ti);
+        for (size_t k = p.first; k < p.seg.size(); ++k)
+            if ((p.seg[k].ref & Rail::kMask) == rn) {
+                takeOff(ti);
+                break;
+            }
+    }
+}
+
+void Train::setNonPlacement_Rail(const std::vector<int32_t>& list) {
+    for (size_t k = 0; k + 4 < list.size() + 4 && k < list.size(); k += 5) setNonPlacement_Rail(list[k]);
+}
+
+void Train::renewHeisoku() {
+    for (int32_t ti = 0; ti < size(); ++ti)
+        if (isArrange(ti)) {
+            releaseAll(ti);
+            Heisoku::delTrain(ti);
+        }
+    for (int32_t ti = 0; ti < size(); ++ti) {
+        if (!isArrange(ti)) continue;
+        TrainPath& p = path(ti);
+        bool ok = true;
+        for (size_t k = p.first; k < p.seg.size(); ++k) {
+            p.seg[k].hs = sectionOf(p.seg[k].ref);
+            if (p.seg[k].hs >= 0 && Heisoku::m_ti[at(p.seg[k].hs)] != -1) ok = false;
+        }
+        if (!ok) {
+            takeOff(ti);
+            continue;
+        }
+        for (size_t k = p.first; k < p.seg.size(); ++k) holdSection(ti, p.seg[k].hs);
+    }
+}
+
+std::vector<int32_t> Train::renewRZYX() {
+    std::vector<int32_t> lost;
+    for (int32_t ti = 0; ti < size(); ++ti) {
+        if (!isArrange(ti)) continue;
+        syncCars(ti);
+        bool ok = true;
+        for (int32_t rs : Train_rs::getAllRS(m_rs[at(ti)])) ok = Train_rs::renewRZYX_rs(rs) && ok;
+        if (!ok) lost.push_back(ti);
+    }
+    return lost;
+}
+
+bool Train_rs::renewRZYX_rs(int32_t rs) {
+    for (int j = 0; j < 2; ++j) {
+        const size_t k = at(rs) * 2 + j;
+        const int32_t r = m_ari[k];
+        if (!Rail::isValid(r)) return false;
+        const int32_t l = um2cm(m_arp[k]);
+        m_az[k] = Rail::getPosRZ(r, l);
+        m_ay[k] = Rail::getPosRY(r, l);
+        m_ax[k] = Rail::getPosRX(r, l);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Track edits under trains: trains follow a split or a reversed segment; on
+// any other change to a segment they stand on they are taken off the track,
+// since their distances would be measured to ends that moved.
+
+void trainsFollowRailChange(const Rail::Change& c) {
+    for (int32_t ti = 0; ti < Train::size(); ++ti) {
+        if (!Train::isArrange(ti)) continue;
+        TrainPath& p = path(ti);
+        bool touched = false;
+        for (size_t k = p.first; k < p.seg.size(); ++k)
+            if ((p.seg[k].ref & Rail::kMask) == c.n || (c.m >= 0 && (p.seg[k].ref & Rail::kMask) == c.m)) touched = true;
+        if (!touched) continue;
+        if (c.kind == Rail::Change::Kind::Reverse) {
+            for (size_t k = p.first; k < p.seg.size(); ++k)
+                if ((p.seg[k].ref & Rail::kMask) == c.n) p.seg[k].ref ^= Rail::kRev;
+        } else if (c.kind == Rail::Change::Kind::Split) {
+            std::vector<PathSeg> out(p.seg.begin() + static_cast<std::ptrdiff_t>(p.first), p.seg.end());
+            std::vector<PathSeg> next;
+            const int64_t tailAt = p.H - extent(ti);
+            for (size_t k = 0; k < out.size(); ++k) {
+                const PathSeg g = out[k];
+                if ((g.ref & Rail::kMask) != c.n) {
+                    next.push_back(g);
+                    continue;
+                }
+                // Travelling from-point to to-point the train meets n first.
+                const bool fwd = (g.ref & Rail::kRev) != 0;
+                const int32_t a = fwd ? c.n : c.m, b = fwd ? c.m : c.n;
+                const int64_t la = std::min(g.len, Rail::length_um(a));
+                const int32_t bit = g.ref & Rail::kRev;
+                PathSeg ga{a | bit, sectionOf(a), g.s, la};
+                PathSeg gb{b | bit, sectionOf(b), g.s + la, g.len - la};
+                const bool isHead = k + 1 == out.size(), isTail = k == 0;
+                // Keep only the halves the train still stands on.
+                if (!(isTail && tailAt >= gb.s)) next.push_back(ga);
+                if (!(isHead && p.H < gb.s)) next.push_back(gb);
+            }
+            p.seg = std::move(next);
+            p.first = 0;
+            recountHeld(ti);
+        } else {
+            takeOff(ti);
+            continue;
+        }
+        Train::syncCars(ti);
+        TrainQueue::touch(ti);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Running.
+
+int64_t Train::getMaxSP_um(int32_t ti) {
+    if (m_ac[at(ti)] == 3) return int64_t{150} * m_timesc;
+    const int32_t line = Rail::getMaxSP_km(headRail(ti) & Rail::kMask);
+    return int64_t{std::min(getMaxSP_km(ti), line)} * m_timesc;
+}
+
+int64_t Train::getBrakingDistance(int32_t ti, int64_t w) {
+    const int64_t a = getAcceleration();
+    if (a <= 0) return 0;
+    const int64_t v = m_SP[at(ti)] > 0 ? m_SP[at(ti)] : 0;
+    return v * (v / a) / 2 - w * (w / a) / 2;
+}
+
+bool trainMoveRail(int32_t ti, int32_t rb) {
+    TrainPath& p = path(ti);
+    const int32_t h = sectionOf(rb);
+    bool ok = sectionOpen(ti, h);
+    for (const auto& e : p.held) ok = ok && sectionOpen(ti, e.first);
+    if (!ok) {
+        Train::m_SP[at(ti)] = -1000;
+        return false;
+    }
+    const PathSeg& last = p.head();
+    p.seg.push_back({rb, h, last.s + last.len, Rail::length_um(rb & Rail::kMask)});
+    holdSection(ti, h);
+    // The head may have left a short rail behind it entirely.
+    dropPassedRails(ti);
+    Train::searchForm(ti);
+    return true;
+}
+
+bool Train::reverse(int32_t ti, bool sf) {
+    if (!isArrange(ti)) return false;
+    TrainPath& p = path(ti);
+    if (p.empty()) return false;
+    const int64_t E = extent(ti);
+    // The old tail becomes the head; s' = K - s mirrors the odometer.
+    const int64_t K = p.H + E;
+    std::vector<PathSeg> r;
+    r.reserve(p.count());
+    for (size_t k = p.seg.size(); k-- > p.first;) {
+        const PathSeg& g = p.seg[k];
+        r.push_back({g.ref ^ Rail::kRev, g.hs, K - g.s - g.len, g.len});
+    }
+    p.seg = std::move(r);
+    p.first = 0;
+    p.H = K - (p.H - E);
+    if (p.headRP() < 0) return false;
+    // The car chain runs the other way round.
+    int32_t rs = m_rs[at(ti)];
+    for (int32_t k = 0; rs >= 0 && k < kMaxCompose; ++k) {
+        const int32_t next = Train_rs::m_ac[at(rs) * 2 + 1];
+        std::swap(Train_rs::m_ac[at(rs) * 2], Train_rs::m_ac[at(rs) * 2 + 1]);
+        rs = next;
+    }
+    std::swap(m_rs[at(ti)], m_re[at(ti)]);
+    m_iNextCount[at(ti)] = 0;
+    syncCars(ti);
+    TrainQueue::touch(ti);
+    if (m_SP[at(ti)] < 0) return true;
+    m_ac[at(ti)] = 0;
+    m_SP[at(ti)] = 0;
+    if (sf) {
+        // The old target lies behind the train now.
+        m_NF[at(ti)] = -1;
+        m_NP[at(ti)] = 0;
+        searchForm(ti);
+    }
+    return true;
+}
+
+void Train::searchForm(int32_t ti) {
+    if (m_NF[at(ti)] != -1 && m_NP[at(ti)] > 0) return;
+    const int32_t fo = formLinks.searchIndex_rib ? formLinks.searchIndex_rib(headRail(ti), m_NF[at(ti)]) : -1;
+    m_NF[at(ti)] = static_cast<int16_t>(fo < 0 ? -1 : fo);
+    if (fo < 0) {
+        m_NP[at(ti)] = path(ti).empty() ? 0 : path(ti).head().len;
+        return;
+    }
+    m_di[at(ti)] = static_cast<int8_t>(Sub::getDiaIndex() - 16);
+    searchForm_setNP(ti, fo);
+    const int32_t code = formLinks.getDD ? formLinks.getDD(fo, m_di[at(ti)] + 16) : 2;
+    const int32_t flen = formLinks.getLength_cm ? formLinks.getLength_cm(fo) : 0;
+    if ((code & 7) == 4 || flen < length_cm(ti)) return;
+    searchForm_checkBD(ti, true);
+}
+
+void Train::searchForm_setNP(int32_t ti, int32_t fi) {
+    const int64_t flen = int64_t{formLinks.getLength_cm ? formLinks.getLength_cm(fi) : 0} * kUm;
+    const TrainPath& p = path(ti);
+    m_NP[at(ti)] = (flen + length_um(ti)) / 2 + p.headRP() - p.head().len;
+}
+
+void Train::searchForm_checkBD(int32_t ti, bool slow) {
+    const int64_t b = getBrakingDistance(ti, 0);
+    if (b >= m_NP[at(ti)]) {
+        m_ac[at(ti)] = 5;
+    } else if (slow && m_SP[at(ti)] < int64_t{150} * m_timesc) {
+        m_ac[at(ti)] = 3;
+    } else {
+        m_ac[at(ti)] = 4;
+        m_NP[at(ti)] -= b;
+    }
+}
+
+// Moves the head and the cars behind it forward; true at an event.
+bool trainAdvance(int32_t ti, int64_t l) {
+    TrainPath& p = path(ti);
+    int64_t moved = std::min(l, Train::m_NP[at(ti)]);
+    if (moved < 0) moved = 0;
+    p.H += moved;
+    Train::m_NP[at(ti)] -= moved;
+    dropPassedRails(ti);
+    return l <= 0 || p.headRP() <= 0 || Train::m_NP[at(ti)] <= 0;
+}
+
+// Tail crossing distance for a steady train: how far it may still run before
+// its tail leaves a rail (kNever with a single rail).
+int64_t trainTailDistance(int32_t ti) {
+    const TrainPath& p = path(ti);
+    if (p.count() <= 1) return TrainStep::kNever;
+    return p.tailRP(extent(ti));
+}
