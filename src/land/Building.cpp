@@ -70,6 +70,19 @@ void Building::remove(int32_t n) {
     m_bDL[n] = 0;
 }
 
+bool Building::replace(int32_t n, int32_t t, int32_t id, int32_t owner) {
+    if (!isValid(n)) return false;
+    const bool was = m_owner[n] >= 0, now = owner >= 0;
+    if (now && !was && Property::add(n) < 0) return false;
+    if (was && !now) Property::remove_bi(n);
+    m_type[n] = static_cast<int8_t>(t);
+    m_id[n] = id;
+    m_owner[n] = static_cast<int8_t>(now ? owner : -1);
+    m_uiDL[n] = 0;
+    m_bDL[n] = 0;
+    return true;
+}
+
 void Building::remove(int32_t my, int32_t mx) { remove(searchIndex(my, mx)); }
 
 int32_t Building::searchIndex(int32_t my, int32_t mx) {

@@ -43,6 +43,9 @@ public:
     static void add_main(int32_t my, int32_t mx, int32_t t, int32_t id, int32_t owner, int32_t a);
     static void remove(int32_t n);
     static void remove(int32_t my, int32_t mx);
+    // A new building in place of record n, on the same mesh and slot. False
+    // (nothing changes) when a company building could not be listed.
+    static bool replace(int32_t n, int32_t t, int32_t id, int32_t owner);
 
     // The record standing on the mesh now (its type is the mesh's type), -1.
     static int32_t searchIndex(int32_t my, int32_t mx);

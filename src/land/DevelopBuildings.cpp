@@ -35,12 +35,15 @@ int32_t MainCanvas::constructBuilding2(int32_t my, int32_t mx, int32_t t, int32_
     // booked as land.
     const bool onCompanyLand = old == Map::kCompanyLand;
     const int64_t landValue = onCompanyLand ? getLandValue_myx(my, mx) : 0;
-    // The old record goes first so that the new one can take its slot.
-    // The company's list names buildings by int16 index.
-    if (owner >= 0 && Building::table().lowestFree() > 32767 && !(oldRecord >= 0 && oldRecord <= 32767)) return -1;
-    Building::remove(oldRecord);
-    const int32_t n = Building::add(my, mx, t, id, owner);
-    if (n < 0) return -1;
+    // A building that replaces another takes over its record, so that the
+    // table neither grows nor has to look for a free slot.
+    int32_t n = oldRecord;
+    if (n >= 0) {
+        if (!Building::replace(n, t, id, owner)) return -1;
+    } else {
+        n = Building::add(my, mx, t, id, owner);
+        if (n < 0) return -1;
+    }
     if (onCompanyLand) m_la[7] -= landValue;
     setMapTyp(my, mx, t, n);
     clearGroundID(my, mx);

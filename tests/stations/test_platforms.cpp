@@ -1,0 +1,250 @@
+// Platforms and yards on the track: laying splits the track, pieces join,
+// end references, removal and shortening, and the track changing under a
+// platform.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "rail/Bunki.h"
+#include "rail/Heisoku.h"
+#include "stations/StationTrack.h"
+#include "stations/StationWorld.h"
+
+namespace {
+
+class Platforms : public StationWorld {
+protected:
+    void SetUp() override {
+        StationWorld::SetUp();
+        layLine();
+    }
+    static int32_t segmentAt(int32_t x) {
+        const std::vector<int32_t> s = Rail::getAll_RZYX(kZ, kLineY, x);
+        return s.size() == 1 ? s[0] : -1;
+    }
+    static std::vector<int32_t> point(int32_t x) { return {kZ, kLineY, x}; }
+};
+
+TEST_F(Platforms, APieceSplitsTheTrackAndFoundsAStation) {
+    const int64_t cash = mc.m_la[1];
+    int32_t ri = -1;
+    EXPECT_EQ(mc.getCostForm(false, kZ, kLineY, 2000, kLineY, 3000, &ri), 100000);
+    EXPECT_EQ(mc.getCostForm(true, kZ, kLineY, 2000, kLineY, 3000, &ri), 1000);
+    const MainCanvas::ActOutcome r = mc.buildForm(false, kZ, kLineY, 2000, kLineY, 3000);
+    ASSERT_TRUE(r.done);
+    const int32_t p = r.index;
+    // The stretch is one segment of its own now, with the piece on it.
+    EXPECT_EQ(Rail::count(), 3);
+    const int32_t seg = FoBuild::m_ri[p];
+    EXPECT_EQ(Rail::m_iFX[seg], 2000);
+    EXPECT_EQ(Rail::m_iTX[seg], 3000);
+    EXPECT_EQ(FoBuild::searchIndex_rail(seg), p);
+    EXPECT_EQ(FoBuild::m_typ[p], 1);
+    // Cost: 3D length x 100, booked as station value.
+    EXPECT_EQ(mc.m_la[1], cash - 100000);
+    EXPECT_EQ(mc.m_la[5], 100000);
+    // A new station at the middle mesh, named after its band cell.
+    const int32_t fo = FoBuild::m_fo[p];
+    const int32_t st = Form::m_st[fo];
+    EXPECT_EQ(Station::m_y[st], 32);
+    EXPECT_EQ(Station::m_x[st], 25);
+    EXPECT_EQ(name(st), "戸田");
+    EXPECT_EQ(Station::getValue(st, mc.getYM()), 100000);
+    EXPECT_EQ(Form::m_no[fo], 1);
+    // Timetable: stop until 03:50, the marked first departure, then short
+    // stops.
+    for (int32_t t = 0; t < 144; ++t) EXPECT_EQ(Form::getDD(fo, t), t < 23 ? 0 : (t == 23 ? 8 : 2)) << t;
+    // Both ends set, pointing into the platform.
+    EXPECT_EQ(Form::getFB(fo, 0), p);
+    EXPECT_EQ(Form::getFB(fo, 1), p | Form::kRev);
+    EXPECT_EQ(Form::getRI(fo, 0), seg);
+    EXPECT_EQ(Form::getRI(fo, 1), seg | Rail::kRev);
+    // The meshes under it are railway land naming the piece.
+    EXPECT_EQ(mc.getMapTyp(32, 25), Map::kRailway);
+    EXPECT_EQ(mc.getMapIdx(32, 25), p);
+    EXPECT_EQ(mc.getStIndex(32, 25), st);
+    EXPECT_EQ(mc.searchFormIndex(std::vector<int32_t>{32, 25}), fo);
+    // The platform is a section of its own, with markers at both ends.
+    EXPECT_EQ(Antenna::getType(kZ, kLineY, 2000), 1);
+    EXPECT_EQ(Antenna::getType(kZ, kLineY, 3000), 1);
+}
+
+TEST_F(Platforms, TouchingPiecesJoinAndTheEndsMoveOut) {
+    const int32_t a = form(2000, 3000);
+    const int32_t b = form(3000, 3600);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    const int32_t fo = FoBuild::m_fo[a];
+    EXPECT_EQ(FoBuild::m_fo[b], fo);
+    EXPECT_EQ(Form::count(), 1);
+    EXPECT_EQ(Form::getLength(fo), 1600);
+    const std::vector<int32_t> ends = Form::getRZYX(fo);
+    ASSERT_EQ(ends.size(), 6u);
+    // One end at each far end, whichever order.
+    EXPECT_EQ(std::min(ends[2], ends[5]), 2000);
+    EXPECT_EQ(std::max(ends[2], ends[5]), 3600);
+    for (int32_t i = 0; i < 2; ++i) {
+        const int32_t ri = Form::getRI(fo, i);
+        const std::vector<int32_t> s = Rail::getStartZYX(ri);
+        EXPECT_EQ(s[2], ends[3 * i + 2]) << "reference starts at its outer end";
+    }
+    // The inner joint is no platform end any more.
+    EXPECT_EQ(StationTrack::platformMarker(kZ, kLineY, 3000), -1);
+    EXPECT_EQ(StationTrack::platformMarker(kZ, kLineY, 3600), 1);
+
+    // A separate platform next to it belongs to the same station and gets
+    // the next number; one further away founds another station.
+    const int32_t c = form(3700, 4200);
+    ASSERT_GE(c, 0);
+    const int32_t fo2 = FoBuild::m_fo[c];
+    EXPECT_NE(fo2, fo);
+    EXPECT_EQ(Form::m_st[fo2], Form::m_st[fo]);
+    EXPECT_EQ(Form::m_no[fo2], 2);
+    const int32_t d = form(4500, 4900);
+    ASSERT_GE(d, 0);
+    EXPECT_NE(Form::m_st[FoBuild::m_fo[d]], Form::m_st[fo]);
+    EXPECT_EQ(Form::m_no[FoBuild::m_fo[d]], 1);
+}
+
+TEST_F(Platforms, EndReferencesFollowASplitAndAReversal) {
+    const int32_t p = form(2000, 3000);
+    const int32_t fo = FoBuild::m_fo[p];
+    // Shorten it from the west: it keeps 2500..3000 on the 2000..3000
+    // segment.
+    ASSERT_TRUE(mc.demolishForm(kZ, kLineY, 2000, kLineY, 2500).done);
+    ASSERT_TRUE(FoBuild::isValid(p));
+    EXPECT_EQ(FoBuild::m_fx[p], 2500);
+    EXPECT_EQ(FoBuild::m_tx[p], 3000);
+    const int32_t seg = FoBuild::m_ri[p];
+
+    // The segment is cut west of the piece: the piece now lies on the new
+    // eastern half, and the platform's ends follow it.
+    const int32_t m = Rail::division(seg, kZ, kLineY, 2200);
+    ASSERT_GE(m, 0);
+    EXPECT_EQ(FoBuild::m_ri[p], m);
+    EXPECT_EQ(Form::getRI(fo, 0), m);
+    EXPECT_EQ(Form::getRI(fo, 1), m | Rail::kRev);
+    EXPECT_EQ(Form::searchIndex_ri(m), fo);
+    EXPECT_EQ(Form::searchIndex_ri(seg), -1);
+
+    // Reversing the segment reverses the references, not the platform.
+    Rail::reverse(m);
+    EXPECT_EQ(Form::getRI(fo, 0), m | Rail::kRev);
+    EXPECT_EQ(Form::getRI(fo, 1), m);
+}
+
+TEST_F(Platforms, RemovalShortensOrTakesTheWholePlatform) {
+    const int32_t a = form(2000, 3000), b = form(3000, 4000), c = form(4000, 4600);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    ASSERT_GE(c, 0);
+    const int32_t fo = FoBuild::m_fo[a];
+    const int32_t st = Form::m_st[fo];
+
+    // Removing from an end piece's end shortens that piece only.
+    ASSERT_TRUE(mc.demolishForm(kZ, kLineY, 4600, kLineY, 4300).done);
+    EXPECT_TRUE(FoBuild::isValid(c));
+    EXPECT_EQ(FoBuild::m_tx[c], 4300);
+    EXPECT_EQ(Form::getLength(fo), 2300);
+
+    // Removing the middle piece removes the whole platform, and with it the
+    // station that had nothing else.
+    const int64_t cash = mc.m_la[1];
+    ASSERT_TRUE(mc.demolishForm(kZ, kLineY, 3000, kLineY, 4000).done);
+    EXPECT_EQ(mc.m_la[1], cash - 1000);
+    EXPECT_FALSE(FoBuild::isValid(a));
+    EXPECT_FALSE(FoBuild::isValid(b));
+    EXPECT_FALSE(FoBuild::isValid(c));
+    EXPECT_FALSE(Form::isValid(fo));
+    EXPECT_FALSE(Station::isValid(st));
+    EXPECT_EQ(mc.m_la[5], 0);
+    // No mesh names a removed piece.
+    for (int32_t x = 0; x < 64; ++x) {
+        if (mc.getMapTyp(32, x) != Map::kRailway) continue;
+        EXPECT_EQ(mc.getMapIdx(32, x), -1) << x;
+    }
+}
+
+TEST_F(Platforms, ErasingTheTrackUnderAPlatformRemovesItAndItsStation) {
+    std::vector<int32_t> freed;
+    static std::vector<int32_t>* sink;
+    sink = &freed;
+    Station::links.formRemoved = [](int32_t fo) { sink->push_back(fo); };
+    const int32_t p = form(2000, 3000);
+    const int32_t fo = FoBuild::m_fo[p], st = Form::m_st[fo];
+    const int32_t seg = FoBuild::m_ri[p];
+    Heisoku::removeRail(seg);
+    EXPECT_FALSE(FoBuild::isValid(p));
+    EXPECT_FALSE(Form::isValid(fo));
+    EXPECT_FALSE(Station::isValid(st));
+    EXPECT_EQ(freed, std::vector<int32_t>{fo});
+    EXPECT_EQ(mc.getMapIdx(32, 25), -1);
+    EXPECT_EQ(mc.getStIndex(32, 25), -1);
+    EXPECT_EQ(mc.m_la[5], 0);
+}
+
+TEST_F(Platforms, AStationBuildingBesideAPlatformJoinsItsStation) {
+    const int32_t p = form(2000, 3000);
+    const int32_t st = Form::m_st[FoBuild::m_fo[p]];
+    const MainCanvas::ActOutcome r = mc.buildStation(33, 22);
+    ASSERT_TRUE(r.done);
+    EXPECT_EQ(StBuild::m_st[r.index], st);
+    // Its mesh becomes the reference: a station with buildings is found by
+    // them.
+    EXPECT_EQ(Station::m_y[st], 33);
+    EXPECT_EQ(Station::m_x[st], 22);
+    // Without the building the reference goes back onto the platform.
+    ASSERT_TRUE(mc.demolishStation(33, 22).done);
+    ASSERT_TRUE(Station::isValid(st));
+    EXPECT_EQ(Station::m_y[st], 32);
+    EXPECT_EQ(Station::m_x[st], 25);
+}
+
+TEST_F(Platforms, RefusedPlatformActsChangeNothing) {
+    // Off the track, or along two points no one segment passes through.
+    EXPECT_EQ(mc.getCostForm(false, kZ, kLineY + 500, 2000, kLineY + 500, 3000, nullptr), -1);
+    EXPECT_FALSE(mc.buildForm(false, kZ, kLineY + 500, 2000, kLineY + 500, 3000).done);
+    ASSERT_GE(form(2000, 3000), 0);
+    // The same stretch again: the segment carries a piece already.
+    const int32_t rails = Rail::count();
+    EXPECT_EQ(mc.getCostForm(false, kZ, kLineY, 2000, kLineY, 3000, nullptr), -1);
+    EXPECT_FALSE(mc.buildForm(false, kZ, kLineY, 2000, kLineY, 3000).done);
+    EXPECT_EQ(FoBuild::count(), 1);
+    EXPECT_EQ(Rail::count(), rails);
+
+    // Not enough money.
+    mc.setFund(10);
+    mc.m_la[4] = mc.m_la[6] = mc.m_la[8] = mc.m_la[10] = 0;
+    const MainCanvas::ActOutcome r = mc.buildForm(false, kZ, kLineY, 3500, kLineY, 4500);
+    EXPECT_FALSE(r.done);
+    EXPECT_EQ(r.msg.toUtf8(), "資金が足りません");
+    EXPECT_EQ(Rail::count(), rails);
+    EXPECT_EQ(mc.m_la[1], 10);
+
+    // A full station table: refused before the track is cut.
+    mc.setFund(100000000);
+    for (int32_t i = Station::count(); i < Station::m_max; ++i) Station::add(false, 60 - i / 64, i % 64);
+    const MainCanvas::ActOutcome full = mc.buildForm(false, kZ, kLineY, 3500, kLineY, 4500);
+    EXPECT_FALSE(full.done);
+    EXPECT_EQ(full.msg.toUtf8(), "駅数の上限です");
+    EXPECT_EQ(Rail::count(), rails);
+
+    // No piece to remove there.
+    EXPECT_FALSE(mc.demolishForm(kZ, kLineY, 4000, kLineY, 4500).done);
+    EXPECT_FALSE(mc.demolishForm(kZ, kLineY, 2500, kLineY, 2500).done);
+}
+
+TEST_F(Platforms, AYardIsAStationWithoutPassengers) {
+    const int64_t cash = mc.m_la[1];
+    const int32_t p = form(2000, 3000, true);
+    ASSERT_GE(p, 0);
+    EXPECT_EQ(mc.m_la[1], cash - 1000);
+    EXPECT_TRUE(FoBuild::isYard(p));
+    const int32_t st = Form::m_st[FoBuild::m_fo[p]];
+    EXPECT_TRUE(Station::isYard(st));
+    EXPECT_EQ(name(st), "戸田操車場");
+    EXPECT_EQ(Station::countYard(), 1);
+    EXPECT_EQ(Station::countNoYard(), 0);
+}
+
+}  // namespace
