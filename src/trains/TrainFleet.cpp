@@ -17,17 +17,15 @@ void takeOffTrainsOnRails(const std::vector<int32_t>& list) { Train::setNonPlace
 }  // namespace
 
 void MainCanvas::initTrains() {
-    if (m_bTrainsLinked) return;
     m_bTrainsLinked = true;
     m_accountLinks.sumTrainValue = &sumTrainValue;
     m_accountLinks.resetTrainIncome = &resetTrainIncome;
     Rail::links.renewHeisoku = &renewTrainSections;
     Rail::links.setNonPlacementRail = &takeOffTrainsOnRails;
-    static bool observing = false;
-    if (!observing) {
-        observing = true;
-        Rail::observers.push_back(&trainsFollowRailChange);
-    }
+    using Obs = void (*)(const Rail::Change&);
+    for (const auto& o : Rail::observers)
+        if (const Obs* f = o.target<Obs>(); f && *f == &trainsFollowRailChange) return;
+    Rail::observers.push_back(&trainsFollowRailChange);
 }
 
 bool MainCanvas::buyTrain() {
