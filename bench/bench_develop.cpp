@@ -76,11 +76,13 @@ BENCHMARK(BM_DevelopBusy)->Unit(benchmark::kMicrosecond);
 // Potentials spent: only the land value and the road works are looked at.
 void BM_DevelopQuiet(benchmark::State& state) {
     Town& t = town();
-    for (int32_t st = 0; st < Station::size(); ++st) Station::m_PDH[st] = Station::m_PDO[st] = 0;
-    for (auto _ : state) t.mc.develop();
+    for (int32_t st = 0; st < Station::size(); ++st)
+        Station::m_PDH[st] = Station::m_PDO[st] = 0;
+    for (auto _ : state)
+        t.mc.develop();
 }
 BENCHMARK(BM_DevelopQuiet)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace
 
 BENCHMARK_MAIN();

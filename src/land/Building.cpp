@@ -83,7 +83,9 @@ bool Building::replace(int32_t n, int32_t t, int32_t id, int32_t owner) {
     return true;
 }
 
-void Building::remove(int32_t my, int32_t mx) { remove(searchIndex(my, mx)); }
+void Building::remove(int32_t my, int32_t mx) {
+    remove(searchIndex(my, mx));
+}
 
 int32_t Building::searchIndex(int32_t my, int32_t mx) {
     const int32_t t = Map::getTyp(my, mx);
@@ -122,11 +124,16 @@ int32_t Building::next(bool house) {
     return -1;
 }
 
-int32_t Building::nextHouse() { return next(true); }
-int32_t Building::nextOffice() { return next(false); }
+int32_t Building::nextHouse() {
+    return next(true);
+}
+int32_t Building::nextOffice() {
+    return next(false);
+}
 
 void Building::renewOwner() {
-    for (auto& o : m_owner) o = -1;
+    for (auto& o : m_owner)
+        o = -1;
     Property::table().forEachValid([](int32_t i) {
         const int32_t bi = Property::m_bi[i];
         if (isValid(bi)) m_owner[bi] = 0;

@@ -13,16 +13,16 @@
 #include "core/RecordTable.h"
 
 class Building {
-public:
+  public:
     static constexpr int32_t kPluginBase = 65536;
 
-    static std::vector<int8_t> m_type;   // 25..36 house, 37..48 office; -1 free
+    static std::vector<int8_t> m_type; // 25..36 house, 37..48 office; -1 free
     static std::vector<int16_t> m_my, m_mx;
     static std::vector<int32_t> m_id;    // 0 built-in model, 65536 + i plugin i
     static std::vector<int8_t> m_owner;  // -1 town, 0 the company; not saved
     static std::vector<uint32_t> m_uiDL; // 3D display list, not saved
     static std::vector<uint8_t> m_bDL;
-    static int32_t m_ni;                 // cursor of nextHouse / nextOffice
+    static int32_t m_ni; // cursor of nextHouse / nextOffice
 
     // House and office levels of the plugin models, filled by the plugin
     // loader (entry i belongs to model 65536 + i).
@@ -65,16 +65,16 @@ public:
     static bool isHouse(int32_t t) { return t >= 25 && t <= 36; }
     static bool isOffice(int32_t t) { return t >= 37 && t <= 48; }
 
-private:
+  private:
     static int32_t next(bool house);
 };
 
 // The company's buildings: one entry per Building owned by the company.
 // Record table: a slot is free when m_bi is negative.
 class Property {
-public:
+  public:
     static std::vector<int16_t> m_bi;
-    static int32_t m_max;  // declared for the save image; no effect
+    static int32_t m_max; // declared for the save image; no effect
 
     static RecordTable& table();
     static int32_t size() { return table().size(); }

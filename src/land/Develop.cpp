@@ -18,9 +18,11 @@ constexpr int32_t kNever = 2147483647;
 // Keeps 900 * P within int32.
 constexpr int32_t kPotentialCap = 2386092;
 constexpr int32_t kEdge[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-}  // namespace
+} // namespace
 
-int32_t MainCanvas::isqrt(int64_t v) { return v <= 0 ? 0 : static_cast<int32_t>(std::sqrt(static_cast<double>(v)) + 0.5); }
+int32_t MainCanvas::isqrt(int64_t v) {
+    return v <= 0 ? 0 : static_cast<int32_t>(std::sqrt(static_cast<double>(v)) + 0.5);
+}
 
 bool MainCanvas::isConstruct(int32_t my, int32_t mx) const {
     const int32_t t = getMapTyp(my, mx);
@@ -39,7 +41,8 @@ bool MainCanvas::isConstruct(int32_t my, int32_t mx) const {
 
 int32_t MainCanvas::eviction(int32_t y, int32_t x) const {
     const int32_t t = getMapTyp(y, x);
-    if (t < 0 || t == Map::kRailway || isRoad(t) || t == Map::kStation || t == Map::kCompanyLand) return kNever;
+    if (t < 0 || t == Map::kRailway || isRoad(t) || t == Map::kStation || t == Map::kCompanyLand)
+        return kNever;
     if (t == Map::kVacantLot || t == Map::kRiceField) return 0;
     if (t == Map::kForest) return 2;
     if (isHouse(t) || isOffice(t)) {

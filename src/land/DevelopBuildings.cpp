@@ -11,12 +11,15 @@ int32_t MainCanvas::getBuildingAt(int32_t my, int32_t mx) const {
     const int32_t t = getMapTyp(my, mx);
     if (!isHouse(t) && !isOffice(t)) return -1;
     const int32_t n = getMapIdx(my, mx);
-    if (Building::isValid(n) && Building::m_type[n] == t && Building::m_my[n] == my && Building::m_mx[n] == mx)
+    if (Building::isValid(n) && Building::m_type[n] == t && Building::m_my[n] == my &&
+        Building::m_mx[n] == mx)
         return n;
     return Building::searchIndex(my, mx);
 }
 
-void MainCanvas::removeBuildingRecord(int32_t my, int32_t mx) { Building::remove(getBuildingAt(my, mx)); }
+void MainCanvas::removeBuildingRecord(int32_t my, int32_t mx) {
+    Building::remove(getBuildingAt(my, mx));
+}
 
 int32_t MainCanvas::rndID(int32_t t) {
     const std::vector<int32_t> list = Building::getBuildingList(t);
@@ -50,7 +53,8 @@ int32_t MainCanvas::constructBuilding2(int32_t my, int32_t mx, int32_t t, int32_
     return n;
 }
 
-void MainCanvas::constructBuilding_main(int32_t my, int32_t mx, int32_t t, int32_t id, int32_t owner, int32_t a) {
+void MainCanvas::constructBuilding_main(int32_t my, int32_t mx, int32_t t, int32_t id, int32_t owner,
+                                        int32_t a) {
     if (!Map::isInside(my, mx) || a < 0) return;
     const int32_t oldRecord = getBuildingAt(my, mx);
     if (oldRecord != a) Building::remove(oldRecord);
@@ -94,7 +98,8 @@ void MainCanvas::renewBlockPointsFromMap() {
     std::fill(Block::m_swaValue.begin(), Block::m_swaValue.end(), int16_t{0});
     const int32_t side = Map::m_bms > 0 ? Map::m_bms : 1;
     for (int32_t y = 0; y < Map::m_my; ++y)
-        for (int32_t x = 0; x < Map::m_mx; ++x) addBlockP(y / side, x / side, Map::m_aTyp[Map::meshIndex(y, x)]);
+        for (int32_t x = 0; x < Map::m_mx; ++x)
+            addBlockP(y / side, x / side, Map::m_aTyp[Map::meshIndex(y, x)]);
 }
 
 // --- the player's acts ----------------------------------------------------------
@@ -106,8 +111,10 @@ bool buildable(int32_t t) {
     return t == Map::kCompanyLand || t == Map::kVacantLot || t == Map::kRiceField || t == Map::kForest ||
            Map::isHouse(t) || Map::isOffice(t);
 }
-bool playerType(int32_t t) { return (t >= 25 && t <= 32) || (t >= 37 && t <= 44); }
-}  // namespace
+bool playerType(int32_t t) {
+    return (t >= 25 && t <= 32) || (t >= 37 && t <= 44);
+}
+} // namespace
 
 int64_t MainCanvas::getCostBuildProp(int32_t my, int32_t mx, int32_t t) const {
     if (!playerType(t) || !buildable(getMapTyp(my, mx))) return -1;
@@ -169,8 +176,8 @@ MainCanvas::ActOutcome MainCanvas::sellLand(int32_t y, int32_t x, int32_t w, int
     return r;
 }
 
-MainCanvas::ActOutcome MainCanvas::changeTerrain(int32_t kind, int32_t y, int32_t x, int32_t w, int32_t v, int32_t cy,
-                                                 int32_t cx) {
+MainCanvas::ActOutcome MainCanvas::changeTerrain(int32_t kind, int32_t y, int32_t x, int32_t w, int32_t v,
+                                                 int32_t cy, int32_t cx) {
     ActOutcome r;
     if (m_sba[6] > 0) {
         r.msg = J_String::lit("フリーモード専用です");
@@ -183,7 +190,8 @@ MainCanvas::ActOutcome MainCanvas::changeTerrain(int32_t kind, int32_t y, int32_
     if (!natural(kind) || !natural(getMapTyp(cy, cx))) return r;
     std::vector<int32_t> meshes;
     selectRegion(y, x, w, v, -20, &meshes);
-    for (size_t i = 0; i + 1 < meshes.size(); i += 2) setMapTyp(meshes[i], meshes[i + 1], kind);
+    for (size_t i = 0; i + 1 < meshes.size(); i += 2)
+        setMapTyp(meshes[i], meshes[i + 1], kind);
     clearGroundID(cy, cx);
     r.done = true;
     return r;

@@ -42,8 +42,8 @@ bool FoBuild::isDuplicate(int32_t ri, int32_t fy, int32_t fx, int32_t ty, int32_
     return dup;
 }
 
-int32_t FoBuild::add(bool yard, int32_t fo, int32_t ri, int32_t fz, int32_t fy, int32_t fx, int32_t tz, int32_t ty,
-                     int32_t tx, int32_t gym) {
+int32_t FoBuild::add(bool yard, int32_t fo, int32_t ri, int32_t fz, int32_t fy, int32_t fx, int32_t tz,
+                     int32_t ty, int32_t tx, int32_t gym) {
     if (fo < 0 || isDuplicate(ri, fy, fx, ty, tx)) return -1;
     const int32_t n = table().allocate();
     if (n < 0) return -1;
@@ -152,7 +152,8 @@ std::vector<int32_t> FoBuild::getNeighbor(int32_t n) {
     const int32_t fo = m_fo[n];
     table().forEachValid([&](int32_t i) {
         if (i == n || m_fo[i] != fo) return;
-        if (hasEndAt(i, m_fz[n], m_fy[n], m_fx[n]) || hasEndAt(i, m_tz[n], m_ty[n], m_tx[n])) out.push_back(i);
+        if (hasEndAt(i, m_fz[n], m_fy[n], m_fx[n]) || hasEndAt(i, m_tz[n], m_ty[n], m_tx[n]))
+            out.push_back(i);
     });
     return out;
 }
@@ -195,7 +196,8 @@ int32_t FoBuild::searchFoIndex(int32_t z, int32_t y, int32_t x) {
 
 std::vector<int32_t> FoBuild::searchFoIndex(int32_t y, int32_t x) {
     std::vector<int32_t> out;
-    for (int32_t i : searchIndex(y, x)) out.push_back(m_fo[i]);
+    for (int32_t i : searchIndex(y, x))
+        out.push_back(m_fo[i]);
     return out;
 }
 
@@ -242,7 +244,9 @@ int32_t FoBuild::searchIndex_myx(int32_t my, int32_t mx) {
     return -1;
 }
 
-int32_t FoBuild::searchFormIndex_myx(int32_t my, int32_t mx) { return getFo(searchIndex_myx(my, mx)); }
+int32_t FoBuild::searchFormIndex_myx(int32_t my, int32_t mx) {
+    return getFo(searchIndex_myx(my, mx));
+}
 
 std::vector<int32_t> FoBuild::getAllM_main(int32_t my, int32_t mx, int32_t lo, int32_t hi) {
     std::vector<int32_t> out;
@@ -271,17 +275,24 @@ int32_t FoBuild::getLength(int32_t n) {
     return KzJLib::getLength(m_fz[n], m_fy[n], m_fx[n], m_tz[n], m_ty[n], m_tx[n]);
 }
 
-int64_t FoBuild::getLength_um(int32_t n) { return int64_t{getLength(n)} * 115200000; }
+int64_t FoBuild::getLength_um(int32_t n) {
+    return int64_t{getLength(n)} * 115200000;
+}
 
 int32_t FoBuild::getFormTotalLength(int32_t fo) {
     int32_t l = 0;
-    for (int32_t i : getAll_Form(fo)) l += getLength(i);
+    for (int32_t i : getAll_Form(fo))
+        l += getLength(i);
     return l;
 }
 
-int64_t FoBuild::getFormTotalLength_um(int32_t fo) { return int64_t{getFormTotalLength(fo)} * 115200000; }
+int64_t FoBuild::getFormTotalLength_um(int32_t fo) {
+    return int64_t{getFormTotalLength(fo)} * 115200000;
+}
 
-int64_t FoBuild::getCost(int32_t n) { return isValid(n) ? getCost(m_typ[n] == 0, getLength(n)) : 0; }
+int64_t FoBuild::getCost(int32_t n) {
+    return isValid(n) ? getCost(m_typ[n] == 0, getLength(n)) : 0;
+}
 
 int64_t FoBuild::getValue(int32_t n, int32_t ym) {
     if (!isValid(n)) return 0;
@@ -290,13 +301,15 @@ int64_t FoBuild::getValue(int32_t n, int32_t ym) {
 
 int64_t FoBuild::getValue_fi(int32_t fo, int32_t ym) {
     int64_t v = 0;
-    for (int32_t i : getAll_Form(fo)) v += getValue(i, ym);
+    for (int32_t i : getAll_Form(fo))
+        v += getValue(i, ym);
     return v;
 }
 
 int32_t FoBuild::getGYM_fi(int32_t fo) {
     int32_t g = 2147483647;
-    for (int32_t i : getAll_Form(fo)) g = std::min<int32_t>(g, m_gym[i]);
+    for (int32_t i : getAll_Form(fo))
+        g = std::min<int32_t>(g, m_gym[i]);
     return g;
 }
 

@@ -10,21 +10,21 @@
 #include "core/RecordTable.h"
 
 class FoBuild {
-public:
+  public:
     static constexpr int32_t kRev = 0x4000;
     static constexpr int32_t kLifeYears = 40;
     static constexpr int32_t kAnyZ = -2147483647 - 1;
     static constexpr int64_t kRemoveCost = 1000;
 
-    static std::vector<int8_t> m_typ;  // 0 yard, 1 platform
-    static std::vector<int16_t> m_fo;  // platform; -1 free
-    static std::vector<int16_t> m_ri;  // the segment under the piece
+    static std::vector<int8_t> m_typ; // 0 yard, 1 platform
+    static std::vector<int16_t> m_fo; // platform; -1 free
+    static std::vector<int16_t> m_ri; // the segment under the piece
     static std::vector<int16_t> m_fz;
     static std::vector<int32_t> m_fy, m_fx;
     static std::vector<int16_t> m_tz;
     static std::vector<int32_t> m_ty, m_tx;
     static std::vector<int16_t> m_gym;
-    static std::vector<uint32_t> m_uiDL;  // 3D display list, not saved
+    static std::vector<uint32_t> m_uiDL; // 3D display list, not saved
     static std::vector<uint8_t> m_bDL;
 
     static RecordTable& table();
@@ -40,8 +40,8 @@ public:
     static void clearDL();
 
     // -1 when a piece on ri with the same plan points exists.
-    static int32_t add(bool yard, int32_t fo, int32_t ri, int32_t fz, int32_t fy, int32_t fx, int32_t tz, int32_t ty,
-                       int32_t tx, int32_t gym);
+    static int32_t add(bool yard, int32_t fo, int32_t ri, int32_t fz, int32_t fy, int32_t fx, int32_t tz,
+                       int32_t ty, int32_t tx, int32_t gym);
     static bool isDuplicate(int32_t ri, int32_t fy, int32_t fx, int32_t ty, int32_t tx);
     // Removes or shortens the piece between the two points. Returns its
     // platform, + 0x4000 when the platform has no piece left; -1 none.
@@ -104,12 +104,16 @@ public:
     static bool isStart(int32_t n, int32_t z, int32_t y, int32_t x) {
         return m_fz[n] == z && m_fy[n] == y && m_fx[n] == x;
     }
-    static bool isEnd(int32_t n, int32_t z, int32_t y, int32_t x) { return m_tz[n] == z && m_ty[n] == y && m_tx[n] == x; }
+    static bool isEnd(int32_t n, int32_t z, int32_t y, int32_t x) {
+        return m_tz[n] == z && m_ty[n] == y && m_tx[n] == x;
+    }
     // 1 from-point, 2 to-point, 0 neither.
     static int32_t checkStartEnd(int32_t n, int32_t z, int32_t y, int32_t x);
     // The plan line passes exactly through (y, x).
     static bool isThrough(int32_t n, int32_t y, int32_t x);
 
-private:
-    static bool hasEndAt(int32_t n, int32_t z, int32_t y, int32_t x) { return isStart(n, z, y, x) || isEnd(n, z, y, x); }
+  private:
+    static bool hasEndAt(int32_t n, int32_t z, int32_t y, int32_t x) {
+        return isStart(n, z, y, x) || isEnd(n, z, y, x);
+    }
 };

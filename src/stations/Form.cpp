@@ -127,9 +127,12 @@ int32_t Form::getRI(int32_t n, int32_t i) {
     const int32_t ri = FoBuild::m_ri[p];
     if (!Rail::isValid(ri)) return -1;
     const bool outerIsTo = (fb & kRev) != 0;
-    const int64_t vy = outerIsTo ? int64_t{FoBuild::m_fy[p]} - FoBuild::m_ty[p] : int64_t{FoBuild::m_ty[p]} - FoBuild::m_fy[p];
-    const int64_t vx = outerIsTo ? int64_t{FoBuild::m_fx[p]} - FoBuild::m_tx[p] : int64_t{FoBuild::m_tx[p]} - FoBuild::m_fx[p];
-    const int64_t sy = int64_t{Rail::m_iTY[ri]} - Rail::m_iFY[ri], sx = int64_t{Rail::m_iTX[ri]} - Rail::m_iFX[ri];
+    const int64_t vy = outerIsTo ? int64_t{FoBuild::m_fy[p]} - FoBuild::m_ty[p]
+                                 : int64_t{FoBuild::m_ty[p]} - FoBuild::m_fy[p];
+    const int64_t vx = outerIsTo ? int64_t{FoBuild::m_fx[p]} - FoBuild::m_tx[p]
+                                 : int64_t{FoBuild::m_tx[p]} - FoBuild::m_fx[p];
+    const int64_t sy = int64_t{Rail::m_iTY[ri]} - Rail::m_iFY[ri],
+                  sx = int64_t{Rail::m_iTX[ri]} - Rail::m_iFX[ri];
     return vy * sy + vx * sx >= 0 ? ri : ri | Rail::kRev;
 }
 
@@ -142,10 +145,18 @@ std::vector<int32_t> Form::getRZYX(int32_t n) {
     return out;
 }
 
-int32_t Form::getLength(int32_t n) { return FoBuild::getFormTotalLength(n); }
-int64_t Form::getLength_um(int32_t n) { return FoBuild::getFormTotalLength_um(n); }
-int64_t Form::getValue(int32_t n, int32_t ym) { return FoBuild::getValue_fi(n, ym); }
-int32_t Form::getGYM(int32_t n) { return FoBuild::getGYM_fi(n); }
+int32_t Form::getLength(int32_t n) {
+    return FoBuild::getFormTotalLength(n);
+}
+int64_t Form::getLength_um(int32_t n) {
+    return FoBuild::getFormTotalLength_um(n);
+}
+int64_t Form::getValue(int32_t n, int32_t ym) {
+    return FoBuild::getValue_fi(n, ym);
+}
+int32_t Form::getGYM(int32_t n) {
+    return FoBuild::getGYM_fi(n);
+}
 
 int64_t Form::getValue_si(int32_t st, int32_t ym) {
     int64_t v = 0;
@@ -187,11 +198,17 @@ int32_t Form::searchIndex_rib(int32_t rib, int32_t n) {
     return fb < 0 ? -1 : FoBuild::getFI(fb);
 }
 
-int32_t Form::searchIndex_ri(int32_t ri) { return FoBuild::getFo(FoBuild::searchIndex_ri(ri)); }
+int32_t Form::searchIndex_ri(int32_t ri) {
+    return FoBuild::getFo(FoBuild::searchIndex_ri(ri));
+}
 
-int32_t Form::searchIndex(int32_t z, int32_t y, int32_t x) { return FoBuild::searchFoIndex(z, y, x); }
+int32_t Form::searchIndex(int32_t z, int32_t y, int32_t x) {
+    return FoBuild::searchFoIndex(z, y, x);
+}
 
-std::vector<int32_t> Form::searchIndex(int32_t y, int32_t x) { return FoBuild::searchFoIndex(y, x); }
+std::vector<int32_t> Form::searchIndex(int32_t y, int32_t x) {
+    return FoBuild::searchFoIndex(y, x);
+}
 
 std::vector<int32_t> Form::searchFoBuild_Station(int32_t st) {
     const int32_t s = size();

@@ -11,13 +11,13 @@
 #include "core/RecordTable.h"
 
 class Form {
-public:
+  public:
     static constexpr int32_t kSlots = 144;
     static constexpr int32_t kRev = 0x4000;
 
-    static std::vector<int16_t> m_st;  // station; -1 free
-    static std::vector<int8_t> m_no;   // platform number within the station
-    static std::vector<int8_t> m_DD;   // 144 timetable bytes per platform
+    static std::vector<int16_t> m_st; // station; -1 free
+    static std::vector<int8_t> m_no;  // platform number within the station
+    static std::vector<int8_t> m_DD;  // 144 timetable bytes per platform
     // The two end pieces: piece index, + 0x4000 when the outer end is the
     // piece's to-point; -1 not set. Derived, not saved.
     static std::vector<int16_t> m_afb;
@@ -32,8 +32,8 @@ public:
     static void init_ary();
 
     static int32_t add(int32_t st);
-    static int32_t addFoBuild(bool yard, int32_t st, int32_t fo, int32_t ri, int32_t fz, int32_t fy, int32_t fx,
-                              int32_t tz, int32_t ty, int32_t tx, int32_t gym);
+    static int32_t addFoBuild(bool yard, int32_t st, int32_t fo, int32_t ri, int32_t fz, int32_t fy,
+                              int32_t fx, int32_t tz, int32_t ty, int32_t tx, int32_t gym);
     // Frees the slot; returns its station (-1 when invalid).
     static int32_t remove(int32_t n);
     static int32_t removeFoBuild(int32_t fz, int32_t fy, int32_t fx, int32_t tz, int32_t ty, int32_t tx);

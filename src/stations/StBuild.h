@@ -10,14 +10,14 @@
 #include "core/RecordTable.h"
 
 class StBuild {
-public:
+  public:
     static constexpr int64_t kCost = 300000;
     static constexpr int64_t kRemoveCost = 1000;
     static constexpr int32_t kLifeYears = 40;
 
-    static std::vector<int16_t> m_st;  // station; -1 free
+    static std::vector<int16_t> m_st; // station; -1 free
     static std::vector<int16_t> m_my, m_mx;
-    static std::vector<int16_t> m_gym;  // month of construction
+    static std::vector<int16_t> m_gym; // month of construction
 
     static RecordTable& table();
     static int32_t size() { return table().size(); }

@@ -19,14 +19,12 @@ Station::Links Station::links;
 
 namespace {
 const char* const kPlaceName[64] = {
-    "坂戸", "桶川", "上尾", "蓮田", "久喜", "春日部", "野田", "つくば",
-    "高麗川", "狭山", "川越", "大宮", "岩槻", "越谷", "三郷", "守谷",
-    "飯能", "入間", "志木", "与野", "浦和", "草加", "八潮", "流山",
-    "羽村", "所沢", "朝霞", "戸田", "川口", "竹ノ塚", "流山", "柏",
-    "拝島", "村山", "練馬", "板橋", "赤羽", "千住", "松戸", "鎌ヶ谷",
-    "立川", "国分寺", "三鷹", "中野", "池袋", "上野", "市川", "船橋",
-    "日野", "府中", "調布", "代々木", "新宿", "日本橋", "亀戸", "葛西",
-    "多摩", "稲城", "狛江", "世田谷", "渋谷", "品川", "木場", "浦安",
+    "坂戸", "桶川", "上尾", "蓮田", "久喜",   "春日部", "野田",   "つくば", "高麗川", "狭山",   "川越",
+    "大宮", "岩槻", "越谷", "三郷", "守谷",   "飯能",   "入間",   "志木",   "与野",   "浦和",   "草加",
+    "八潮", "流山", "羽村", "所沢", "朝霞",   "戸田",   "川口",   "竹ノ塚", "流山",   "柏",     "拝島",
+    "村山", "練馬", "板橋", "赤羽", "千住",   "松戸",   "鎌ヶ谷", "立川",   "国分寺", "三鷹",   "中野",
+    "池袋", "上野", "市川", "船橋", "日野",   "府中",   "調布",   "代々木", "新宿",   "日本橋", "亀戸",
+    "葛西", "多摩", "稲城", "狛江", "世田谷", "渋谷",   "品川",   "木場",   "浦安",
 };
 const char* const kPlaceAdd[8] = {"新", "上", "中", "下", "武蔵", "本町", "公園", "台"};
 
@@ -38,7 +36,7 @@ void toField(const J_String& s, int8_t out[Station::kNameBytes]) {
     std::memcpy(buf, b.data(), n);
     std::memcpy(out, buf, Station::kNameBytes);
 }
-}  // namespace
+} // namespace
 
 RecordTable& Station::table() {
     static RecordTable t = [] {
@@ -50,7 +48,9 @@ RecordTable& Station::table() {
     return t;
 }
 
-void Station::clear() { table().resize(0); }
+void Station::clear() {
+    table().resize(0);
+}
 
 void Station::init_ary() {
     m_wrT.assign(m_y.size(), WaitingRide{});
@@ -63,7 +63,9 @@ int32_t Station::countYard() {
     return c;
 }
 
-int32_t Station::countNoYard() { return count() - countYard(); }
+int32_t Station::countNoYard() {
+    return count() - countYard();
+}
 
 int32_t Station::add(bool yard, int32_t y, int32_t x) {
     if (table().lowestFree() >= m_max) return -1;
@@ -130,7 +132,8 @@ int32_t Station::findNeighbor(int32_t fy, int32_t fx, int32_t ty, int32_t tx) {
     return -1;
 }
 
-int32_t Station::getStIndexNeighbor(bool yard, int32_t, int32_t fy, int32_t fx, int32_t, int32_t ty, int32_t tx) {
+int32_t Station::getStIndexNeighbor(bool yard, int32_t, int32_t fy, int32_t fx, int32_t, int32_t ty,
+                                    int32_t tx) {
     const int32_t st = findNeighbor(fy, fx, ty, tx);
     if (st >= 0) return st;
     const int32_t ms = Map::m_ms > 0 ? Map::m_ms : 1;
@@ -180,15 +183,21 @@ int32_t Station::removeFoBuild(int32_t fz, int32_t fy, int32_t fx, int32_t tz, i
 
 // --- names ----------------------------------------------------------------------
 
-const J_String& Station::placeName(int32_t i) { return J_String::lit(kPlaceName[i & 63]); }
-const J_String& Station::placeAdd(int32_t i) { return J_String::lit(kPlaceAdd[i & 7]); }
+const J_String& Station::placeName(int32_t i) {
+    return J_String::lit(kPlaceName[i & 63]);
+}
+const J_String& Station::placeAdd(int32_t i) {
+    return J_String::lit(kPlaceAdd[i & 7]);
+}
 
 J_String Station::getName(int32_t n) {
     if (!isValid(n)) return J_String("----");
     return J_String(m_sName.data(), m_sName.size(), n * kNameBytes, kNameBytes);
 }
 
-J_String Station::getName_Form(int32_t fi) { return getName(Form::getSt(fi)); }
+J_String Station::getName_Form(int32_t fi) {
+    return getName(Form::getSt(fi));
+}
 
 bool Station::getNamecp(int32_t n, int8_t* dst19) {
     if (!isValid(n)) return false;
@@ -203,7 +212,9 @@ bool Station::setName(int32_t n, const J_String& s) {
     return true;
 }
 
-bool Station::nameTaken(const J_String& s) { return searchIndex_Name(s) >= 0; }
+bool Station::nameTaken(const J_String& s) {
+    return searchIndex_Name(s) >= 0;
+}
 
 void Station::setNameAuto(int32_t n, int32_t y, int32_t x) {
     if (!isValid(n)) return;
@@ -263,7 +274,8 @@ int32_t Station::searchIndex_Name(const J_String& s) {
     int8_t f[kNameBytes];
     toField(s, f);
     for (int32_t i = size() - 1; i >= 0; --i)
-        if (isValid(i) && std::memcmp(f, m_sName.data() + static_cast<size_t>(i) * kNameBytes, kNameBytes) == 0)
+        if (isValid(i) &&
+            std::memcmp(f, m_sName.data() + static_cast<size_t>(i) * kNameBytes, kNameBytes) == 0)
             return i;
     return -1;
 }
@@ -280,21 +292,27 @@ int32_t Station::searchStIndex(int32_t z, int32_t y, int32_t x) {
     return Form::getSt(FoBuild::searchFoIndex(z, y, x));
 }
 
-int32_t Station::searchStIndex_rail(int32_t ri) { return Form::getSt(FoBuild::getFo(FoBuild::searchIndex_ri(ri))); }
+int32_t Station::searchStIndex_rail(int32_t ri) {
+    return Form::getSt(FoBuild::getFo(FoBuild::searchIndex_ri(ri)));
+}
 
-bool Station::isYard_fi(int32_t fi) { return isYard(Form::getSt(fi)); }
+bool Station::isYard_fi(int32_t fi) {
+    return isYard(Form::getSt(fi));
+}
 
 std::vector<int32_t> Station::getStList(int32_t my, int32_t mx, int32_t len) {
     std::vector<int32_t> out;
     for (int32_t i = size() - 1; i >= 0; --i)
-        if (isValid(i) && m_PLM[i] >= 0 && std::abs(m_y[i] - my) + std::abs(m_x[i] - mx) <= len) out.push_back(i);
+        if (isValid(i) && m_PLM[i] >= 0 && std::abs(m_y[i] - my) + std::abs(m_x[i] - mx) <= len)
+            out.push_back(i);
     return out;
 }
 
 std::vector<std::pair<int32_t, int32_t>> Station::getList() {
     std::vector<std::pair<int32_t, int32_t>> out;
     table().forEachValid([&out](int32_t i) { out.emplace_back(i, getWaitingNum(i)); });
-    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
     return out;
 }
 
@@ -315,14 +333,19 @@ void Station::delWaitingRide(int32_t n, int32_t tr) {
 }
 
 void Station::clearWaitingRide() {
-    for (auto& w : m_wrT) w.clearTraveler();
+    for (auto& w : m_wrT)
+        w.clearTraveler();
 }
 
 // --- money ------------------------------------------------------------------------
 
-int64_t Station::getValue(int32_t n, int32_t ym) { return StBuild::getValue_si(n, ym) + Form::getValue_si(n, ym); }
+int64_t Station::getValue(int32_t n, int32_t ym) {
+    return StBuild::getValue_si(n, ym) + Form::getValue_si(n, ym);
+}
 
-int32_t Station::getGYM(int32_t n) { return std::min(StBuild::getGYM_si(n), Form::getGYM_si(n)); }
+int32_t Station::getGYM(int32_t n) {
+    return std::min(StBuild::getGYM_si(n), Form::getGYM_si(n));
+}
 
 int64_t Station::sumValue(int32_t ym) {
     int64_t v = 0;

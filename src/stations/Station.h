@@ -15,7 +15,7 @@
 #include "runtime/J_String.h"
 
 class Station {
-public:
+  public:
     static constexpr int32_t kNameBytes = 18;
     static constexpr int32_t m_max = 1000;
 
@@ -68,8 +68,8 @@ public:
     // building was its reference mesh. Returns the StBuild index, -1 none.
     static int32_t removeStBuild(int32_t my, int32_t mx);
     // A platform piece for station si, or for the station around it.
-    static int32_t addFoBuild(bool yard, int32_t ri, int32_t fz, int32_t fy, int32_t fx, int32_t tz, int32_t ty,
-                              int32_t tx, int32_t si, int32_t fi, int32_t gym);
+    static int32_t addFoBuild(bool yard, int32_t ri, int32_t fz, int32_t fy, int32_t fx, int32_t tz,
+                              int32_t ty, int32_t tx, int32_t si, int32_t fi, int32_t gym);
     // The station of a part on or next to the footprint of a piece from
     // (fy, fx) to (ty, tx); -1 none. Creates nothing.
     static int32_t findNeighbor(int32_t fy, int32_t fx, int32_t ty, int32_t tx);
@@ -121,6 +121,6 @@ public:
     // Month end: this month's passengers become last month's (not yards).
     static void rollCounts();
 
-private:
+  private:
     static bool nameTaken(const J_String& s);
 };

@@ -19,11 +19,21 @@
 #include "stations/StationTrack.h"
 
 namespace {
-int32_t countNoYard() { return Station::countNoYard(); }
-int32_t countYard() { return Station::countYard(); }
-int32_t countStBuild() { return StBuild::count(); }
-int64_t sumStationValue(int32_t ym) { return Station::sumValue(ym); }
-void rollStationCounts() { Station::rollCounts(); }
+int32_t countNoYard() {
+    return Station::countNoYard();
+}
+int32_t countYard() {
+    return Station::countYard();
+}
+int32_t countStBuild() {
+    return StBuild::count();
+}
+int64_t sumStationValue(int32_t ym) {
+    return Station::sumValue(ym);
+}
+void rollStationCounts() {
+    Station::rollCounts();
+}
 bool stBuildMesh(int32_t sb, int32_t* my, int32_t* mx) {
     if (!StBuild::isValid(sb)) return false;
     *my = StBuild::m_my[sb];
@@ -31,7 +41,7 @@ bool stBuildMesh(int32_t sb, int32_t* my, int32_t* mx) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 // --- tables ------------------------------------------------------------------------
 
@@ -66,12 +76,15 @@ void MainCanvas::renewStationsAfterLoad() {
             if (getMapTyp(m[k], m[k + 1]) == Map::kRailway) setMapIdx(m[k], m[k + 1], i);
     });
     StBuild::table().forEachValid([this](int32_t i) {
-        if (getMapTyp(StBuild::m_my[i], StBuild::m_mx[i]) == Map::kStation) setMapIdx(StBuild::m_my[i], StBuild::m_mx[i], i);
+        if (getMapTyp(StBuild::m_my[i], StBuild::m_mx[i]) == Map::kStation)
+            setMapIdx(StBuild::m_my[i], StBuild::m_mx[i], i);
     });
     linkStations();
 }
 
-int32_t MainCanvas::reportStations() { return Station::count(); }
+int32_t MainCanvas::reportStations() {
+    return Station::count();
+}
 
 void MainCanvas::writeOffStation(int64_t v) {
     if (v <= 0) return;
@@ -113,12 +126,15 @@ int32_t MainCanvas::constructStation(bool yard, int32_t my, int32_t mx) {
     return constructStation(yard, my, mx, searchStIndexNeighbor(my, mx));
 }
 
-int32_t MainCanvas::constructStation() { return constructStation(false, m_swa[4], m_swa[5]); }
+int32_t MainCanvas::constructStation() {
+    return constructStation(false, m_swa[4], m_swa[5]);
+}
 
 bool MainCanvas::removeStBuild(int32_t my, int32_t mx) {
     if (getMapTyp(my, mx) != Map::kStation) return false;
     int32_t sb = getMapIdx(my, mx);
-    if (!StBuild::isValid(sb) || StBuild::m_my[sb] != my || StBuild::m_mx[sb] != mx) sb = StBuild::searchIndex(my, mx);
+    if (!StBuild::isValid(sb) || StBuild::m_my[sb] != my || StBuild::m_mx[sb] != mx)
+        sb = StBuild::searchIndex(my, mx);
     if (sb >= 0) {
         writeOffStation(StBuild::getValue(sb, getYM()));
         // Removing the station's last part also lets its travellers go
@@ -132,7 +148,9 @@ bool MainCanvas::removeStBuild(int32_t my, int32_t mx) {
     return true;
 }
 
-bool MainCanvas::removeStBuild() { return removeStBuild(m_swa[4], m_swa[5]); }
+bool MainCanvas::removeStBuild() {
+    return removeStBuild(m_swa[4], m_swa[5]);
+}
 
 int32_t MainCanvas::getStIndex(int32_t my, int32_t mx) const {
     const int32_t t = getMapTyp(my, mx);
@@ -143,8 +161,8 @@ int32_t MainCanvas::getStIndex(int32_t my, int32_t mx) const {
 }
 
 int32_t MainCanvas::searchStIndexNeighbor(int32_t my, int32_t mx) const {
-    static constexpr int32_t kAround[9][2] = {{0, 0},  {-1, -1}, {-1, 0}, {-1, 1}, {0, -1},
-                                              {0, 1},  {1, -1},  {1, 0},  {1, 1}};
+    static constexpr int32_t kAround[9][2] = {{0, 0}, {-1, -1}, {-1, 0}, {-1, 1}, {0, -1},
+                                              {0, 1}, {1, -1},  {1, 0},  {1, 1}};
     for (const auto& d : kAround) {
         const int32_t st = getStIndex(my + d[0], mx + d[1]);
         if (st >= 0) return st;
@@ -152,7 +170,9 @@ int32_t MainCanvas::searchStIndexNeighbor(int32_t my, int32_t mx) const {
     return -1;
 }
 
-J_String MainCanvas::getStationName(int32_t my, int32_t mx) const { return Station::getName(getStIndex(my, mx)); }
+J_String MainCanvas::getStationName(int32_t my, int32_t mx) const {
+    return Station::getName(getStIndex(my, mx));
+}
 
 int32_t MainCanvas::searchStBuildIndex(const std::vector<int32_t>& myx) const {
     for (size_t i = 0; i + 1 < myx.size(); i += 2)
@@ -166,9 +186,13 @@ int32_t MainCanvas::searchStationIndex(const std::vector<int32_t>& myx) const {
     return Form::getSt(searchFormIndex(myx));
 }
 
-int32_t MainCanvas::searchStationIndex(int32_t y, int32_t x) const { return searchStationIndex(SubLand::RtoM(y, x)); }
+int32_t MainCanvas::searchStationIndex(int32_t y, int32_t x) const {
+    return searchStationIndex(SubLand::RtoM(y, x));
+}
 
-int32_t MainCanvas::searchStationIndex() const { return searchStationIndex(m_sdwa[13], m_sdwa[14]); }
+int32_t MainCanvas::searchStationIndex() const {
+    return searchStationIndex(m_sdwa[13], m_sdwa[14]);
+}
 
 // --- platforms and yards -------------------------------------------------------------
 
@@ -192,7 +216,8 @@ int32_t MainCanvas::constructFoBuild(bool yard, int32_t fz, int32_t fy, int32_t 
 int64_t MainCanvas::getCostForm(bool yard, int32_t sz, int32_t sy, int32_t sx, int32_t cy, int32_t cx,
                                 int32_t* ri) const {
     if (ri) *ri = -1;
-    const std::vector<int32_t> atCursor = Rail::getAll_RZYX(sz, cy, cx), atStart = Rail::getAll_RZYX(sz, sy, sx);
+    const std::vector<int32_t> atCursor = Rail::getAll_RZYX(sz, cy, cx),
+                               atStart = Rail::getAll_RZYX(sz, sy, sx);
     for (int32_t c : atCursor)
         for (int32_t s : atStart) {
             if (c != s || FoBuild::searchIndex_rail(c) >= 0) continue;
@@ -242,7 +267,8 @@ void MainCanvas::removeFoBuild_setIdx(int32_t my, int32_t mx, int32_t s) {
     const int32_t y0 = std::max(0, my - s), y1 = std::min(Map::m_my, my + s);
     const int32_t x0 = std::max(0, mx - s), x1 = std::min(Map::m_mx, mx + s);
     for (int32_t y = y0; y < y1; ++y)
-        for (int32_t x = x0; x < x1; ++x) removeFoBuild_setIdx_main(y, x);
+        for (int32_t x = x0; x < x1; ++x)
+            removeFoBuild_setIdx_main(y, x);
 }
 
 void MainCanvas::removeFoBuild_setIdx_main(int32_t my, int32_t mx) {
@@ -251,7 +277,9 @@ void MainCanvas::removeFoBuild_setIdx_main(int32_t my, int32_t mx) {
     setMapIdx(my, mx, p.empty() ? -1 : p[0]);
 }
 
-std::vector<int32_t> MainCanvas::searchFormIndex(int32_t y, int32_t x) const { return Form::searchIndex(y, x); }
+std::vector<int32_t> MainCanvas::searchFormIndex(int32_t y, int32_t x) const {
+    return Form::searchIndex(y, x);
+}
 
 int32_t MainCanvas::searchFormIndex(const std::vector<int32_t>& myx) const {
     for (size_t i = 0; i + 1 < myx.size(); i += 2) {
@@ -263,7 +291,9 @@ int32_t MainCanvas::searchFormIndex(const std::vector<int32_t>& myx) const {
     return -1;
 }
 
-int32_t MainCanvas::searchFormIndex() const { return searchFormIndex(SubLand::RtoM(m_sdwa[13], m_sdwa[14])); }
+int32_t MainCanvas::searchFormIndex() const {
+    return searchFormIndex(SubLand::RtoM(m_sdwa[13], m_sdwa[14]));
+}
 
 // --- the player's acts ---------------------------------------------------------------
 
@@ -303,7 +333,8 @@ MainCanvas::ActOutcome MainCanvas::demolishStation(int32_t my, int32_t mx) {
     return r;
 }
 
-MainCanvas::ActOutcome MainCanvas::buildForm(bool yard, int32_t sz, int32_t sy, int32_t sx, int32_t cy, int32_t cx) {
+MainCanvas::ActOutcome MainCanvas::buildForm(bool yard, int32_t sz, int32_t sy, int32_t sx, int32_t cy,
+                                             int32_t cx) {
     ActOutcome r;
     r.cost = getCostForm(yard, sz, sy, sx, cy, cx, nullptr);
     if (r.cost <= 0) return r;
@@ -339,4 +370,3 @@ MainCanvas::ActOutcome MainCanvas::renameStation(int32_t st, const J_String& nam
     r.done = Station::setName(st, name);
     return r;
 }
-

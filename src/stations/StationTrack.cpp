@@ -45,13 +45,14 @@ void StationTrack::renewFormRIRP_rail(int32_t ri) {
     });
     std::sort(forms.begin(), forms.end());
     forms.erase(std::unique(forms.begin(), forms.end()), forms.end());
-    for (int32_t f : forms) renewFormRIRP(f);
+    for (int32_t f : forms)
+        renewFormRIRP(f);
 }
 
 void StationTrack::renewFoBuildRI_fb(int32_t fb) {
     if (!FoBuild::isValid(fb)) return;
-    const int32_t r = Rail::searchIndex(FoBuild::m_fz[fb], FoBuild::m_fy[fb], FoBuild::m_fx[fb], FoBuild::m_tz[fb],
-                                        FoBuild::m_ty[fb], FoBuild::m_tx[fb]);
+    const int32_t r = Rail::searchIndex(FoBuild::m_fz[fb], FoBuild::m_fy[fb], FoBuild::m_fx[fb],
+                                        FoBuild::m_tz[fb], FoBuild::m_ty[fb], FoBuild::m_tx[fb]);
     // A cut inside the piece leaves no single segment under it; it then
     // stays with the part that keeps its from-point.
     if (r >= 0) FoBuild::m_ri[fb] = static_cast<int16_t>(r);
@@ -65,13 +66,17 @@ void StationTrack::renewFoBuildRI_rail(int32_t ri) {
 }
 
 namespace {
-bool samePlan(int32_t ay, int32_t ax, int32_t by, int32_t bx) { return ay == by && ax == bx; }
+bool samePlan(int32_t ay, int32_t ax, int32_t by, int32_t bx) {
+    return ay == by && ax == bx;
+}
 
-void reconcile(const std::vector<int32_t>& zyx) { Heisoku::checkSignalAntennaHeisoku(zyx); }
-}  // namespace
+void reconcile(const std::vector<int32_t>& zyx) {
+    Heisoku::checkSignalAntennaHeisoku(zyx);
+}
+} // namespace
 
-int32_t StationTrack::addFoBuild(bool yard, int32_t fz, int32_t fy, int32_t fx, int32_t tz, int32_t ty, int32_t tx,
-                                 int32_t si, int32_t fi, int32_t gym) {
+int32_t StationTrack::addFoBuild(bool yard, int32_t fz, int32_t fy, int32_t fx, int32_t tz, int32_t ty,
+                                 int32_t tx, int32_t si, int32_t fi, int32_t gym) {
     if (samePlan(fy, fx, ty, tx)) return -1;
     // Everything that can refuse is asked before the track is cut: a segment
     // through both points, room for the two new halves, a station to join
@@ -79,13 +84,15 @@ int32_t StationTrack::addFoBuild(bool yard, int32_t fz, int32_t fy, int32_t fx, 
     const int32_t under = Rail::searchIndex(fz, fy, fx, tz, ty, tx);
     if (under < 0) return -1;
     if (Rail::freeSlots() < 2) return -1;
-    if (si < 0 && Station::findNeighbor(fy, fx, ty, tx) < 0 && Station::table().lowestFree() >= Station::m_max)
+    if (si < 0 && Station::findNeighbor(fy, fx, ty, tx) < 0 &&
+        Station::table().lowestFree() >= Station::m_max)
         return -1;
 
     Rail::division(fz, fy, fx);
     Rail::division(tz, ty, tx);
     const int32_t ri = Rail::getIndex(fz, fy, fx, tz, ty, tx);
-    if (ri < 0 || !samePlan(Rail::m_iFY[ri], Rail::m_iFX[ri], fy, fx) || !samePlan(Rail::m_iTY[ri], Rail::m_iTX[ri], ty, tx))
+    if (ri < 0 || !samePlan(Rail::m_iFY[ri], Rail::m_iFX[ri], fy, fx) ||
+        !samePlan(Rail::m_iTY[ri], Rail::m_iTX[ri], ty, tx))
         return -1;
     const int32_t piece = Station::addFoBuild(yard, ri, fz, fy, fx, tz, ty, tx, si, fi, gym);
     if (piece < 0) return -1;
@@ -115,8 +122,18 @@ int32_t StationTrack::removeFoBuild(int32_t fz, int32_t fy, int32_t fx, int32_t 
     // The points that may need another marker now: both given points, the
     // piece's ends, and the platform's outer ends (a middle piece takes the
     // whole platform with it).
-    std::vector<int32_t> points = {fz, fy, fx, tz, ty, tx, FoBuild::m_fz[piece], FoBuild::m_fy[piece],
-                                   FoBuild::m_fx[piece], FoBuild::m_tz[piece], FoBuild::m_ty[piece], FoBuild::m_tx[piece]};
+    std::vector<int32_t> points = {fz,
+                                   fy,
+                                   fx,
+                                   tz,
+                                   ty,
+                                   tx,
+                                   FoBuild::m_fz[piece],
+                                   FoBuild::m_fy[piece],
+                                   FoBuild::m_fx[piece],
+                                   FoBuild::m_tz[piece],
+                                   FoBuild::m_ty[piece],
+                                   FoBuild::m_tx[piece]};
     const std::vector<int32_t> outer = Form::getRZYX(fo);
     points.insert(points.end(), outer.begin(), outer.end());
     railRemoveFoBuild(fz, fy, fx, tz, ty, tx);
@@ -155,7 +172,8 @@ void StationTrack::removeStationRail(int32_t ri) {
     renewFormRIRP(fo);
     if (!s_canvas) return;
     s_canvas->writeOffStation(before - (Form::isValid(fo) ? FoBuild::getValue_fi(fo, ym) : 0));
-    for (size_t i = 0; i + 1 < meshes.size(); i += 2) s_canvas->removeFoBuild_setIdx_main(meshes[i], meshes[i + 1]);
+    for (size_t i = 0; i + 1 < meshes.size(); i += 2)
+        s_canvas->removeFoBuild_setIdx_main(meshes[i], meshes[i + 1]);
 }
 
 void StationTrack::link(MainCanvas* mc) {

@@ -9,7 +9,7 @@
 class MainCanvas;
 
 class StationTrack {
-public:
+  public:
     // Recomputes the two end pieces of platform fo / of every platform / of
     // every platform with an end on segment ri.
     static void renewFormRIRP(int32_t fo);
@@ -23,8 +23,8 @@ public:
     // F..T is one segment, adds the piece and brings the markers at the
     // platform's ends up to date. -1 when it cannot be laid (nothing changes
     // except splits of the track, which are harmless).
-    static int32_t addFoBuild(bool yard, int32_t fz, int32_t fy, int32_t fx, int32_t tz, int32_t ty, int32_t tx,
-                              int32_t si, int32_t fi, int32_t gym);
+    static int32_t addFoBuild(bool yard, int32_t fz, int32_t fy, int32_t fx, int32_t tz, int32_t ty,
+                              int32_t tx, int32_t si, int32_t fi, int32_t gym);
     // Removes or shortens the piece between F and T. Returns the platform's
     // total length before removal (0 when there was no piece).
     static int32_t removeFoBuild(int32_t fz, int32_t fy, int32_t fx, int32_t tz, int32_t ty, int32_t tx);

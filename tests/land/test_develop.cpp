@@ -12,7 +12,7 @@
 namespace {
 
 class Develop : public StationWorld {
-protected:
+  protected:
     int32_t st = -1, sb = -1;
 
     void SetUp() override {
@@ -33,7 +33,8 @@ protected:
         Station::m_PDO[st] = pdo;
     }
     void hours(int32_t n) {
-        for (int32_t i = 0; i < n; ++i) mc.develop();
+        for (int32_t i = 0; i < n; ++i)
+            mc.develop();
     }
     static int32_t level(int32_t t) { return Map::isHouse(t) ? t - 24 : (Map::isOffice(t) ? t - 36 : 0); }
 
@@ -98,7 +99,7 @@ TEST_F(Develop, ABusyStationRaisesTheLandValueAndBuildsTheTown) {
 
 TEST_F(Develop, EachBuildingCostsItsLevelSquaredInPotential) {
     busyStation(0, 60000, 60000);
-    mc.m_sba[17] = 6;  // small spread: R = 324
+    mc.m_sba[17] = 6; // small spread: R = 324
     int32_t built = 0;
     for (int32_t i = 0; i < 400 && Station::m_PDH[st] > 20000; ++i) {
         const std::vector<int8_t> before = Map::m_aTyp;
@@ -147,7 +148,8 @@ TEST_F(Develop, LowPotentialsAndYardsBuildNothing) {
     layLine();
     ASSERT_TRUE(mc.buildForm(true, kZ, kLineY, 2000, kLineY, 3000).done);
     hours(24 * 10);
-    for (int8_t t : Map::m_aTyp) EXPECT_FALSE(Map::isHouse(t) || Map::isOffice(t));
+    for (int8_t t : Map::m_aTyp)
+        EXPECT_FALSE(Map::isHouse(t) || Map::isOffice(t));
 }
 
 TEST_F(Develop, AnUnusedStationLosesLandValue) {
@@ -199,7 +201,7 @@ TEST_F(Develop, AfterALoadStaleRecordsGoAndThePointsAddUp) {
     // What a load brings back: the records and the types, with stale records
     // an older game left behind, and neither map index nor points.
     const int32_t stale = Building::size() + 3;
-    Building::add_main(0, 0, Map::kHouse1 + 3, 0, -1, stale);  // the mesh is rice field
+    Building::add_main(0, 0, Map::kHouse1 + 3, 0, -1, stale); // the mesh is rice field
     for (int32_t y = 0; y < Map::m_my; ++y)
         for (int32_t x = 0; x < Map::m_mx; ++x)
             if (Map::isHouse(mc.getMapTyp(y, x)) || Map::isOffice(mc.getMapTyp(y, x))) mc.setMapIdx(y, x, 0);
@@ -225,7 +227,7 @@ TEST_F(Develop, BuildingCostsDependOnWhatStandsThere) {
     layLine();
     mc.setMapTyp(10, 10, Map::kCompanyLand);
     mc.setMapTyp(11, 11, Map::kVacantLot);
-    mc.constructBuilding(12, 12, Map::kHouse1 + 2, -1);  // a town house of level 3
+    mc.constructBuilding(12, 12, Map::kHouse1 + 2, -1); // a town house of level 3
     mc.createRoad(13, 13);
     mc.setMapTyp(14, 14, Map::kSea);
     const int32_t h5 = Map::kHouse1 + 4;
@@ -234,16 +236,17 @@ TEST_F(Develop, BuildingCostsDependOnWhatStandsThere) {
         int64_t cost;
     };
     const Case cases[] = {
-        {10, 10, h5, 16 * 6 * 500},                                        // own land: no price
-        {11, 11, h5, 16 * 6 * 500 + mc.getPrice(11, 11)},                  // land bought
-        {12, 12, h5, 16 * 6 * 500 + mc.getLandValue_myx(12, 12) + 8000},   // the house is paid for
-        {11, 11, Map::kOffice1 + 7, 128 * 9 * 500 + mc.getPrice(11, 11)},  // office level 8
-        {11, 11, Map::kHouse1 + 8, -1},                                    // level 9 is not offered
-        {13, 13, h5, -1},                                                  // road
-        {14, 14, h5, -1},                                                  // sea
-        {32, 20, h5, -1},                                                  // railway land
+        {10, 10, h5, 16 * 6 * 500},                                       // own land: no price
+        {11, 11, h5, 16 * 6 * 500 + mc.getPrice(11, 11)},                 // land bought
+        {12, 12, h5, 16 * 6 * 500 + mc.getLandValue_myx(12, 12) + 8000},  // the house is paid for
+        {11, 11, Map::kOffice1 + 7, 128 * 9 * 500 + mc.getPrice(11, 11)}, // office level 8
+        {11, 11, Map::kHouse1 + 8, -1},                                   // level 9 is not offered
+        {13, 13, h5, -1},                                                 // road
+        {14, 14, h5, -1},                                                 // sea
+        {32, 20, h5, -1},                                                 // railway land
     };
-    for (const Case& c : cases) EXPECT_EQ(mc.getCostBuildProp(c.my, c.mx, c.t), c.cost) << c.my << " " << c.t;
+    for (const Case& c : cases)
+        EXPECT_EQ(mc.getCostBuildProp(c.my, c.mx, c.t), c.cost) << c.my << " " << c.t;
 
     // Building on own land: the land leaves the land book.
     const int64_t land = mc.m_la[7], cash = mc.m_la[1];
@@ -261,7 +264,7 @@ TEST_F(Develop, BuildingCostsDependOnWhatStandsThere) {
     EXPECT_EQ(r.cost, 4800);
     EXPECT_EQ(mc.getMapTyp(10, 10), Map::kVacantLot);
     EXPECT_EQ(Property::count(), 0);
-    EXPECT_EQ(Building::count(), 1);  // the town house
+    EXPECT_EQ(Building::count(), 1); // the town house
 }
 
 TEST_F(Develop, RefusedPropertyActsChangeNothing) {
@@ -318,4 +321,4 @@ TEST_F(Develop, LandBoughtAndSoldAndTerrainChanged) {
     EXPECT_EQ(mc.getMapTyp(3, 3), Map::kCompanyLand);
 }
 
-}  // namespace
+} // namespace

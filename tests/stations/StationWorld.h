@@ -20,7 +20,7 @@
 #include "stations/Station.h"
 
 class StationWorld : public ::testing::Test {
-protected:
+  protected:
     MemoryPlatform platform;
     MainCanvas mc{platform};
     static constexpr int32_t kLineY = 3250;

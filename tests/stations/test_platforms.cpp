@@ -13,7 +13,7 @@
 namespace {
 
 class Platforms : public StationWorld {
-protected:
+  protected:
     void SetUp() override {
         StationWorld::SetUp();
         layLine();
@@ -53,7 +53,8 @@ TEST_F(Platforms, APieceSplitsTheTrackAndFoundsAStation) {
     EXPECT_EQ(Form::m_no[fo], 1);
     // Timetable: stop until 03:50, the marked first departure, then short
     // stops.
-    for (int32_t t = 0; t < 144; ++t) EXPECT_EQ(Form::getDD(fo, t), t < 23 ? 0 : (t == 23 ? 8 : 2)) << t;
+    for (int32_t t = 0; t < 144; ++t)
+        EXPECT_EQ(Form::getDD(fo, t), t < 23 ? 0 : (t == 23 ? 8 : 2)) << t;
     // Both ends set, pointing into the platform.
     EXPECT_EQ(Form::getFB(fo, 0), p);
     EXPECT_EQ(Form::getFB(fo, 1), p | Form::kRev);
@@ -223,7 +224,8 @@ TEST_F(Platforms, RefusedPlatformActsChangeNothing) {
 
     // A full station table: refused before the track is cut.
     mc.setFund(100000000);
-    for (int32_t i = Station::count(); i < Station::m_max; ++i) Station::add(false, 60 - i / 64, i % 64);
+    for (int32_t i = Station::count(); i < Station::m_max; ++i)
+        Station::add(false, 60 - i / 64, i % 64);
     const MainCanvas::ActOutcome full = mc.buildForm(false, kZ, kLineY, 3500, kLineY, 4500);
     EXPECT_FALSE(full.done);
     EXPECT_EQ(full.msg.toUtf8(), "駅数の上限です");
@@ -247,4 +249,4 @@ TEST_F(Platforms, AYardIsAStationWithoutPassengers) {
     EXPECT_EQ(Station::countNoYard(), 0);
 }
 
-}  // namespace
+} // namespace

@@ -21,7 +21,7 @@ TEST_F(Stations, BuildingBesideTheLineFoundsANamedStation) {
     ASSERT_TRUE(r.done);
     const int32_t sb = r.index;
     const int32_t st = StBuild::m_st[sb];
-    EXPECT_EQ(name(st), "朝霞");  // row band 4 from the south, column band 2
+    EXPECT_EQ(name(st), "朝霞"); // row band 4 from the south, column band 2
     EXPECT_EQ(mc.getMapTyp(33, 20), Map::kStation);
     EXPECT_EQ(mc.getMapIdx(33, 20), sb);
     EXPECT_EQ(mc.getStIndex(33, 20), st);
@@ -71,12 +71,10 @@ TEST_F(Stations, NeighboursJoinAndTheBandCellNamesTheRest) {
         const char* name;
     };
     const Case cases[] = {
-        {33, 20, "朝霞"},    // founds the station
-        {34, 21, "朝霞"},    // diagonal neighbour: joins it
-        {38, 23, "東朝霞"},  // dx 3 > dy 2
-        {32, 16, "西朝霞"},
-        {39, 20, "北朝霞"},
-        {32, 18, "南朝霞"},
+        {33, 20, "朝霞"},   // founds the station
+        {34, 21, "朝霞"},   // diagonal neighbour: joins it
+        {38, 23, "東朝霞"}, // dx 3 > dy 2
+        {32, 16, "西朝霞"}, {39, 20, "北朝霞"}, {32, 18, "南朝霞"},
     };
     std::vector<int32_t> st;
     for (const Case& c : cases) {
@@ -102,7 +100,8 @@ TEST_F(Stations, NeighboursJoinAndTheBandCellNamesTheRest) {
     }
     for (size_t i = 0; i < names.size(); ++i) {
         EXPECT_NE(names[i].find("朝霞"), std::string::npos) << names[i];
-        for (size_t j = 0; j < i; ++j) EXPECT_NE(names[i], names[j]);
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_NE(names[i], names[j]);
     }
     // A yard first tries the place name with its suffix.
     const int32_t y = Station::add(true, 5, 60);
@@ -114,8 +113,9 @@ TEST_F(Stations, NeighboursJoinAndTheBandCellNamesTheRest) {
 TEST_F(Stations, AffixesThenNumbersWhenAllElseIsTaken) {
     // Take the place name, the four directions and the eight affixes.
     const std::string place = "朝霞";
-    std::vector<std::string> taken = {place, "北朝霞", "南朝霞", "東朝霞", "西朝霞", "新朝霞", "上朝霞",
-                                      "中朝霞", "下朝霞", "武蔵朝霞", "朝霞本町", "朝霞公園", "朝霞台"};
+    std::vector<std::string> taken = {place,      "北朝霞",   "南朝霞", "東朝霞", "西朝霞",
+                                      "新朝霞",   "上朝霞",   "中朝霞", "下朝霞", "武蔵朝霞",
+                                      "朝霞本町", "朝霞公園", "朝霞台"};
     for (size_t i = 0; i < taken.size(); ++i) {
         const int32_t s = Station::add(false, 0, static_cast<int32_t>(i));
         Station::setName(s, J_String::fromUtf8(taken[i]));
@@ -148,7 +148,7 @@ TEST_F(Stations, RemovingBuildingsMovesTheReferenceThenRemovesTheStation) {
     EXPECT_EQ(mc.getMapTyp(33, 20), Map::kCompanyLand);
     EXPECT_EQ(mc.getStIndex(33, 20), -1);
     EXPECT_EQ(mc.m_la[1], cash - 1000);
-    EXPECT_EQ(mc.m_la[5], value - 300000);  // its book value is written off
+    EXPECT_EQ(mc.m_la[5], value - 300000); // its book value is written off
     for (int32_t i = 0; i < RoadExtend::size(); ++i)
         if (RoadExtend::isValid(i)) {
             EXPECT_NE(RoadExtend::m_sb[i], a);
@@ -185,14 +185,15 @@ TEST_F(Stations, BuildingOverAHouseReplacesItsRecord) {
 }
 
 TEST_F(Stations, BuildingOnARoadRetypesTheRoadAround) {
-    for (int32_t x = 10; x <= 14; ++x) mc.createRoad(20, x);
-    mc.createRoad(21, 12);  // a crossing at (20, 12)
+    for (int32_t x = 10; x <= 14; ++x)
+        mc.createRoad(20, x);
+    mc.createRoad(21, 12); // a crossing at (20, 12)
     ASSERT_TRUE(MainCanvas::isRoadCross(mc.getMapTyp(20, 12)));
     ASSERT_TRUE(mc.buildStation(20, 12).done);
     EXPECT_EQ(mc.getMapTyp(20, 12), Map::kStation);
     // The road neighbours no longer see a road on the station's side.
-    EXPECT_EQ(mc.getMapTyp(20, 11), Map::kRoad + 4);  // only west
-    EXPECT_EQ(mc.getMapTyp(20, 13), Map::kRoad + 1);  // only east
+    EXPECT_EQ(mc.getMapTyp(20, 11), Map::kRoad + 4); // only west
+    EXPECT_EQ(mc.getMapTyp(20, 13), Map::kRoad + 1); // only east
     EXPECT_EQ(mc.getMapTyp(21, 12), Map::kRoad);
     EXPECT_EQ(Crossing::searchIndex(20, 12), -1);
 }
@@ -213,7 +214,7 @@ TEST_F(Stations, RefusedActsChangeNothing) {
     mc.setMapTyp(5, 5, Map::kSea);
     EXPECT_FALSE(mc.buildStation(5, 5).done);
     EXPECT_EQ(mc.getMapTyp(5, 5), Map::kSea);
-    EXPECT_FALSE(mc.demolishStation(10, 10).done);  // no station there
+    EXPECT_FALSE(mc.demolishStation(10, 10).done); // no station there
     EXPECT_EQ(mc.getMapTyp(10, 10), Map::kRiceField);
 
     // A negative mesh never reaches the tables.
@@ -227,7 +228,8 @@ TEST_F(Stations, RefusedActsChangeNothing) {
 }
 
 TEST_F(Stations, TheThousandAndFirstStationIsRefused) {
-    for (int32_t i = 0; i < Station::m_max; ++i) ASSERT_EQ(Station::add(false, i / 64, i % 64), i);
+    for (int32_t i = 0; i < Station::m_max; ++i)
+        ASSERT_EQ(Station::add(false, i / 64, i % 64), i);
     EXPECT_EQ(Station::add(false, 63, 63), -1);
 
     const int64_t cash = mc.m_la[1];
@@ -243,8 +245,8 @@ TEST_F(Stations, TheThousandAndFirstStationIsRefused) {
 
 TEST_F(Stations, NamesKeepTo18BytesAndStopAtTheirEnd) {
     const int32_t st = Station::add(false, 1, 1);
-    ASSERT_TRUE(mc.renameStation(st, J_String::fromUtf8("あいうえおかきくけこ")).done);  // 20 bytes
-    EXPECT_EQ(name(st), "あいうえおかきくけ");  // 18 bytes, whole characters
+    ASSERT_TRUE(mc.renameStation(st, J_String::fromUtf8("あいうえおかきくけこ")).done); // 20 bytes
+    EXPECT_EQ(name(st), "あいうえおかきくけ"); // 18 bytes, whole characters
     Station::setName(st, J_String("ab"));
     EXPECT_EQ(name(st), "ab");
     EXPECT_EQ(Station::searchIndex_Name(J_String("ab")), st);
@@ -254,10 +256,10 @@ TEST_F(Stations, WaitingListSortsByWaitingNumber) {
     static const std::vector<int16_t> people = {5, 1, 3};
     Station::links.peoplePerUnit = &people;
     const int32_t a = Station::add(false, 1, 1), b = Station::add(false, 2, 2), c = Station::add(false, 3, 3);
-    Station::addWaitingRide(a, 1);  // 1
-    Station::addWaitingRide(b, 0);  // 5
-    Station::addWaitingRide(c, 2);  // 3
-    Station::addWaitingRide(c, 1);  // 4
+    Station::addWaitingRide(a, 1); // 1
+    Station::addWaitingRide(b, 0); // 5
+    Station::addWaitingRide(c, 2); // 3
+    Station::addWaitingRide(c, 1); // 4
     const auto list = Station::getList();
     ASSERT_EQ(list.size(), 3u);
     EXPECT_EQ(list[0], std::make_pair(b, 5));
@@ -269,4 +271,4 @@ TEST_F(Stations, WaitingListSortsByWaitingNumber) {
     EXPECT_EQ(Station::getWaitingNum(b), 0);
 }
 
-}  // namespace
+} // namespace
