@@ -1,0 +1,120 @@
+// Departures from platforms and the timetable a train records.
+#include "TrainWorld.h"
+
+namespace {
+
+using Timetables = TrainWorld;
+
+constexpr int64_t kMin = 60000;
+
+int32_t slotOf(int32_t h, int32_t m) { return (h * 60 + m) / 10; }
+
+TEST_F(Timetables, StandingTimeByTheDepartureRule) {
+    FakeForm f{};
+    // A new platform: stop until the departure mark at 03:50, then 15 s stops.
+    for (int32_t k = 0; k < 144; ++k) f.dd[k] = k < 23 ? 0 : k == 23 ? 8 : 2;
+    g_forms.push_back(f);
+    FakeForm z{};  // all zeros, as pasting an empty clipboard leaves it
+    g_forms.push_back(z);
+    FakeForm five{};
+    for (auto& c : five.dd) c = 3;
+    g_forms.push_back(five);
+    struct Case {
+        int32_t fo, k0;
+        int64_t t, stand;
+    };
+    const Case cases[] = {
+        {0, slotOf(2, 10), (2 * 60 + 13) * kMin, (4 * 60 - (2 * 60 + 13)) * kMin},  // waits for 04:00
+        {0, slotOf(12, 30), (12 * 60 + 34) * kMin, 15000},                          // a 15-second stop
+        {2, slotOf(7, 0), 7 * 60 * kMin, 300000},                                    // a 5-minute stop
+        {1, slotOf(7, 0), 7 * 60 * kMin, 15000},                                     // no departure at all: bounded
+        // Chose the platform at 03:45 but arrived after the 04:00 departure:
+        // the next departure, not tomorrow's.
+        {0, slotOf(3, 45), 4 * 60 * kMin + 30000, 285000},  // 04:05:15
+    };
+    for (const Case& c : cases) EXPECT_EQ(Train::getStandingTime(c.fo, c.k0, c.t), c.stand) << c.fo << " " << c.k0;
+    // Undefined kinds stand like a 15-second stop.
+    g_forms[1].dd[slotOf(7, 0)] = 6;
+    EXPECT_EQ(Train::getStandingTime(1, slotOf(7, 0), 7 * 60 * kMin), 15000);
+}
+
+TEST_F(Timetables, RecordClosesItsCycle) {
+    const int32_t ti = buy(0, 1);
+    const int64_t day = 86400000;
+    // Stops A, B, C, A, B with the second departure from B at the time of
+    // day of the first.
+    struct Stop {
+        int32_t fo;
+        int64_t ar, le;
+    };
+    const Stop stops[] = {{10, 1000, 2000}, {11, 3000, 4000}, {12, 5000, 6000}, {10, day + 1000, day + 2000},
+                          {11, day + 3000, day + 4000}};
+    for (const Stop& s : stops) {
+        ASSERT_TRUE(Train::isTestRun(ti));
+        EXPECT_TRUE(Train::arrive(ti, s.ar, s.fo));
+        Train::leave(ti, s.le);
+    }
+    EXPECT_FALSE(Train::isTestRun(ti));
+    EXPECT_EQ(Train::getDiaIdx(ti), 0);
+    EXPECT_EQ(Train::getDiaSize(ti), 3);
+    const int32_t fos[] = {11, 12, 10, 11};
+    for (int32_t e = 0; e < 4; ++e) EXPECT_EQ(Train::getDiaFo(ti, e), fos[e]) << e;
+    EXPECT_EQ(Train::getDiaAr(ti, 0), day + 3000);
+    EXPECT_EQ(Train::getDiaLe(ti, 3), -1);
+    // In service it follows the record...
+    EXPECT_TRUE(Train::arrive(ti, day + 5000, 12));
+    EXPECT_EQ(Train::getDiaIdx(ti), 1);
+    EXPECT_FALSE(Train::isTestRun(ti));
+    // ...and an arrival a minute late starts a new test run with it.
+    EXPECT_TRUE(Train::arrive(ti, day + 1000 + kMin, 10));
+    EXPECT_TRUE(Train::isTestRun(ti));
+    EXPECT_EQ(Train::getDiaIdx(ti), 0);
+    EXPECT_EQ(Train::getDiaFo(ti, 0), 10);
+    EXPECT_EQ(Train::getDiaAr(ti, 0), day + 1000 + kMin);
+}
+
+TEST_F(Timetables, LeavingWithoutARecordWritesNothing) {
+    const int32_t t0 = buy(0, 1), t1 = buy(0, 1);
+    const int32_t last = Train::m_aDiaLe[static_cast<size_t>(t0) * Train::kDia + 1023];
+    EXPECT_FALSE(Train::leave(t1, 5000));
+    EXPECT_EQ(Train::m_aDiaLe[static_cast<size_t>(t0) * Train::kDia + 1023], last);
+    EXPECT_EQ(Train::getDiaLe(t1, 0), -2);
+}
+
+// A shuttle between two terminal platforms with one departure a day each
+// records its run, closes the cycle and then keeps to it day after day.
+TEST_F(Timetables, ATestRunBecomesAServiceThatRepeats) {
+    const int32_t a = rail(11, 1000, 1000, 1000, 9000);
+    const int32_t m = Rail::division(a, kZ, 1000, 3000);
+    const int32_t e = Rail::division(m, kZ, 1000, 7000);
+    ASSERT_GE(e, 0);
+    // Platform A on the west end entered going west, B on the east end going east.
+    const int32_t fa = platformOn(a, 0, true);
+    const int32_t fb = platformOn(e, 0);
+    g_forms[fa].stop = g_forms[fb].stop = true;
+    g_forms[fa].dd[slotOf(10, 0)] = 8;
+    g_forms[fb].dd[slotOf(14, 0)] = 8;
+    const int32_t ti = buy(3, 1);
+    ASSERT_TRUE(Train::setRail(ti, kZ, 1000, 5000, 0, 1));
+    std::vector<int64_t> leaves;
+    int16_t lastIdx = -1;
+    for (int32_t h = 0; h < 24 * 6; ++h) {
+        for (int32_t q = 0; q < 60; ++q) {
+            mc.advanceTrain(60000);
+            if (Train::m_NF[ti] == -2 && Train::m_DiaIdx[ti] != lastIdx) {
+                lastIdx = Train::m_DiaIdx[ti];
+                leaves.push_back(mc.m_la[0]);
+            }
+        }
+    }
+    ASSERT_FALSE(Train::isTestRun(ti));
+    EXPECT_EQ(Train::getDiaSize(ti), 2);
+    // Every departure falls at the end of its marked slot, 10:10 or 14:10.
+    ASSERT_GE(leaves.size(), 6u);
+    for (int64_t t : leaves) {
+        const int64_t tod = t % 86400000;
+        EXPECT_TRUE(tod == 610 * kMin || tod == 850 * kMin) << tod / kMin;
+    }
+}
+
+}  // namespace
