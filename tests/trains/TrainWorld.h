@@ -65,7 +65,7 @@ protected:
         mc.setMeshSize(meshDm);
         ASSERT_TRUE(mc.setMapSize(meshes, meshes));
         mc.createMap(Sub::m_iBY, Sub::m_iBX);
-        mc.setFund(1000000000);
+        mc.setFund(1000000000000);
         Map::m_rfy = Map::m_rfx = 0;
         Map::m_rty = Map::getRYMax();
         Map::m_rtx = Map::getRXMax();
