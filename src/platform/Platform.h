@@ -28,6 +28,10 @@ public:
     // End the program after the current tick (the player answered the quit
     // question and the game is safe).
     virtual void requestQuit() = 0;
+    // Paint now, from inside a long piece of work that runs within one tick
+    // (world generation, the scenario pre-run), so that its progress shows.
+    // A platform that cannot paint there only asks for the next paint.
+    virtual void paintNow() { requestRepaint(); }
 
     enum class MsgButtons { Ok, YesNo, YesNoCancel };
     enum class MsgResult { Ok, Yes, No, Cancel };
