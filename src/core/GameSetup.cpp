@@ -157,6 +157,10 @@ void MainCanvas::setStartFile(const std::string& sCSV, const std::string& sDXF, 
     m_sXML = sXML;
 }
 
+// Empties every table of the model for a new world; the subsystems that
+// keep links to each other re-establish them here too.
 void MainCanvas::clearGameTables() {
+    clearRailTables();
+    clearStationTables();
     RoadExtend::init();
 }

@@ -1,6 +1,4 @@
-// Links of the land grid to the parts of the town that are not built yet.
-// Each is replaced by the real thing when its table exists.
+// A mesh that is retyped loses the building record that stood on it.
 #include "core/MainCanvas.h"
 
-// There is no building table yet, so no record can outlive its mesh.
-void MainCanvas::removeBuildingAt(int32_t, int32_t) {}
+void MainCanvas::removeBuildingAt(int32_t my, int32_t mx) { removeBuildingRecord(my, mx); }
