@@ -153,6 +153,8 @@ void MainCanvas::developRoad() {
         const int32_t vy = RoadExtend::m_vy[w], vx = RoadExtend::m_vx[w];
         const int32_t ahead = getMapTyp(y + vy, x + vx);
         if (ahead == Map::kStation || ahead == Map::kRailway) continue;
+        // The town does not grow over the company's land or buildings.
+        if (ahead == Map::kCompanyLand || isOwner(y + vy, x + vx)) continue;
         if (RND_get(32) != 0) continue;
         int32_t sy = 0, sx = 0;
         if (!m_roadLinks.stBuildMesh || !m_roadLinks.stBuildMesh(RoadExtend::m_sb[w], &sy, &sx)) continue;

@@ -410,6 +410,22 @@ TEST_F(Roads, RoadsGrowAsFarAsTheLandValueReaches) {
     EXPECT_EQ(RoadExtend::count(), 1) << "only the blocked work is left";
 }
 
+TEST_F(Roads, GrowingRoadsStopAtCompanyLand) {
+    mc.m_roadLinks.stBuildMesh = buildingAt8_8;
+    mc.setMapTyp(8, 8, Map::kStation);
+    mc.setMapTyp(9, 8, Map::kRailway);
+    mc.setMapTyp(5, 8, Map::kCompanyLand);  // bought by the player, in the way of the southern work
+    for (int32_t by = 0; by < 2; ++by)
+        for (int32_t bx = 0; bx < 2; ++bx)
+            mc.setMapVal_byx(by, bx, 40);
+    RoadExtend::addStBuild(3, 8, 8);
+    for (int32_t h = 0; h < 6000; ++h)
+        mc.developRoad();
+    EXPECT_EQ(mc.getMapTyp(5, 8), Map::kCompanyLand) << "the company's land is never paved";
+    EXPECT_TRUE(RoadMap::isRoad(6, 8)) << "the road grows up to it";
+    EXPECT_FALSE(RoadMap::isRoad(4, 8));
+}
+
 TEST_F(Roads, LoadedTablesAreCheckedBeforeUse) {
     threeCrossings();
     const int32_t a = at(5, 2), b = at(5, 6);
