@@ -187,7 +187,8 @@ bool Train::setRail(int32_t n, int32_t z, int32_t y, int32_t x, int32_t w, int32
             p.clear();
             return false;
         }
-        const int32_t prev = r ^ Rail::kRev;
+        // Followed backwards, the rail behind is already in the train's sense.
+        const int32_t prev = r;
         for (const PathSeg& g : back)
             if ((g.ref & Rail::kMask) == (prev & Rail::kMask)) {
                 p.clear();

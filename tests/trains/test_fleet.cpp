@@ -98,7 +98,7 @@ TEST_F(Fleet, PlacingChargesOnlyOnSuccessAndHoldsEverySection) {
     EXPECT_EQ(Heisoku::m_ti[Rail::m_iHS[b]], ti);
     Train::syncCars(ti);
     const int32_t last = Train::m_re[ti];
-    EXPECT_EQ(Train_rs::m_ari[last * 2 + 1] & Rail::kMask, a);
+    EXPECT_EQ(Train_rs::m_ari[last * 2 + 1], a | Rail::kRev);
     EXPECT_EQ(Train_rs::m_arp[last * 2 + 1], int64_t{1300 - (1700 + 99 - 598)} * kUm);
     // A second train on a held section is refused.
     const int32_t t2 = buy(0, 1);
