@@ -31,9 +31,11 @@ namespace {
 inline size_t at(int32_t i) { return static_cast<size_t>(i); }
 
 struct Fast {
-    uint32_t ver = 0;
+    uint32_t ver = 0;   // of the wake-up entry
+    uint32_t bver = 0;  // of the bound entry
     uint8_t state = 0;  // 0 not queued, 1 looked at each sub-step, 2 carried forward
     int64_t syncAt = 0;
+    int64_t bAt = -1;   // time of the live bound entry
     TrainStep::Motion m;
 };
 
@@ -57,6 +59,8 @@ void ensureSize() {
 void markDirty(int32_t ti) {
     Fast& f = g_fast[at(ti)];
     ++f.ver;
+    ++f.bver;
+    f.bAt = -1;
     if (f.state != 1) {
         f.state = 1;
         g_dirty.push_back(ti);
@@ -91,17 +95,28 @@ bool defer(int32_t ti, int64_t now) {
     }
     Fast& f = g_fast[at(ti)];
     ++f.ver;
+    const bool wasQueued = f.state == 2;
     f.state = 2;
     f.syncAt = now;
     f.m = m;
     Train::m_iNextCount[at(ti)] = 0;
-    if (b < TrainStep::kNever) g_bound.push({now + b, ti, f.ver});
+    // A train woken early (its tail left a rail) mostly keeps its bound:
+    // the entry already in the queue stays valid.
+    const int64_t bAt = b < TrainStep::kNever ? now + b : -1;
+    if (!wasQueued || bAt != f.bAt) {
+        ++f.bver;
+        f.bAt = bAt;
+        if (bAt >= 0) g_bound.push({bAt, ti, f.bver});
+    }
     if (w < TrainStep::kNever) g_wake.push({now + w, ti, f.ver});
     return true;
 }
 
 bool live(const Entry& e) {
     return at(e.ti) < g_fast.size() && g_fast[at(e.ti)].ver == e.ver && g_fast[at(e.ti)].state == 2;
+}
+bool liveBound(const Entry& e) {
+    return at(e.ti) < g_fast.size() && g_fast[at(e.ti)].bver == e.ver && g_fast[at(e.ti)].state == 2;
 }
 
 void sortDirty() {
@@ -211,7 +226,7 @@ std::vector<int64_t> MainCanvas::advanceTrain_nextCount(int64_t ft) {
         if (zero) {
             ms = 0;
         } else {
-            while (!g_bound.empty() && !live(g_bound.top())) g_bound.pop();
+            while (!g_bound.empty() && !liveBound(g_bound.top())) g_bound.pop();
             if (!g_bound.empty()) ms = std::min(ms, std::max<int64_t>(0, g_bound.top().t - m_la[0]));
         }
         const int64_t dt = ms;
