@@ -16,12 +16,13 @@ void renewTrainSections() { Train::renewHeisoku(); }
 void takeOffTrainsOnRails(const std::vector<int32_t>& list) { Train::setNonPlacement_Rail(list); }
 }  // namespace
 
+// Links someone else has set (a test's stand-in, say) are left alone.
 void MainCanvas::initTrains() {
     m_bTrainsLinked = true;
-    m_accountLinks.sumTrainValue = &sumTrainValue;
-    m_accountLinks.resetTrainIncome = &resetTrainIncome;
-    Rail::links.renewHeisoku = &renewTrainSections;
-    Rail::links.setNonPlacementRail = &takeOffTrainsOnRails;
+    if (!m_accountLinks.sumTrainValue) m_accountLinks.sumTrainValue = &sumTrainValue;
+    if (!m_accountLinks.resetTrainIncome) m_accountLinks.resetTrainIncome = &resetTrainIncome;
+    if (!Rail::links.renewHeisoku) Rail::links.renewHeisoku = &renewTrainSections;
+    if (!Rail::links.setNonPlacementRail) Rail::links.setNonPlacementRail = &takeOffTrainsOnRails;
     using Obs = void (*)(const Rail::Change&);
     for (const auto& o : Rail::observers)
         if (const Obs* f = o.target<Obs>(); f && *f == &trainsFollowRailChange) return;
