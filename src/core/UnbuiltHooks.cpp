@@ -49,9 +49,5 @@ void MainCanvas::distributeTimeScale(int32_t) {}
 bool MainCanvas::loadGame(bool, bool) { return false; }
 bool MainCanvas::saveGameLocal() { return false; }
 void MainCanvas::createGroundResources() {}
-void MainCanvas::advanceCars(int64_t) {}
 void MainCanvas::moveDrivenCar(int64_t) {}
-void MainCanvas::renewDestination(bool) {}
-void MainCanvas::depart() {}
 
-int32_t MainCanvas::reportTravelers() { return 0; }
