@@ -64,6 +64,7 @@ protected:
         mc.m_swa[7] = 10;
         mc.setMeshSize(meshDm);
         ASSERT_TRUE(mc.setMapSize(meshes, meshes));
+        mc.m_bEmptyLand = true;  // bare land: the tests place what they need
         mc.createMap(Sub::m_iBY, Sub::m_iBX);
         mc.setFund(1000000000000);
         Map::m_rfy = Map::m_rfx = 0;
