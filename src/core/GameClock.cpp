@@ -4,6 +4,7 @@
 
 #include "core/Sub.h"
 #include "runtime/Calendar.h"
+#include "trains/Train.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -143,4 +144,10 @@ bool MainCanvas::putDT() {
     m_iBeforeMonth = month;
     m_iBeforeYear = year;
     return termClosed;
+}
+
+// Walking times, road speeds and train motion all scale with this factor.
+void MainCanvas::distributeTimeScale(int32_t timesc) {
+    setPassengerTimeScale(timesc);
+    Train::m_timesc = timesc;
 }

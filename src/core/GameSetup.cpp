@@ -6,6 +6,8 @@
 #include "land/Crossing.h"
 #include "land/Map.h"
 #include "land/RoadExtend.h"
+#include "trains/Train.h"
+#include "trains/TrainQueue.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
@@ -99,6 +101,9 @@ void MainCanvas::startGame_main1() {
 
 void MainCanvas::startGame_main2() {
     initTimeScale();
+    initTrains();
+    TrainQueue::reset();
+    setPassengerLimits();
     Crossing::setRoadCrossingAll();
     putDT();
     // A scenario stage runs unattended up to April 1, one game day per frame.
@@ -163,4 +168,8 @@ void MainCanvas::clearGameTables() {
     clearRailTables();
     clearStationTables();
     RoadExtend::init();
+    Train::init();
+    TrainQueue::reset();
+    clearPassengerTables();
+    linkPassengers();
 }

@@ -43,9 +43,8 @@ bool MainCanvas::wm_destroy() {
     }
 }
 
-// Model: no tables, no saved game, no trains, travelers or towns yet. The
-// trains' step is the one that moves the clock.
-void MainCanvas::distributeTimeScale(int32_t) {}
+// Model: the save image, the 3D ground resources and the drive mode are not
+// built yet.
 bool MainCanvas::loadGame(bool, bool) { return false; }
 bool MainCanvas::saveGameLocal() { return false; }
 void MainCanvas::createGroundResources() {}

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/MainCanvas.h"
+#include "stations/TrainLinks.h"
 #include "land/Building.h"
 #include "land/Crossing.h"
 #include "land/Map.h"
@@ -53,6 +54,7 @@ void MainCanvas::linkStations() {
     m_accountLinks.sumStationValue = &sumStationValue;
     m_accountLinks.rollStationCounts = &rollStationCounts;
     m_roadLinks.stBuildMesh = &stBuildMesh;
+    linkTrainsToPlatforms();
 }
 
 void MainCanvas::clearStationTables() {
