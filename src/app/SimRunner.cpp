@@ -173,16 +173,13 @@ void reportLine(std::ostream& out, const char* head, MainCanvas& mc, int64_t far
 }  // namespace
 
 int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
-    if (!o.loadDir.empty() || !o.saveDir.empty()) {
-        err << "zelvor-sim: saving and loading are not available in this build\n";
-        return 1;
-    }
     if (!o.network.empty()) {
         err << "zelvor-sim: test networks are not available in this build\n";
         return 1;
     }
 
     HeadlessPlatform platform;
+    if (!o.loadDir.empty()) platform.setSaveDir(o.loadDir);
     platform.useVirtualClock(true);
     platform.setQuiet(true);
     MainCanvas mc(platform);
@@ -202,6 +199,9 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     while (mc.m_iState < 2) tick();
     if (o.seed) mc.m_rnd.type = *o.seed;
 
+    if (!o.loadDir.empty()) {
+        mc.m_bStartContinue = true;
+    } else {
     mc.m_sba[6] = static_cast<int8_t>(o.mode == SimOptions::Mode::Scenario ? o.stage : 0);
     mc.m_sba[17] = static_cast<int8_t>(o.mode == SimOptions::Mode::Scenario ? 6 : o.scale);
     if (!mc.prepareNewGame(o.mode == SimOptions::Mode::Scenario ? 100 : o.mesh,
@@ -210,10 +210,15 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         return 1;
     }
     mc.m_bStartContinue = false;
+    }
     mc.m_iState = 14;
     for (int guard = 0; mc.m_iState == 14 && guard < 1000; ++guard) tick();
     if (mc.m_iState != 15) {
-        err << "zelvor-sim: the game did not start\n";
+        if (!o.loadDir.empty())
+            err << "zelvor-sim: the saved game in " << o.loadDir << " could not be loaded: "
+                << (mc.m_sSaveError.empty() ? "no saved game" : mc.m_sSaveError) << "\n";
+        else
+            err << "zelvor-sim: the game did not start\n";
         return 1;
     }
     mc.m_sba[3] = static_cast<int8_t>(o.speed);
@@ -242,5 +247,16 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     std::snprintf(b, sizeof b, "done game_days=%.3f real_s=%.3f days_per_s=%.1f", gameDays, realS,
                   realS > 0 ? gameDays / realS : 0.0);
     out << b << "\n";
+    if (!o.saveDir.empty()) {
+        platform.setSaveDir(o.saveDir);
+        const auto s0 = std::chrono::steady_clock::now();
+        if (!mc.saveGame(false)) {
+            err << "zelvor-sim: the game could not be saved in " << o.saveDir << ": " << mc.m_sSaveError << "\n";
+            return 1;
+        }
+        std::snprintf(b, sizeof b, "saved bytes=%d save_s=%.3f", mc.m_iFileSize,
+                      std::chrono::duration<double>(std::chrono::steady_clock::now() - s0).count());
+        out << b << "\n";
+    }
     return 0;
 }

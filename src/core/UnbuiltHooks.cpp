@@ -45,8 +45,6 @@ bool MainCanvas::wm_destroy() {
 
 // Model: the save image, the 3D ground resources and the drive mode are not
 // built yet.
-bool MainCanvas::loadGame(bool, bool) { return false; }
-bool MainCanvas::saveGameLocal() { return false; }
 void MainCanvas::createGroundResources() {}
 void MainCanvas::moveDrivenCar(int64_t) {}
 

@@ -24,7 +24,9 @@ namespace {
 constexpr int32_t kTownBuildings = 288;
 constexpr int32_t kForestTile = 128;
 
-int32_t sign(int32_t v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+int32_t sign(int32_t v) {
+    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
 
 // A point of a road being laid, in R coordinates, and its heading.
 struct RoadHead {
@@ -32,13 +34,13 @@ struct RoadHead {
 };
 
 class WorldGen {
-public:
+  public:
     explicit WorldGen(MainCanvas& mc)
         : mc(mc), my(mc.m_swa[0]), mx(mc.m_swa[1]), ms(mc.m_swa[6]), L(9 - mc.m_sba[17]) {}
 
     void run();
 
-private:
+  private:
     MainCanvas& mc;
     const int32_t my, mx, ms, L;
 
@@ -66,7 +68,9 @@ private:
     void createMap_extendRoadC_main(RoadHead h);
 
     void createMap_building(int32_t cy, int32_t cx);
-    void placeBuilding(int32_t y, int32_t x, int32_t t) { mc.constructBuilding_main(y, x, t, -1, mc.m_iIdx++); }
+    void placeBuilding(int32_t y, int32_t x, int32_t t) {
+        mc.constructBuilding_main(y, x, t, -1, mc.m_iIdx++);
+    }
 };
 
 void WorldGen::run() {
@@ -97,7 +101,8 @@ void WorldGen::run() {
 
     // 6, 7. Branch roads and quadrant networks give the eight building spots.
     int32_t qy[8], qx[8];
-    for (int32_t k = 0; k < 4; ++k) createMap_extendRoadP(P, 4 * k, &qy[k], &qx[k]);
+    for (int32_t k = 0; k < 4; ++k)
+        createMap_extendRoadP(P, 4 * k, &qy[k], &qx[k]);
     createMap_extendRoadC(my / 4, my / 8, mx / 4, mx / 8, &qy[4], &qx[4]);
     createMap_extendRoadC(my / 4, 5 * my / 8, mx / 4, mx / 8, &qy[5], &qx[5]);
     createMap_extendRoadC(my / 4, my / 8, mx / 4, 5 * mx / 8, &qy[6], &qx[6]);
@@ -108,7 +113,8 @@ void WorldGen::run() {
     Building::resize(kTownBuildings);
     createMap_building(cy, cx);
     createMap_building(cy, cx);
-    for (int32_t k = 0; k < 8; ++k) createMap_building(qy[k], qx[k]);
+    for (int32_t k = 0; k < 8; ++k)
+        createMap_building(qy[k], qx[k]);
     showProgress();
     // A map always has room for them along its roads; the bound only keeps
     // a map without any road from spinning for ever.
@@ -126,7 +132,8 @@ void WorldGen::run() {
 void WorldGen::createMap_hayashi(int32_t sy, int32_t sx) {
     const int32_t y0 = sy + rnd(124), x0 = sx + rnd(124);
     for (int32_t y = y0; y < y0 + 5; ++y)
-        for (int32_t x = x0; x < x0 + 5; ++x) mc.setMapTyp(y, x, Map::kForest);
+        for (int32_t x = x0; x < x0 + 5; ++x)
+            mc.setMapTyp(y, x, Map::kForest);
     growForest(sy, sx, 128);
     for (int32_t k = 0; k < 8; ++k) {
         const int32_t y = sy + rnd(kForestTile), x = sx + rnd(kForestTile);
@@ -280,15 +287,16 @@ void WorldGen::createMap_building(int32_t cy, int32_t cx) {
     }
 }
 
-}  // namespace
+} // namespace
 
 void MainCanvas::createMap(int32_t by, int32_t bx) {
     // A new world starts with clean accounts, whatever the last game left.
     resetAccounts();
-    setFund(10000000);  // game setup sets the real starting funds
+    setFund(10000000); // game setup sets the real starting funds
     Block::init(by * bx);
     for (int32_t y = 0; y < by; ++y)
-        for (int32_t x = 0; x < bx; ++x) setMapVal_byx(y, x, 0);
+        for (int32_t x = 0; x < bx; ++x)
+            setMapVal_byx(y, x, 0);
     // The town of the last game goes with its land, in every mode, so that
     // no old record comes back as points or property after a save and load.
     Building::clear();

@@ -20,7 +20,7 @@
 namespace save {
 
 class Column {
-public:
+  public:
     virtual ~Column() = default;
     // Appends the record. False when a value does not fit the record's
     // element width (then nothing is appended); *bad gets its index.
@@ -33,9 +33,8 @@ public:
     virtual size_t stagedCount() const = 0;
 };
 
-template <class T>
-class VecColumn : public Column {
-public:
+template <class T> class VecColumn : public Column {
+  public:
     explicit VecColumn(std::vector<T>& live) : m_live(live) {}
     bool write(std::vector<uint8_t>& out, const RecordSpec& spec, size_t* bad) const override {
         for (size_t i = 0; i < m_live.size(); ++i)
@@ -63,14 +62,13 @@ public:
 
     std::vector<T> staged;
 
-private:
+  private:
     std::vector<T>& m_live;
 };
 
 // One of the fixed settings arrays: the record must hold exactly N values.
-template <class T, size_t N>
-class FixedColumn : public Column {
-public:
+template <class T, size_t N> class FixedColumn : public Column {
+  public:
     explicit FixedColumn(T* live) : m_live(live) {}
     bool write(std::vector<uint8_t>& out, const RecordSpec& spec, size_t*) const override {
         appendRecord(out, spec, N, [this](size_t i) { return static_cast<int64_t>(m_live[i]); });
@@ -81,35 +79,38 @@ public:
             *why = "it holds " + std::to_string(count) + " values instead of " + std::to_string(N);
             return false;
         }
-        for (size_t i = 0; i < N; ++i) staged[i] = static_cast<T>(element(data, width, i));
+        for (size_t i = 0; i < N; ++i)
+            staged[i] = static_cast<T>(element(data, width, i));
         return true;
     }
     void commit() override {
-        for (size_t i = 0; i < N; ++i) m_live[i] = staged[i];
+        for (size_t i = 0; i < N; ++i)
+            m_live[i] = staged[i];
     }
     size_t stagedCount() const override { return N; }
 
     std::array<T, N> staged{};
 
-private:
+  private:
     T* m_live;
 };
 
 // A large grid written run-length packed. Staging keeps the packed values;
 // unpack() turns them into the grid of the size the rest of the image
 // implies, and commit() installs that grid.
-template <class T>
-class PackedColumn : public Column {
-public:
+template <class T> class PackedColumn : public Column {
+  public:
     explicit PackedColumn(std::vector<T>& live) : m_live(live) {}
     bool write(std::vector<uint8_t>& out, const RecordSpec& spec, size_t*) const override {
         const std::vector<T> packed = pack(m_live);
-        appendRecord(out, spec, packed.size(), [&packed](size_t i) { return static_cast<int64_t>(packed[i]); });
+        appendRecord(out, spec, packed.size(),
+                     [&packed](size_t i) { return static_cast<int64_t>(packed[i]); });
         return true;
     }
     bool stage(const uint8_t* data, size_t count, int width, std::string*) override {
         packed.resize(count);
-        for (size_t i = 0; i < count; ++i) packed[i] = static_cast<T>(element(data, width, i));
+        for (size_t i = 0; i < count; ++i)
+            packed[i] = static_cast<T>(element(data, width, i));
         return true;
     }
     // False when the packed values are malformed or do not give exactly n.
@@ -126,7 +127,7 @@ public:
     std::vector<T> packed;
     std::vector<T> grid;
 
-private:
+  private:
     static std::vector<T> pack(const std::vector<T>& a) {
         if constexpr (sizeof(T) == 1)
             return KzJLib::compressSB(a);
@@ -142,4 +143,4 @@ private:
     std::vector<T>& m_live;
 };
 
-}  // namespace save
+} // namespace save

@@ -179,4 +179,4 @@ std::optional<std::vector<RecordView>> parseImage(const std::vector<uint8_t>& im
     return out;
 }
 
-}  // namespace save
+} // namespace save

@@ -27,8 +27,8 @@ int32_t recordIndex(const std::string& name);
 
 // One record found in an image: where its data lies in the image bytes.
 struct RecordView {
-    size_t offset = 0;  // of the first data byte
-    size_t bytes = 0;   // data length
+    size_t offset = 0; // of the first data byte
+    size_t bytes = 0;  // data length
     size_t count(int width) const { return bytes / static_cast<size_t>(width); }
 };
 
@@ -42,7 +42,8 @@ std::optional<std::vector<RecordView>> parseImage(const std::vector<uint8_t>& im
 inline int64_t element(const uint8_t* data, int width, size_t i) {
     const uint8_t* p = data + i * static_cast<size_t>(width);
     uint64_t v = 0;
-    for (int k = 0; k < width; ++k) v = (v << 8) | p[k];
+    for (int k = 0; k < width; ++k)
+        v = (v << 8) | p[k];
     const int shift = 64 - 8 * width;
     return static_cast<int64_t>(v << shift) >> shift;
 }
@@ -57,16 +58,19 @@ inline bool fitsWidth(int64_t v, int width) {
 // Appends one record: name, 0, length, then the elements from get(i).
 template <class Get>
 void appendRecord(std::vector<uint8_t>& out, const RecordSpec& spec, size_t count, Get&& get) {
-    for (const char* c = spec.name; *c; ++c) out.push_back(static_cast<uint8_t>(*c));
+    for (const char* c = spec.name; *c; ++c)
+        out.push_back(static_cast<uint8_t>(*c));
     out.push_back(0);
     const uint32_t len = static_cast<uint32_t>(count * static_cast<size_t>(spec.width));
-    for (int k = 3; k >= 0; --k) out.push_back(static_cast<uint8_t>(len >> (8 * k)));
+    for (int k = 3; k >= 0; --k)
+        out.push_back(static_cast<uint8_t>(len >> (8 * k)));
     const size_t at = out.size();
     out.resize(at + len);
     uint8_t* p = out.data() + at;
     for (size_t i = 0; i < count; ++i) {
         const uint64_t v = static_cast<uint64_t>(static_cast<int64_t>(get(i)));
-        for (int k = spec.width - 1; k >= 0; --k) *p++ = static_cast<uint8_t>(v >> (8 * k));
+        for (int k = spec.width - 1; k >= 0; --k)
+            *p++ = static_cast<uint8_t>(v >> (8 * k));
     }
 }
 
@@ -76,4 +80,4 @@ inline size_t recordLength(const RecordSpec& spec, size_t dataBytes) {
     return std::char_traits<char>::length(spec.name) + 1 + 4 + dataBytes;
 }
 
-}  // namespace save
+} // namespace save

@@ -18,7 +18,7 @@
 namespace {
 
 class WorldGenTest : public ::testing::Test {
-protected:
+  protected:
     MemoryPlatform platform;
     MainCanvas mc{platform};
 
@@ -41,7 +41,8 @@ protected:
     }
     static int count(int32_t lo, int32_t hi) {
         int n = 0;
-        for (int8_t t : Map::m_aTyp) n += t >= lo && t <= hi;
+        for (int8_t t : Map::m_aTyp)
+            n += t >= lo && t <= hi;
         return n;
     }
 };
@@ -65,12 +66,12 @@ TEST_F(WorldGenTest, FreeMapHasTheTownItsRoadsAndForest) {
     }
     // Points of every building are in the blocks.
     int64_t hp = 0, op = 0;
-    for (int32_t b = 0; b < Block::size(); ++b) hp += Block::getHP(b), op += Block::getOP(b);
+    for (int32_t b = 0; b < Block::size(); ++b)
+        hp += Block::getHP(b), op += Block::getOP(b);
     int64_t wantH = 0, wantO = 0;
     for (int32_t i = 0; i < 288; ++i)
-        (Map::isHouse(Building::m_type[i]) ? wantH : wantO) += Map::isHouse(Building::m_type[i])
-                                                                   ? Building::m_type[i] - 24
-                                                                   : Building::m_type[i] - 36;
+        (Map::isHouse(Building::m_type[i]) ? wantH : wantO) +=
+            Map::isHouse(Building::m_type[i]) ? Building::m_type[i] - 24 : Building::m_type[i] - 36;
     EXPECT_EQ(hp, wantH);
     EXPECT_EQ(op, wantO);
 
@@ -139,14 +140,16 @@ TEST_F(WorldGenTest, ScenarioLaysTheStarterLine) {
     EXPECT_EQ(yards, 1);
     ASSERT_EQ(centres.size(), 5u);
     std::sort(centres.begin(), centres.end());
-    for (size_t k = 1; k < centres.size(); ++k) EXPECT_EQ(centres[k] - centres[k - 1], 2500);
+    for (size_t k = 1; k < centres.size(); ++k)
+        EXPECT_EQ(centres[k] - centres[k - 1], 2500);
     FoBuild::table().forEachValid([](int32_t i) {
         if (FoBuild::isYard(i)) return;
-        for (int s = 0; s < 144; ++s) ASSERT_EQ(Form::getDD(FoBuild::m_fo[i], s), 2);
+        for (int s = 0; s < 144; ++s)
+            ASSERT_EQ(Form::getDD(FoBuild::m_fo[i], s), 2);
     });
     EXPECT_EQ(StBuild::count(), 2);
     ASSERT_EQ(Train::count(), 1);
     EXPECT_TRUE(Train::isArrange(Train::toIndex(0)));
 }
 
-}  // namespace
+} // namespace

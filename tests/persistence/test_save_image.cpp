@@ -1,0 +1,390 @@
+// The save image: its bytes, a round trip through a fresh start, the refusal
+// of damaged images without touching the running game, the settings probe,
+// a failed save, and the stat record with the remembered password.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "core/MainCanvas.h"
+#include "core/Sub.h"
+#include "land/Building.h"
+#include "land/Map.h"
+#include "persistence/SaveImage.h"
+#include "platform/MemoryPlatform.h"
+#include "trains/Train.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// One record of an image, for building damaged copies.
+struct Rec {
+    std::string name;
+    Bytes data;
+};
+
+std::vector<Rec> split(const Bytes& image) {
+    std::string why;
+    auto views = save::parseImage(image, save::kRecordCount, &why);
+    EXPECT_TRUE(views) << why;
+    std::vector<Rec> out;
+    for (size_t i = 0; views && i < views->size(); ++i) {
+        const auto& v = (*views)[i];
+        out.push_back(
+            {save::kRecords[i].name, Bytes(image.begin() + v.offset, image.begin() + v.offset + v.bytes)});
+    }
+    return out;
+}
+
+Bytes join(const std::vector<Rec>& recs) {
+    Bytes out;
+    for (const Rec& r : recs) {
+        out.insert(out.end(), r.name.begin(), r.name.end());
+        out.push_back(0);
+        const uint32_t n = static_cast<uint32_t>(r.data.size());
+        for (int k = 3; k >= 0; --k)
+            out.push_back(static_cast<uint8_t>(n >> (8 * k)));
+        out.insert(out.end(), r.data.begin(), r.data.end());
+    }
+    return out;
+}
+
+void putBE(Bytes& d, size_t i, int width, int64_t v) {
+    for (int k = 0; k < width; ++k)
+        d[i * width + k] = static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * (width - 1 - k)));
+}
+
+class SaveImageTest : public ::testing::Test {
+  public:
+    MemoryPlatform platform;
+    MainCanvas mc{platform};
+
+    void SetUp() override {
+        mc._wm_size(432, 768);
+        for (int i = 0; i < 10 && mc.m_iState < 2; ++i)
+            tick();
+        ASSERT_EQ(mc.m_iState, 2);
+    }
+    void tick() {
+        platform.advance(16);
+        mc.wm_timer();
+        if (mc.m_bWaitingPaint || mc.m_bRepaint)
+            if (mc.beginPaint()) mc.endPaint();
+    }
+    void start(int32_t stage, int32_t map, bool empty, int32_t seed) {
+        mc.m_sba[6] = static_cast<int8_t>(stage);
+        mc.m_sba[17] = 6;
+        mc.m_rnd.type = seed;
+        ASSERT_TRUE(mc.prepareNewGame(100, map, empty));
+        mc.m_bStartContinue = false;
+        mc.m_iState = 14;
+        for (int i = 0; i < 10 && mc.m_iState == 14; ++i)
+            tick();
+        ASSERT_EQ(mc.m_iState, 15);
+    }
+    // Continues the saved game the way the title menu does.
+    bool continueSaved() {
+        mc.m_bStartContinue = true;
+        mc.m_iState = 14;
+        for (int i = 0; i < 10 && mc.m_iState == 14; ++i)
+            tick();
+        return mc.m_iState == 15;
+    }
+    // Whole game hours, in the same steps whatever came before.
+    void runHours(int n) {
+        for (int i = 0; i < n; ++i)
+            mc.nextFrame(3600000, true);
+    }
+    Bytes image() {
+        Bytes out;
+        std::string why;
+        EXPECT_TRUE(mc.writeSaveImage(out, &why)) << why;
+        return out;
+    }
+    Bytes& file(const char* name) { return platform.files[{Platform::Area::Save, name}]; }
+};
+
+TEST_F(SaveImageTest, RecordsAreNamedBigEndianArrays) {
+    start(0, 256, true, 1);
+    mc.m_la[19] = -1;
+    const Bytes img = image();
+    const uint8_t head[] = {0x6D, 0x5F, 0x73, 0x62, 0x61, 0x2E, 0x62,
+                            0x69, 0x6E, 0x00, 0x00, 0x00, 0x00, 0x18};
+    ASSERT_GT(img.size(), sizeof head + 24);
+    EXPECT_EQ(0, std::memcmp(img.data(), head, sizeof head));
+    const auto recs = split(img);
+    ASSERT_EQ(recs.size(), 121u);
+    ASSERT_EQ(recs[3].data.size(), 160u);
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(recs[3].data[19 * 8 + k], 0xFF);
+    // A rice-field map packs to the value twice and its repeat counts.
+    EXPECT_LT(recs[4].data.size(), 1200u);
+}
+
+// Saves after some hours, runs on, then continues the save in between other
+// worlds: the arrays are the saved ones. With runOn, it runs on from there
+// with both generators in the same state and must reach the same state. A
+// continued game starts its day, month and term counters afresh (that is
+// what every start does), so those are left out after the run.
+void roundTrip(SaveImageTest* t, int32_t stage, int32_t seed, bool runOn);
+
+TEST_F(SaveImageTest, ALoadedGameIsTheSavedOne) {
+    roundTrip(this, 1, 4242, false);
+}
+
+// Not yet: loaded trains have no path along the track (it is rebuilt from
+// nothing), and travellers and road cars keep their state as of a time that
+// is not saved, so a loaded game runs on differently.
+TEST_F(SaveImageTest, DISABLED_ALoadedGameRunsOnAlike) {
+    roundTrip(this, 1, 4242, true);
+}
+
+TEST_F(SaveImageTest, DamagedImagesAreRefusedAndChangeNothing) {
+    start(1, 256, false, 99);
+    runHours(5);
+    const Bytes good = image();
+    const auto recs = split(good);
+    auto idx = [](const char* n) { return static_cast<size_t>(save::recordIndex(n)); };
+
+    struct Case {
+        const char* what;
+        std::function<Bytes()> make;
+    };
+    const std::vector<Case> cases = {
+        {"empty", [] { return Bytes{}; }},
+        {"cut in a name", [&] { return Bytes(good.begin(), good.begin() + 5); }},
+        {"cut in the last record", [&] { return Bytes(good.begin(), good.end() - 1); }},
+        {"cut after record 60",
+         [&] {
+             return join({recs.begin(), recs.begin() + 60});
+         }},
+        {"a byte too many",
+         [&] {
+             Bytes b = good;
+             b.push_back(0);
+             return b;
+         }},
+        {"records swapped",
+         [&] {
+             auto r = recs;
+             std::swap(r[11], r[14]);
+             return join(r);
+         }},
+        {"length not whole elements",
+         [&] {
+             auto r = recs;
+             r[idx("Rail-m_iFY.bin")].data.push_back(0);
+             return join(r);
+         }},
+        {"negative length",
+         [&] {
+             Bytes b = good;
+             b[10] = 0x80;
+             return b;
+         }},
+        {"settings too short",
+         [&] {
+             auto r = recs;
+             r[0].data.pop_back();
+             return join(r);
+         }},
+        {"no game marked",
+         [&] {
+             auto r = recs;
+             r[0].data[0] = 0;
+             return join(r);
+         }},
+        {"map size not offered",
+         [&] {
+             auto r = recs;
+             putBE(r[1].data, 0, 2, 300);
+             return join(r);
+         }},
+        {"huge map",
+         [&] {
+             auto r = recs;
+             putBE(r[1].data, 1, 2, 30000);
+             return join(r);
+         }},
+        {"mesh size 0",
+         [&] {
+             auto r = recs;
+             putBE(r[1].data, 6, 2, 0);
+             return join(r);
+         }},
+        {"map grid of another size",
+         [&] {
+             auto r = recs;
+             r[4].data.resize(r[4].data.size() - 1);
+             return join(r);
+         }},
+        {"map type 99",
+         [&] {
+             auto r = recs;
+             r[4].data[0] = 99;
+             return join(r);
+         }},
+        {"rail columns disagree",
+         [&] {
+             auto r = recs;
+             auto& d = r[idx("Rail-m_iHS.bin")].data;
+             d.resize(d.size() - 2);
+             return join(r);
+         }},
+        {"rail table over its cap",
+         [&] {
+             auto r = recs;
+             for (size_t i = idx("Rail-m_typ.bin"); i <= idx("Rail-m_iSE.bin"); ++i)
+                 r[i].data.resize(16385 * save::kRecords[i].width, 0);
+             return join(r);
+         }},
+        {"building off the map",
+         [&] {
+             auto r = recs;
+             putBE(r[idx("Building-m_my.bin")].data, 0, 2, 5000);
+             return join(r);
+         }},
+        {"property of no building",
+         [&] {
+             auto r = recs;
+             r[idx("Property-m_bi.bin")].data = {0x10, 0x00};
+             return join(r);
+         }},
+        {"car chain in a ring",
+         [&] {
+             auto r = recs;
+             putBE(r[idx("Train_rs-m_ac.bin")].data, 1, 2,
+                   Train::m_rs[0]); // the last car leads back to the first
+             return join(r);
+         }},
+        {"segment names a missing section",
+         [&] {
+             auto r = recs;
+             putBE(r[idx("Rail-m_iHS.bin")].data, 0, 2, 30000);
+             return join(r);
+         }},
+        {"journey of a traveller missing",
+         [&] {
+             auto r = recs;
+             r[idx("Traveler-m_swDI.bin")].data = {0x12, 0x34};
+             for (const char* n : {"Traveler-m_sbDTI.bin", "Traveler-m_sbTRI.bin"})
+                 r[idx(n)].data = {0};
+             r[idx("Traveler-m_sdwFT.bin")].data = {0, 0, 0, 0};
+             r[idx("Traveler-m_swNP.bin")].data = {0, 1};
+             return join(r);
+         }},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        EXPECT_FALSE(mc.applySaveImage(c.make(), &why)) << c.what;
+        EXPECT_FALSE(why.empty()) << c.what;
+        ASSERT_EQ(image(), good) << c.what << ": the running game changed";
+    }
+
+    // Through the files: the player is told, the file is left as it is.
+    file("savedata_0.bin") = Bytes(63, 0);
+    file("savedata_0.bin")[0] = 1;
+    file("savedata_256.bin") = Bytes(good.begin(), good.end() - 3);
+    const Bytes before = file("savedata_256.bin");
+    mc.m_sba[0] = 2;
+    EXPECT_FALSE(continueSaved());
+    EXPECT_EQ(file("savedata_256.bin"), before);
+    EXPECT_NE(mc.m_sSaveError.find("ends inside"), std::string::npos) << mc.m_sSaveError;
+}
+
+TEST_F(SaveImageTest, TheProbeReadsOnlyTheSettings) {
+    start(0, 256, true, 3);
+    mc.m_sba[20] = 4;
+    mc.m_sba[3] = 99; // out of range in the file: brought back to 1..16
+    ASSERT_TRUE(mc.saveGame(false));
+    // A damaged rest does not matter to the probe.
+    file("savedata_256.bin").resize(200);
+    std::memset(mc.m_sba, 0, sizeof mc.m_sba);
+    EXPECT_FALSE(mc.loadGame(false, false));
+    EXPECT_EQ(mc.m_sba[0], 2);
+    EXPECT_EQ(mc.m_sba[20], 4);
+    EXPECT_EQ(mc.m_sba[3], 16);
+
+    platform.files.clear();
+    std::memset(mc.m_sba, 0, sizeof mc.m_sba);
+    EXPECT_FALSE(mc.loadGame(false, false));
+    EXPECT_EQ(mc.m_sba[0], 0);
+}
+
+TEST_F(SaveImageTest, AFailedSaveKeepsTheLastGoodOne) {
+    start(0, 256, false, 5);
+    ASSERT_TRUE(mc.saveGame(false));
+    const Bytes good = file("savedata_256.bin");
+    runHours(3);
+    platform.failWrites = true;
+    EXPECT_FALSE(mc.saveGame(false));
+    EXPECT_EQ(file("savedata_256.bin"), good);
+    EXPECT_FALSE(mc.m_sSaveError.empty());
+    EXPECT_TRUE(mc.msgWaitingConfirm());
+}
+
+TEST_F(SaveImageTest, ThePasswordIsRememberedOnlyInTheCredentialStore) {
+    start(0, 256, true, 6);
+    const char id[] = "player7", pw[] = "s3cret";
+    for (bool store : {true, false}) {
+        SCOPED_TRACE(store ? "with a credential store" : "without one");
+        platform.secretStoreAvailable = store;
+        platform.secrets.clear();
+        std::memset(mc.LoginID, 0, 15);
+        std::memset(mc.LoginPass, 0, 15);
+        std::memcpy(mc.LoginID, id, sizeof id - 1);
+        std::memcpy(mc.LoginPass, pw, sizeof pw - 1);
+        ASSERT_TRUE(mc.saveGame(false));
+        const Bytes& stat = file("savedata_0.bin");
+        ASSERT_EQ(stat.size(), 63u);
+        EXPECT_EQ(stat[0], 1);
+        EXPECT_EQ(0, std::memcmp(stat.data() + 1, id, sizeof id - 1));
+        for (size_t i = 16; i < 63; ++i)
+            ASSERT_EQ(stat[i], 0) << "byte " << i;
+
+        std::memset(mc.LoginID, 0, 15);
+        std::memset(mc.LoginPass, 0, 15);
+        ASSERT_TRUE(mc.loadStat());
+        EXPECT_EQ(0, std::memcmp(mc.LoginID, id, sizeof id - 1));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(mc.LoginPass),
+                              strnlen(reinterpret_cast<const char*>(mc.LoginPass), 15)),
+                  store ? pw : "");
+    }
+    // A record written with the password in it is still read.
+    Bytes& stat = file("savedata_0.bin");
+    std::memcpy(stat.data() + 16, "old", 3);
+    ASSERT_TRUE(mc.loadStat());
+    EXPECT_EQ(0, std::memcmp(mc.LoginPass, "old", 4));
+}
+
+void roundTrip(SaveImageTest* t, int32_t stage, int32_t seed, bool runOn) {
+    MainCanvas& mc = t->mc;
+    t->start(stage, 256, false, seed);
+    t->runHours(30);
+    const RandomGen rng = mc.m_rnd, perm = Sub::s_rnd;
+    ASSERT_TRUE(mc.saveGame(false)) << mc.m_sSaveError;
+    const Bytes saved = t->file("savedata_256.bin");
+    EXPECT_EQ(t->image(), saved);
+    t->runHours(40);
+    const Bytes later = t->image();
+
+    t->start(0, 512, false, 7);
+    ASSERT_TRUE(t->continueSaved()) << mc.m_sSaveError;
+    const auto a = split(saved), b = split(t->image());
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        EXPECT_TRUE(a[i].data == b[i].data) << a[i].name;
+    if (!runOn) return;
+
+    mc.m_rnd = rng;
+    Sub::s_rnd = perm;
+    t->runHours(40);
+    const auto c = split(later), d = split(t->image());
+    for (size_t i = 0; i < c.size(); ++i)
+        if (c[i].name != "m_sdwa.bin") {
+            EXPECT_TRUE(c[i].data == d[i].data) << c[i].name << " differs after running on";
+        }
+}
+
+} // namespace
