@@ -50,6 +50,13 @@ public:
     static int32_t getTI(int32_t n, int32_t dti) {
         return isValid(n) && dti >= 0 && dti < kTransfers ? m_swaT[static_cast<size_t>(n) * kTransfers + dti] : -1;
     }
+    // getTI without the table's general validity test, for the per-step
+    // paths: the same answer from the columns directly.
+    static int32_t getTIFast(int32_t n, int32_t dti) {
+        const size_t a = static_cast<size_t>(n) * kTransfers;
+        if (n < 0 || dti < 0 || dti >= kTransfers || a + kTransfers > m_swaT.size() || m_swaT[a] < 0) return -1;
+        return m_swaT[a + static_cast<size_t>(dti)];
+    }
     static int32_t getTIEnd(int32_t n);
     static int32_t countTI(int32_t n);
     static bool isEndTransfer(int32_t n, int32_t dti) { return getTI(n, dti) < 0; }

@@ -82,6 +82,12 @@ public:
         const int32_t r = getRI(n, tri);
         return isTrain(n) && r >= 0 ? r - kStationLeg : -1;
     }
+    // The kind and a route leg's time read straight from the columns (the
+    // same answers as getTyp and getScheduledSpeedRoute), for per-step paths.
+    static int32_t kindFast(int32_t n) {
+        return n >= 0 && static_cast<size_t>(n) < m_typ.size() ? m_typ[static_cast<size_t>(n)] : -1;
+    }
+    static int32_t legTimeFast(int32_t n, int32_t tri);
     static int32_t getTypeStart(int32_t n);
     static int32_t getTypeEnd(int32_t n);
     static std::vector<int32_t> getRYX(int32_t n, int32_t tri, int64_t ms);

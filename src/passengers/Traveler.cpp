@@ -63,9 +63,9 @@ void dropRider(int32_t ti, int32_t n) {
     }
 }
 
-int32_t transferOf(int32_t n) { return Destination::getTI(Traveler::m_swDI[n], Traveler::m_sbDTI[n]); }
+int32_t transferOf(int32_t n) { return Destination::getTIFast(Traveler::m_swDI[n], Traveler::m_sbDTI[n]); }
 
-bool inTrain(int32_t n) { return Transfer::isTrain(transferOf(n)); }
+bool inTrain(int32_t n) { return Transfer::kindFast(transferOf(n)) == Transfer::kTrain; }
 
 // The station of the unit's current entry in its train transfer.
 int32_t stationOf(int32_t n) { return Transfer::getStation(transferOf(n), Traveler::m_sbTRI[n]); }
@@ -209,11 +209,11 @@ void Traveler::schedule(int32_t n) {
     ++m_uGen[n];
     if (s_plain || !isValid(n)) return;
     const int32_t tn = transferOf(n);
-    if (Transfer::isTrain(tn)) {
+    if (Transfer::kindFast(tn) == Transfer::kTrain) {
         if (m_sdwFT[n] >= 0) s_due.push({s_clock, n, m_uGen[n]});
         return;
     }
-    const int32_t lt = Transfer::getScheduledSpeedRoute(tn, m_sbTRI[n]);
+    const int32_t lt = Transfer::legTimeFast(tn, m_sbTRI[n]);
     const int64_t at = lt < 0 ? s_clock : m_lBase[n] + int64_t{lt} * 1000 - m_sdwFT[n];
     s_due.push({at, n, m_uGen[n]});
 }
@@ -223,7 +223,7 @@ void Traveler::schedule(int32_t n) {
 void Traveler::stepUnit(int32_t n, int64_t aft) {
     const int32_t di = m_swDI[n];
     int32_t tn = transferOf(n);
-    if (Transfer::isTrain(tn)) {
+    if (Transfer::kindFast(tn) == Transfer::kTrain) {
         if (m_sdwFT[n] >= 0) {
             Station::addWaitingRide(stationOf(n), n);
             m_sdwFT[n] = kWaiting;
@@ -233,17 +233,19 @@ void Traveler::stepUnit(int32_t n, int64_t aft) {
     }
     int64_t ft = m_sdwFT[n] + aft;
     for (;;) {
-        const int32_t lt = Transfer::getScheduledSpeedRoute(tn, m_sbTRI[n]);
+        const int32_t lt = Transfer::legTimeFast(tn, m_sbTRI[n]);
         if (lt >= 0) {
             if (ft < int64_t{lt} * 1000) break;
             ft -= int64_t{lt} * 1000;
             ++m_sbTRI[n];
-            if (m_sbTRI[n] < Transfer::kLegs && !Transfer::isEndRoute(tn, m_sbTRI[n])) continue;
+            if (m_sbTRI[n] < Transfer::kLegs &&
+                Transfer::m_swaR[static_cast<size_t>(tn) * Transfer::kLegs + static_cast<size_t>(m_sbTRI[n])] >= 0)
+                continue;
         }
         // The transfer is done: on to the next one, which starts next step.
         ++m_sbDTI[n];
         m_sbTRI[n] = 0;
-        if (m_sbDTI[n] >= Destination::kTransfers || Destination::isEndTransfer(di, m_sbDTI[n])) {
+        if (m_sbDTI[n] >= Destination::kTransfers || Destination::getTIFast(di, m_sbDTI[n]) < 0) {
             s_done.push_back(di);
             s_done.push_back(m_swNP[n]);
             remove(n);
@@ -271,16 +273,17 @@ const std::vector<int32_t>& Traveler::advance(int64_t aft) {
     while (!s_due.empty() && s_due.top().at <= end) {
         const Due d = s_due.top();
         s_due.pop();
-        if (isValid(d.n) && m_uGen[d.n] == d.gen) s_batch.push_back(d.n);
+        // A live entry's unit is valid: removing a unit moves its generation on.
+        if (static_cast<size_t>(d.n) < m_uGen.size() && m_uGen[d.n] == d.gen) s_batch.push_back(d.n);
     }
     std::sort(s_batch.begin(), s_batch.end(), std::greater<>());
     for (int32_t n : s_batch) {
-        if (!inTrain(n)) m_sdwFT[n] = getFT(n);
+        if (!inTrain(n)) m_sdwFT[n] = static_cast<int32_t>(m_sdwFT[n] + (s_clock - m_lBase[n]));
         stepUnit(n, aft);
     }
     s_clock = end;
     for (int32_t n : s_batch) {
-        if (!isValid(n)) continue;
+        if (m_swDI[n] < 0) continue;
         m_lBase[n] = end;
         schedule(n);
     }
