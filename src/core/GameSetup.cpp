@@ -112,7 +112,7 @@ void MainCanvas::startGame_main2() {
             const int64_t r = kNewGameClock - m_la[0];
             m_iIdx = static_cast<int32_t>(r / kDayMs - 32);
             const int32_t done = nextFrame(std::min(r, kDayMs), true);
-            repaint();
+            m_platform.paintNow();
             if (done <= 0) break;  // a stopped simulation must not hang the start
         }
         setFund(400000 - 300000 * int64_t{m_sba[6]});

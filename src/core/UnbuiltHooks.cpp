@@ -28,23 +28,21 @@ void MainCanvas::_wm_size(int32_t h, int32_t w) {
 }
 void MainCanvas::wm_size() {}
 // Until the confirmations exist the save question is a dialog of the
-// platform. Saving is not available yet, so "yes" keeps the game open rather
-// than lose it silently.
+// platform. A save that fails keeps the game open (the save says why), so
+// the game is never lost silently.
 bool MainCanvas::wm_destroy() {
     if (m_iState != 15) return true;
     switch (m_platform.messageBox(" 保存しますか？", "ZELVOR", Platform::MsgButtons::YesNoCancel)) {
     case Platform::MsgResult::No:
         return true;
     case Platform::MsgResult::Yes:
-        m_platform.messageBox("保存できませんでした", "ZELVOR", Platform::MsgButtons::Ok);
-        return false;
+        return saveGameLocal();
     default:
         return false;
     }
 }
 
-// Model: the save image, the 3D ground resources and the drive mode are not
-// built yet.
+// Model: the 3D ground resources and the drive mode are not built yet.
 void MainCanvas::createGroundResources() {}
 void MainCanvas::moveDrivenCar(int64_t) {}
 

@@ -3,6 +3,8 @@
 // HTTP, and real files. Everything runs on the SDL main thread.
 #pragma once
 
+#include <functional>
+
 #include "platform/HeadlessPlatform.h"
 #include "platform/Platform.h"
 
@@ -16,6 +18,12 @@ class SdlPlatform : public Platform {
     void setWindow(SDL_Window* w) { m_window = w; }
     // The shell asks after every tick whether a paint was requested.
     void requestQuit() override { m_quitRequested = true; }
+    // Long work inside one tick paints through this, so its progress shows.
+    std::function<void()> m_paintNow;
+    void paintNow() override {
+        if (m_paintNow) m_paintNow();
+        else requestRepaint();
+    }
     bool quitRequested() const { return m_quitRequested; }
     bool takeRepaintRequest() {
         const bool r = m_repaint;

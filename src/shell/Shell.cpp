@@ -98,6 +98,10 @@ bool Shell::open(std::string* error) {
     IApplication::setPlatform(&m_platform);
     m_mc = std::make_unique<MainCanvas>(m_platform);
     m_mc->setStartFile(m_options.sCSV, m_options.sDXF, m_options.sXML);
+    m_platform.m_paintNow = [this] {
+        paint();
+        SDL_PumpEvents();  // keeps the window responsive to the window system meanwhile
+    };
     m_g.m_present = [this](Graphics& g) { present2D(g); };
     m_gl.m_swap = [this] { swap(); };
 

@@ -84,12 +84,30 @@ void MainCanvas::paintScreen(Graphics& g) {
     case 13:
         paintTitleBackground();
         break;
+    case 14:
+        m_tug.setColor(0x000000);
+        m_tug.fillRect(0, 0, m_iWndW, m_iWndH);
+        paintPreparing();
+        return;
     default:
         m_tug.setColor(0x000000);
         m_tug.fillRect(0, 0, m_iWndW, m_iWndH);
         break;
     }
     paintMessageLine();
+}
+
+// The progress of building a world (forest tiles done) or of a scenario's
+// pre-run (days run), in the message window.
+void MainCanvas::paintPreparing() {
+    J_String text;
+    if (m_iIdx >= 0)
+        text = J_String::lit("MAP生成中 ") + J_String(std::to_string(m_iIdx).c_str()) + J_String("/") +
+               J_String(std::to_string((m_swa[0] / 128) * m_swa[1] / 128).c_str());
+    else
+        text = J_String::lit("ｼﾅﾘｵ生成中 ") + J_String(std::to_string(-m_iIdx).c_str()) + J_String("/32");
+    const int32_t fh = getFontSize();
+    m_tug.drawStringEx(text, fh / 2, m_iWndH - fh * 2, m_iWndW - fh, fh * 4, 0xFFFFFF, 0x000000);
 }
 
 void MainCanvas::paintTitleBackground() {
