@@ -532,6 +532,11 @@ bool MainCanvas::saveGame(bool bNet) {
     const int64_t oldSaveDT = m_lSaveDT;
     m_lSaveDT = m_la[0];
     m_sba[0] = 2;
+    // The columns must hold the state of this moment: travellers and cars
+    // keep theirs as of a base time, trains their cars' positions lazily.
+    Traveler::settle();
+    Car::settle();
+    Train::renewRZYX();
     std::vector<uint8_t> image;
     std::string why;
     bool ok = writeSaveImage(image, &why);
@@ -761,9 +766,14 @@ void MainCanvas::rebuildAfterLoad() {
     setMapIdxAll();
     renewStationsAfterLoad();
     renewBuildingsAfterLoad();
+    renewBlockPointsFromMap();
     Destination::renewBlockDestiantion();
     Traveler::renewStationWaitingRide();
     Traveler::renewTrainPassenger();
+    // Walking and driving states are kept as of a base time that is not
+    // saved: take them as of now.
+    Traveler::rescan();
+    Car::rescan();
     resyncAccounts();
     // The capital state is not in the image: it follows from the figures,
     // or stays at a bankruptcy already decided.
