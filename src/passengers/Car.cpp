@@ -1,4 +1,5 @@
 #include "passengers/Car.h"
+#include "passengers/DueQueue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,24 +26,14 @@ std::vector<int64_t> Car::m_lBase;
 std::vector<uint32_t> Car::m_uGen;
 
 namespace {
-struct Due {
-    int64_t at;
-    int32_t n;
-    uint32_t gen;
-    bool operator>(const Due& o) const { return at > o.at; }
-};
-std::priority_queue<Due, std::vector<Due>, std::greater<Due>> s_due;
+DueQueue s_due;
 int64_t s_clock = 0;
 bool s_plain = false;
 std::vector<int32_t> s_arrived;
 std::vector<int32_t> s_batch;
-std::vector<int32_t> s_destUse;
+JourneyUse s_destUse;
 
-void countDest(int32_t di, int32_t by) {
-    if (di < 0) return;
-    if (static_cast<size_t>(di) >= s_destUse.size()) s_destUse.resize(static_cast<size_t>(di) + 1, 0);
-    s_destUse[static_cast<size_t>(di)] += by;
-}
+void countDest(int32_t di, int32_t by) { s_destUse.count(di, by); }
 
 int64_t lengthUm(int64_t dy, int64_t dx) {
     return static_cast<int64_t>(std::sqrt(static_cast<double>(dy * dy + dx * dx)) * 115200000.0);
@@ -70,7 +61,7 @@ void Car::resize(int32_t n) {
 void Car::rescan() {
     table().rescan();
     s_due = {};
-    s_destUse.assign(static_cast<size_t>(Destination::size()), 0);
+    s_destUse.reset(static_cast<size_t>(Destination::size()));
     table().forEachValid([](int32_t n) {
         countDest(m_swDI[n], 1);
         m_lBase[n] = s_clock;
@@ -121,7 +112,7 @@ void Car::delDestination(int32_t n) {
 }
 
 bool Car::isUseDestination(int32_t di) {
-    return di >= 0 && static_cast<size_t>(di) < s_destUse.size() && s_destUse[static_cast<size_t>(di)] > 0;
+    return s_destUse.inUse(di);
 }
 
 void Car::setPlainAdvance(bool plain) {

@@ -1,4 +1,5 @@
 #include "passengers/Traveler.h"
+#include "passengers/DueQueue.h"
 
 #include <algorithm>
 #include <queue>
@@ -25,28 +26,18 @@ std::vector<uint32_t> Traveler::m_uGen;
 TrainLinks Traveler::trains;
 
 namespace {
-struct Due {
-    int64_t at;
-    int32_t n;
-    uint32_t gen;
-    bool operator>(const Due& o) const { return at > o.at; }
-};
-std::priority_queue<Due, std::vector<Due>, std::greater<Due>> s_due;
+DueQueue s_due;
 int64_t s_clock = 0;
 bool s_plain = false;
 std::vector<int32_t> s_done;
 std::vector<int32_t> s_batch;
 // Units per journey, and the units riding each train.
-std::vector<int32_t> s_destUse;
+JourneyUse s_destUse;
 std::vector<std::vector<int32_t>> s_riders;
 
 int64_t now() { return Sub::m_la ? Sub::m_la[0] : 0; }
 
-void countDest(int32_t di, int32_t by) {
-    if (di < 0) return;
-    if (static_cast<size_t>(di) >= s_destUse.size()) s_destUse.resize(static_cast<size_t>(di) + 1, 0);
-    s_destUse[static_cast<size_t>(di)] += by;
-}
+void countDest(int32_t di, int32_t by) { s_destUse.count(di, by); }
 
 std::vector<int32_t>& ridersOf(int32_t ti) {
     if (static_cast<size_t>(ti) >= s_riders.size()) s_riders.resize(static_cast<size_t>(ti) + 1);
@@ -109,7 +100,7 @@ void Traveler::init() {
 void Traveler::rescan() {
     table().rescan();
     s_due = {};
-    s_destUse.assign(static_cast<size_t>(Destination::size()), 0);
+    s_destUse.reset(static_cast<size_t>(Destination::size()));
     s_riders.clear();
     const int64_t t = now();
     table().forEachValid([&](int32_t n) {
@@ -465,7 +456,7 @@ int32_t Traveler::dropStale(int64_t t) {
 int32_t Traveler::getRidingTrain(int32_t n) { return isValid(n) ? riding(n) : -1; }
 
 bool Traveler::isUseDestination(int32_t di) {
-    return di >= 0 && static_cast<size_t>(di) < s_destUse.size() && s_destUse[static_cast<size_t>(di)] > 0;
+    return s_destUse.inUse(di);
 }
 
 std::vector<int32_t> Traveler::getTakeTrainList(int32_t ti) {
