@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds in Release and runs the program's main job.
-# Arguments are passed to the headless runner (default: one game week of an
-# empty-land game at the top speed); with --window first, the desktop game
+# Arguments are passed to the headless runner (default: one game week of the
+# first scenario stage at the top speed); with --window first, the desktop game
 # opens instead and the other arguments are its own options.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,5 +13,5 @@ if [ "${1:-}" = "--window" ]; then
   shift
   exec ./build-release/zelvor "$@"
 fi
-if [ $# -eq 0 ]; then set -- --new empty --days 7 --speed 16 --report daily; fi
+if [ $# -eq 0 ]; then set -- --new scenario --stage 1 --days 7 --speed 16 --report daily; fi
 exec ./build-release/zelvor-sim "$@"
