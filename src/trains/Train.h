@@ -164,6 +164,9 @@ public:
     // --- running -------------------------------------------------------------------
     static int64_t getAcceleration() { return 2 * int64_t{m_timesc / 1000} * (m_timesc / 1000); }
     static int64_t getMaxSP_um(int32_t ti);
+    // Reads again the line limit under every head (speed classes may change
+    // between steps).
+    static void renewLineLimits();
     static int64_t getBrakingDistance(int32_t ti, int64_t w);
     static bool reverse(int32_t ti, bool sf);
     static void searchForm(int32_t ti);

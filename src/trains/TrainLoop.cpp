@@ -7,9 +7,14 @@
 // or braking at a constant rate) is carried forward in one go: the distance
 // run in a sum of sub-steps equals the distance run in one span, because the
 // acceleration is even and a*t*t/2 is exact. Such a train sits in a queue
-// until its wake-up time: its event, the end of a standing time, reaching its
-// limit, its tail leaving a rail, or the time the sub-step search would give
-// it. Only trains that have just met an event are looked at one by one.
+// until its wake-up time: the time the sub-step search would give it (its
+// event, the end of a standing time, reaching its limit). Only trains that
+// have just met an event are looked at one by one.
+//
+// The tail leaving a rail changes nothing but the block sections it frees,
+// and those matter only to a train that wants to enter one: such a train
+// first brings the holder up to the clock (TrainQueue::bringUp), and every
+// train is brought up at the end of a call.
 //
 // advanceTrainPlain runs the same step the straightforward way; the two must
 // agree exactly, which the tests check.
@@ -32,10 +37,8 @@ inline size_t at(int32_t i) { return static_cast<size_t>(i); }
 
 struct Fast {
     uint32_t ver = 0;   // of the wake-up entry
-    uint32_t bver = 0;  // of the bound entry
     uint8_t state = 0;  // 0 not queued, 1 looked at each sub-step, 2 carried forward
     int64_t syncAt = 0;
-    int64_t bAt = -1;   // time of the live bound entry
     TrainStep::Motion m;
 };
 
@@ -49,8 +52,10 @@ using MinQueue = std::priority_queue<Entry, std::vector<Entry>, std::greater<Ent
 
 std::vector<Fast> g_fast;
 std::vector<int32_t> g_dirty;
-MinQueue g_bound;  // limits the sub-step length
-MinQueue g_wake;   // the train must be brought up to date
+MinQueue g_wake;  // the train must be brought up to date; bounds the sub-step
+// Scratch lists of the sub-step, kept to spare an allocation per step.
+std::vector<int32_t> g_keep, g_evented, g_list;
+std::vector<int64_t> g_r;
 
 void ensureSize() {
     if (g_fast.size() < at(Train::size())) g_fast.resize(at(Train::size()));
@@ -59,8 +64,6 @@ void ensureSize() {
 void markDirty(int32_t ti) {
     Fast& f = g_fast[at(ti)];
     ++f.ver;
-    ++f.bver;
-    f.bAt = -1;
     if (f.state != 1) {
         f.state = 1;
         g_dirty.push_back(ti);
@@ -80,48 +83,41 @@ uint32_t syncTo(int32_t ti, int64_t now) {
 bool defer(int32_t ti, int64_t now) {
     const TrainStep::Motion m = TrainStep::motion(ti);
     if (m.kind == TrainStep::Motion::Unsteady) return false;
-    int64_t b, w;
+    int64_t b;
     if (m.kind == TrainStep::Motion::Standing) {
-        b = w = -int64_t{Train::m_SP[at(ti)]};
+        b = -int64_t{Train::m_SP[at(ti)]};
     } else {
-        int64_t cacheT;
-        b = TrainStep::bound(ti, cacheT);
-        const int64_t u = Train::m_SP[at(ti)];
-        const int64_t dh = std::min(Train::headRP(ti), Train::m_NP[at(ti)]);
-        if (dh <= 0) return false;
-        w = std::min(b, TrainStep::reach(u, m.a, dh, b));
-        const int64_t dtail = trainTailDistance(ti);
-        if (dtail < TrainStep::kNever) w = std::min(w, TrainStep::reach(u, m.a, std::max<int64_t>(dtail, 0), b));
+        if (std::min(Train::headRP(ti), Train::m_NP[at(ti)]) <= 0) return false;
+        // The search's time never lies beyond the first tick at which the
+        // head reaches its event point (the root is exact in integers), so
+        // waking there finds every event on time.
+        // What the search has just cached is still the time to the same
+        // point: nothing but the clock has moved since.
+        b = Train::m_iNextCount[at(ti)];
+        if (b <= 0) {
+            int64_t cacheT;
+            b = TrainStep::bound(ti, cacheT);
+        }
     }
     Fast& f = g_fast[at(ti)];
     ++f.ver;
-    const bool wasQueued = f.state == 2;
     f.state = 2;
     f.syncAt = now;
     f.m = m;
     Train::m_iNextCount[at(ti)] = 0;
-    // A train woken early (its tail left a rail) mostly keeps its bound:
-    // the entry already in the queue stays valid.
-    const int64_t bAt = b < TrainStep::kNever ? now + b : -1;
-    if (!wasQueued || bAt != f.bAt) {
-        ++f.bver;
-        f.bAt = bAt;
-        if (bAt >= 0) g_bound.push({bAt, ti, f.bver});
-    }
-    if (w < TrainStep::kNever) g_wake.push({now + w, ti, f.ver});
+    if (b < TrainStep::kNever) g_wake.push({now + b, ti, f.ver});
     return true;
 }
 
 bool live(const Entry& e) {
     return at(e.ti) < g_fast.size() && g_fast[at(e.ti)].ver == e.ver && g_fast[at(e.ti)].state == 2;
 }
-bool liveBound(const Entry& e) {
-    return at(e.ti) < g_fast.size() && g_fast[at(e.ti)].bver == e.ver && g_fast[at(e.ti)].state == 2;
-}
 
 void sortDirty() {
-    std::sort(g_dirty.begin(), g_dirty.end());
-    g_dirty.erase(std::unique(g_dirty.begin(), g_dirty.end()), g_dirty.end());
+    if (g_dirty.size() > 1) {
+        std::sort(g_dirty.begin(), g_dirty.end());
+        g_dirty.erase(std::unique(g_dirty.begin(), g_dirty.end()), g_dirty.end());
+    }
     g_dirty.erase(std::remove_if(g_dirty.begin(), g_dirty.end(),
                                  [](int32_t ti) { return !Train::isArrange(ti) || g_fast[at(ti)].state != 1; }),
                   g_dirty.end());
@@ -138,10 +134,13 @@ void touch(int32_t ti) {
     if (f.state == 2 && Sub::m_la) syncTo(ti, Sub::m_la[0]);
     markDirty(ti);
 }
+void bringUp(int32_t ti) {
+    if (ti < 0 || at(ti) >= g_fast.size() || !Sub::m_la) return;
+    if (g_fast[at(ti)].state == 2) syncTo(ti, Sub::m_la[0]);
+}
 void reset() {
     g_fast.assign(at(Train::size()), Fast{});
     g_dirty.clear();
-    g_bound = MinQueue();
     g_wake = MinQueue();
     for (int32_t ti = 0; ti < Train::size(); ++ti) markDirty(ti);
 }
@@ -155,25 +154,33 @@ int64_t MainCanvas::advanceTrainPlain(int64_t step) { return advanceTrain_main(s
 
 int64_t MainCanvas::advanceTrain_main(int64_t ft, bool plain) {
     initTrains();
+    // The plain loop keeps no queue: trains it moves must not be carried
+    // forward again from where the queue last saw them.
+    if (plain) TrainQueue::reset();
+    Train::renewLineLimits();
     int64_t done = 0;
     while (done < ft) {
         if (done > 0 && m_platform.timeGetTime() - m_dwLastRefresh >= 500) {
             repaint();
             break;
         }
-        const std::vector<int64_t> r = plain ? advanceTrain_nextCountPlain(ft - done) : advanceTrain_nextCount(ft - done);
-        done += r[0];
-        advanceTraveler(r[0]);
         if (plain) {
+            const std::vector<int64_t> r = advanceTrain_nextCountPlain(ft - done);
+            done += r[0];
+            advanceTraveler(r[0]);
             for (int32_t ti = 0; ti < Train::size(); ++ti)
                 if (Train::isArrange(ti)) handleTrain(ti);
+            if (r[0] == 0 && r.size() == 1) break;  // nothing left that could move
         } else {
+            advanceTrain_nextCountInto(ft - done, g_r);
+            done += g_r[0];
+            advanceTraveler(g_r[0]);
             sortDirty();
-            const std::vector<int32_t> list = g_dirty;
-            for (int32_t ti : list)
+            g_list = g_dirty;
+            for (int32_t ti : g_list)
                 if (Train::isArrange(ti)) handleTrain(ti);
+            if (g_r[0] == 0 && g_r.size() == 1) break;
         }
-        if (r[0] == 0 && r.size() == 1) break;  // nothing left that could move
     }
     if (!plain) {
         const int64_t now = m_la[0];
@@ -212,9 +219,16 @@ std::vector<int64_t> MainCanvas::advanceTrain_nextCountPlain(int64_t ft) {
 }
 
 std::vector<int64_t> MainCanvas::advanceTrain_nextCount(int64_t ft) {
+    std::vector<int64_t> r;
+    advanceTrain_nextCountInto(ft, r);
+    return r;
+}
+
+void MainCanvas::advanceTrain_nextCountInto(int64_t ft, std::vector<int64_t>& r) {
     ensureSize();
-    std::vector<int64_t> r{0};
-    std::vector<int32_t> keep, evented;
+    r.assign(1, 0);
+    std::vector<int32_t>& keep = g_keep;
+    std::vector<int32_t>& evented = g_evented;
     while (ft > 0) {
         sortDirty();
         int64_t ms = ft;
@@ -226,8 +240,8 @@ std::vector<int64_t> MainCanvas::advanceTrain_nextCount(int64_t ft) {
         if (zero) {
             ms = 0;
         } else {
-            while (!g_bound.empty() && !liveBound(g_bound.top())) g_bound.pop();
-            if (!g_bound.empty()) ms = std::min(ms, std::max<int64_t>(0, g_bound.top().t - m_la[0]));
+            while (!g_wake.empty() && !live(g_wake.top())) g_wake.pop();
+            if (!g_wake.empty()) ms = std::min(ms, std::max<int64_t>(0, g_wake.top().t - m_la[0]));
         }
         const int64_t dt = ms;
         ft -= dt;
@@ -270,7 +284,6 @@ std::vector<int64_t> MainCanvas::advanceTrain_nextCount(int64_t ft) {
             break;
         }
     }
-    return r;
 }
 
 // ---------------------------------------------------------------------------

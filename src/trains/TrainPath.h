@@ -25,6 +25,7 @@ struct TrainPath {
     std::vector<PathSeg> seg;  // seg[first] is under the tail, seg.back() under the head
     size_t first = 0;
     int64_t H = 0;  // odometer of the head point
+    int32_t line = 0;  // line limit of the head's rail (km field of the rail), refreshed on every change of head
     std::vector<std::pair<int32_t, int32_t>> held;  // (section, rails of the list in it)
 
     static std::vector<TrainPath> all;
@@ -38,6 +39,7 @@ struct TrainPath {
         seg.clear();
         first = 0;
         H = 0;
+        line = 0;
         held.clear();
     }
     int64_t headRP() const { return head().s + head().len - H; }

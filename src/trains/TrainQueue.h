@@ -10,6 +10,9 @@ namespace TrainQueue {
 // off, reversed, its track edited): it is looked at again in the next
 // sub-step.
 void touch(int32_t ti);
+// A train carried forward in one go is brought up to the clock, so that the
+// sections its tail has left are free (a train wants to enter one).
+void bringUp(int32_t ti);
 // Forgets every train (new game, load): all of them are looked at again.
 void reset();
 }  // namespace TrainQueue
@@ -17,4 +20,3 @@ void reset();
 // Defined with the running code.
 bool trainMoveRail(int32_t ti, int32_t rb);
 bool trainAdvance(int32_t ti, int64_t l);
-int64_t trainTailDistance(int32_t ti);

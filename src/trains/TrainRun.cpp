@@ -101,6 +101,8 @@ void dropPassedRails(int32_t ti) {
     compact(p);
 }
 
+void renewLine(TrainPath& p) { p.line = p.empty() ? 0 : Rail::getMaxSP_km(p.head().ref & Rail::kMask); }
+
 void takeOff(int32_t ti) {
     if (Train::onNonPlacement) Train::onNonPlacement(ti);
     Train::setNonPlacement(ti);
@@ -207,6 +209,7 @@ bool Train::setRail(int32_t n, int32_t z, int32_t y, int32_t x, int32_t w, int32
     back.push_back(p.seg.front());
     p.seg = std::move(back);
     p.first = 0;
+    renewLine(p);
     // Every section under the train must be free (none is ours yet).
     for (const PathSeg& g : p.seg)
         if (g.hs >= 0 && Heisoku::m_ti[at(g.hs)] != -1) {
@@ -321,6 +324,7 @@ void trainsFollowRailChange(const Rail::Change& c) {
         if (c.kind == Rail::Change::Kind::Reverse) {
             for (size_t k = p.first; k < p.seg.size(); ++k)
                 if ((p.seg[k].ref & Rail::kMask) == c.n) p.seg[k].ref ^= Rail::kRev;
+            renewLine(p);
         } else if (c.kind == Rail::Change::Kind::Split) {
             std::vector<PathSeg> out(p.seg.begin() + static_cast<std::ptrdiff_t>(p.first), p.seg.end());
             std::vector<PathSeg> next;
@@ -346,6 +350,7 @@ void trainsFollowRailChange(const Rail::Change& c) {
             p.seg = std::move(next);
             p.first = 0;
             recountHeld(ti);
+            renewLine(p);
         } else {
             takeOff(ti);
             continue;
@@ -358,9 +363,15 @@ void trainsFollowRailChange(const Rail::Change& c) {
 // ---------------------------------------------------------------------------
 // Running.
 
+// A rail's speed class may have been changed since the trains last looked.
+void Train::renewLineLimits() {
+    for (int32_t ti = 0; ti < size(); ++ti)
+        if (isArrange(ti)) renewLine(path(ti));
+}
+
 int64_t Train::getMaxSP_um(int32_t ti) {
     if (m_ac[at(ti)] == 3) return int64_t{150} * m_timesc;
-    const int32_t line = Rail::getMaxSP_km(headRail(ti) & Rail::kMask);
+    const int32_t line = path(ti).line;
     return int64_t{std::min(getMaxSP_km(ti), line)} * m_timesc;
 }
 
@@ -374,6 +385,9 @@ int64_t Train::getBrakingDistance(int32_t ti, int64_t w) {
 bool trainMoveRail(int32_t ti, int32_t rb) {
     TrainPath& p = path(ti);
     const int32_t h = sectionOf(rb);
+    // The holder's tail may have left the section without the holder being
+    // looked at since.
+    if (!sectionOpen(ti, h)) TrainQueue::bringUp(Heisoku::m_ti[at(h)]);
     bool ok = sectionOpen(ti, h);
     for (const auto& e : p.held) ok = ok && sectionOpen(ti, e.first);
     if (!ok) {
@@ -382,6 +396,7 @@ bool trainMoveRail(int32_t ti, int32_t rb) {
     }
     const PathSeg& last = p.head();
     p.seg.push_back({rb, h, last.s + last.len, Rail::length_um(rb & Rail::kMask)});
+    renewLine(p);
     holdSection(ti, h);
     // The head may have left a short rail behind it entirely.
     dropPassedRails(ti);
@@ -405,6 +420,7 @@ bool Train::reverse(int32_t ti, bool sf) {
     p.seg = std::move(r);
     p.first = 0;
     p.H = K - (p.H - E);
+    renewLine(p);
     if (p.headRP() < 0) return false;
     // The car chain runs the other way round.
     int32_t rs = m_rs[at(ti)];
@@ -472,12 +488,4 @@ bool trainAdvance(int32_t ti, int64_t l) {
     Train::m_NP[at(ti)] -= moved;
     dropPassedRails(ti);
     return l <= 0 || p.headRP() <= 0 || Train::m_NP[at(ti)] <= 0;
-}
-
-// Tail crossing distance for a steady train: how far it may still run before
-// its tail leaves a rail (kNever with a single rail).
-int64_t trainTailDistance(int32_t ti) {
-    const TrainPath& p = path(ti);
-    if (p.count() <= 1) return TrainStep::kNever;
-    return p.tailRP(extent(ti));
 }
