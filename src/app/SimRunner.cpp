@@ -1,6 +1,8 @@
 #include "app/SimRunner.h"
 
+#include "app/TestNetwork.h"
 #include "core/MainCanvas.h"
+#include "core/Sub.h"
 #include "platform/HeadlessPlatform.h"
 #include "runtime/Calendar.h"
 
@@ -173,10 +175,13 @@ void reportLine(std::ostream& out, const char* head, MainCanvas& mc, int64_t far
 }  // namespace
 
 int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
-    if (!o.network.empty()) {
-        err << "zelvor-sim: test networks are not available in this build\n";
-        return 1;
+    // Options that parse one by one but do not go together.
+    if (!o.network.empty() && !o.loadDir.empty()) {
+        err << "zelvor-sim: --network lays a network on a new world, not on a loaded game\n";
+        return 2;
     }
+    // The large network needs its room whatever map was asked for.
+    const int32_t mapMeshes = o.network == "large" ? std::max(o.map, 2048) : o.map;
 
     HeadlessPlatform platform;
     if (!o.loadDir.empty()) platform.setSaveDir(o.loadDir);
@@ -198,6 +203,10 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
 
     while (mc.m_iState < 2) tick();
     if (o.seed) mc.m_rnd.type = *o.seed;
+    // The permutation generator lives as long as the process; every run
+    // starts it afresh so that one seed plays one game, however many runs
+    // came before in this process.
+    Sub::s_rnd = RandomGen{RandomGen::Kind::Permutation};
 
     if (!o.loadDir.empty()) {
         mc.m_bStartContinue = true;
@@ -205,8 +214,8 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     mc.m_sba[6] = static_cast<int8_t>(o.mode == SimOptions::Mode::Scenario ? o.stage : 0);
     mc.m_sba[17] = static_cast<int8_t>(o.mode == SimOptions::Mode::Scenario ? 6 : o.scale);
     if (!mc.prepareNewGame(o.mode == SimOptions::Mode::Scenario ? 100 : o.mesh,
-                           o.mode == SimOptions::Mode::Scenario ? 256 : o.map, o.mode == SimOptions::Mode::Empty)) {
-        err << "zelvor-sim: not enough memory for a map of " << o.map << " x " << o.map << " meshes\n";
+                           o.mode == SimOptions::Mode::Scenario ? 256 : mapMeshes, o.mode == SimOptions::Mode::Empty)) {
+        err << "zelvor-sim: not enough memory for a map of " << mapMeshes << " x " << mapMeshes << " meshes\n";
         return 1;
     }
     mc.m_bStartContinue = false;
@@ -222,6 +231,25 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         return 1;
     }
     mc.m_sba[3] = static_cast<int8_t>(o.speed);
+
+    if (!o.network.empty()) {
+        const auto n0 = std::chrono::steady_clock::now();
+        const TestNetworkResult net = layTestNetwork(mc, o.network);
+        if (!net.ok) {
+            err << "zelvor-sim: the " << o.network << " test network could not be laid: " << net.error << "\n";
+            return 1;
+        }
+        if (o.report != SimOptions::Report::None) {
+            char nb[256];
+            std::snprintf(nb, sizeof nb,
+                          "network %s lines=%d stations=%d platforms=%d trains=%d segments=%d buildings=%d "
+                          "cost=%lld build_s=%.3f",
+                          o.network.c_str(), net.lines, net.stations, net.platforms, net.trains, net.segments,
+                          net.buildings, static_cast<long long>(net.cost),
+                          std::chrono::duration<double>(std::chrono::steady_clock::now() - n0).count());
+            out << nb << "\n";
+        }
+    }
 
     if (o.report != SimOptions::Report::None) reportLine(out, "start", mc, 0);
     const auto t0 = std::chrono::steady_clock::now();
