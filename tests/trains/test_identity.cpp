@@ -1,4 +1,5 @@
 // The event-queue step and the plain step give the same world, hour by hour.
+#include <algorithm>
 #include <random>
 
 #include "TrainWorld.h"
@@ -93,6 +94,39 @@ protected:
             ASSERT_TRUE(Train::setRail(ti, kZ, y, x, w, v)) << i;
         }
     }
+    // Runs the plain and the fast step from the same start over the same
+    // chunks, hour by hour, and compares the worlds; probe sees the plain
+    // world after every chunk. Returns the hours in which some train changed
+    // phase or speed.
+    template <class Probe>
+    int32_t compareHours(int32_t scale, int32_t hours, int64_t maxChunk, Probe probe) {
+        std::mt19937 rnd(11);
+        int32_t events = 0;
+        for (int32_t hour = 0; hour < hours; ++hour) {
+            Snapshot start, plain, fast;
+            start.take(mc);
+            // The same chunks for both, as the frame would hand them over.
+            std::vector<int64_t> chunks;
+            for (int64_t left = 3600000; left > 0;) {
+                const int64_t c = std::min<int64_t>(left, 1 + static_cast<int64_t>(rnd() % maxChunk));
+                chunks.push_back(c);
+                left -= c;
+            }
+            for (int64_t c : chunks) {
+                EXPECT_EQ(mc.advanceTrainPlain(c), c);
+                probe();
+            }
+            plain.take(mc);
+            start.put(mc);
+            TrainQueue::reset();
+            for (int64_t c : chunks) EXPECT_EQ(mc.advanceTrain(c), c);
+            fast.take(mc);
+            EXPECT_TRUE(plain == fast) << "scale " << scale << " hour " << hour;
+            if (!(plain == fast)) return events;
+            if (!(plain.ac == start.ac) || !(plain.SP == start.SP)) ++events;
+        }
+        return events;
+    }
 };
 
 TEST_F(Identity, SameWorldAfterEveryHour) {
@@ -100,32 +134,64 @@ TEST_F(Identity, SameWorldAfterEveryHour) {
         makeWorld(100, 256);
         Train::m_timesc = scale;
         build(7, 12);
-        std::mt19937 rnd(11);
-        int32_t events = 0;
-        for (int32_t hour = 0; hour < 24; ++hour) {
-            Snapshot start, plain, fast;
-            start.take(mc);
-            // The same chunks for both, as the frame would hand them over.
-            std::vector<int64_t> chunks;
-            for (int64_t left = 3600000; left > 0;) {
-                const int64_t c = std::min<int64_t>(left, 1 + rnd() % 900000);
-                chunks.push_back(c);
-                left -= c;
-            }
-            for (int64_t c : chunks) ASSERT_EQ(mc.advanceTrainPlain(c), c);
-            plain.take(mc);
-            start.put(mc);
-            TrainQueue::reset();
-            for (int64_t c : chunks) ASSERT_EQ(mc.advanceTrain(c), c);
-            fast.take(mc);
-            ASSERT_TRUE(plain == fast) << "scale " << scale << " hour " << hour;
-            if (!(plain.ac == start.ac) || !(plain.SP == start.SP)) ++events;
-        }
-        EXPECT_GT(events, 20);
+        EXPECT_GT(compareHours(scale, 24, 900000, [] {}), 20);
         // The trains did run: some stopped at platforms.
         int32_t stops = 0;
         for (int32_t ti = 0; ti < Train::size(); ++ti) stops += Train::m_DiaIdx[ti] >= 0;
         EXPECT_GT(stops, 3) << scale;
+    }
+}
+
+// A line with dead ends at both ends and points that change with the slot,
+// crowded so that trains wait for each other's sections, and platforms that
+// turn trains back, let them pass or end at a buffer stop.
+TEST_F(Identity, SameWorldWithPointsDeadEndsAndWaits) {
+    for (int32_t scale : {1000, 32000}) {
+        makeWorld(100, 256);
+        Train::m_timesc = scale;
+        std::vector<int32_t> main, branch;
+        for (int32_t k = 0; k < 16; ++k)
+            main.push_back(rail(k % 3 == 0 ? 11 : 30, 1000, 1000 + k * 1200, 1000, 1000 + (k + 1) * 1200));
+        // The points sit at a segment joint, so the main line keeps its sections.
+        const int32_t pt = mc.addPoint(kZ, 1000, 1000 + 6 * 1200, 30, 1);
+        ASSERT_GE(pt, 0);
+        for (int32_t k = 0; k < 4; ++k)
+            branch.push_back(rail(20, 1000 + k * 700, 8200 + k * 1212, 1000 + (k + 1) * 700, 8200 + (k + 1) * 1212));
+        for (int32_t s = 0; s < 144; ++s) Bunki::setStraight(pt, s, s % 2 == 0);
+        platformOn(main[2], 2);
+        platformOn(main[4], 1);  // turn back
+        platformOn(main[9], 4);  // pass
+        platformOn(main[11], 3);
+        platformOn(main[13], 2, true);
+        platformOn(main[8], 1, true);
+        const int32_t stop = platformOn(branch[3], 2);
+        g_forms[stop].stop = true;
+        const int32_t yard = platformOn(branch[1], 2);
+        g_forms[yard].yard = true;
+        const int32_t at[][3] = {{1, 0, 1}, {9, 0, 1}, {3, 0, 1}};
+        const int32_t types[] = {11, 3, 6};
+        for (int32_t i = 0; i < 3; ++i) {
+            const int32_t ti = buy(types[i], 1 + i % 2);
+            ASSERT_TRUE(Train::setRail(ti, kZ, 1000, 1000 + at[i][0] * 1200 + 600, at[i][1], at[i][2])) << i;
+        }
+        int32_t waits = 0, turned = 0;
+        std::vector<int32_t> sense(static_cast<size_t>(Train::size()), 0);
+        auto probe = [&] {
+            for (int32_t ti = 0; ti < Train::size(); ++ti) {
+                if (!Train::isArrange(ti)) continue;
+                const int32_t h = Train::headRail(ti);
+                if (Train::m_SP[ti] < 0 && Train::m_NF[ti] < 0) ++waits;
+                const int32_t d = (h & Rail::kRev) ? 1 : -1;
+                if (sense[static_cast<size_t>(ti)] != 0 && sense[static_cast<size_t>(ti)] != d) ++turned;
+                sense[static_cast<size_t>(ti)] = d;
+            }
+        };
+        compareHours(scale, 12, 60000, probe);
+        EXPECT_GT(waits, 0) << scale;
+        EXPECT_GT(turned, 3) << scale;
+        int32_t placed = 0;
+        for (int32_t ti = 0; ti < Train::size(); ++ti) placed += Train::isArrange(ti);
+        EXPECT_GT(placed, 0) << scale;
     }
 }
 
