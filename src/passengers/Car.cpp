@@ -60,7 +60,7 @@ void Car::resize(int32_t n) {
 
 void Car::rescan() {
     table().rescan();
-    s_due = {};
+    s_due.clear();
     s_destUse.reset(static_cast<size_t>(Destination::size()));
     table().forEachValid([](int32_t n) {
         countDest(m_swDI[n], 1);
@@ -250,11 +250,9 @@ const std::vector<int32_t>& Car::advance(int64_t ms) {
     s_arrived.clear();
     const int64_t end = s_clock + ms;
     s_batch.clear();
-    while (!s_due.empty() && s_due.top().at <= end) {
-        const Due d = s_due.top();
-        s_due.pop();
+    s_due.popUntil(end, [](const Due& d) {
         if (isValid(d.n) && m_uGen[d.n] == d.gen) s_batch.push_back(d.n);
-    }
+    });
     std::sort(s_batch.begin(), s_batch.end());
     for (int32_t n : s_batch) {
         m_RP[n] = getRP(n);
@@ -268,7 +266,7 @@ const std::vector<int32_t>& Car::advance(int64_t ms) {
         schedule(n);
     }
     if (s_due.size() > 2 * static_cast<size_t>(size()) + 4096) {
-        s_due = {};
+        s_due.clear();
         table().forEachValid([](int32_t n) { schedule(n); });
     }
     return s_arrived;

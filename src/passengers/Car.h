@@ -32,8 +32,9 @@ public:
     static constexpr int32_t kMaxWaypointsPerStep = 64;
 
     static RecordTable& table();
-    static int32_t size() { return table().size(); }
-    static bool isValid(int32_t n) { return table().isValid(n); }
+    // The table's own answers, read from the key column without a call.
+    static int32_t size() { return static_cast<int32_t>(m_swDI.size()); }
+    static bool isValid(int32_t n) { return n >= 0 && static_cast<size_t>(n) < m_swDI.size() && m_swDI[static_cast<size_t>(n)] >= 0; }
     static int32_t count() { return table().count(); }
     static void resize(int32_t n);
     static void init() { resize(0); }

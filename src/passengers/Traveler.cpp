@@ -99,7 +99,7 @@ void Traveler::init() {
 
 void Traveler::rescan() {
     table().rescan();
-    s_due = {};
+    s_due.clear();
     s_destUse.reset(static_cast<size_t>(Destination::size()));
     s_riders.clear();
     const int64_t t = now();
@@ -261,12 +261,10 @@ const std::vector<int32_t>& Traveler::advance(int64_t aft) {
     s_done.clear();
     const int64_t end = s_clock + aft;
     s_batch.clear();
-    while (!s_due.empty() && s_due.top().at <= end) {
-        const Due d = s_due.top();
-        s_due.pop();
+    s_due.popUntil(end, [](const Due& d) {
         // A live entry's unit is valid: removing a unit moves its generation on.
         if (static_cast<size_t>(d.n) < m_uGen.size() && m_uGen[d.n] == d.gen) s_batch.push_back(d.n);
-    }
+    });
     std::sort(s_batch.begin(), s_batch.end(), std::greater<>());
     for (int32_t n : s_batch) {
         if (!inTrain(n)) m_sdwFT[n] = static_cast<int32_t>(m_sdwFT[n] + (s_clock - m_lBase[n]));
@@ -281,7 +279,7 @@ const std::vector<int32_t>& Traveler::advance(int64_t aft) {
     // Entries of units that changed meanwhile stay behind; drop them when
     // they outnumber the live ones.
     if (s_due.size() > 2 * static_cast<size_t>(size()) + 4096) {
-        s_due = {};
+        s_due.clear();
         table().forEachValid([](int32_t n) { schedule(n); });
     }
     return s_done;
