@@ -1,5 +1,7 @@
 #include "land/Crossing.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <limits>
@@ -11,6 +13,56 @@
 
 std::vector<int16_t> Crossing::m_my, Crossing::m_mx;
 std::vector<int16_t> Crossing::m_aNI, Crossing::m_aNT;
+
+namespace {
+// Records by mesh, each key with the lowest index holding it: the answer of
+// a scan from the first record. Built on the first search after the
+// columns changed other than through add and release.
+struct MeshIndex {
+    std::vector<std::pair<int64_t, int32_t>> e;  // sorted by key
+    bool built = false;
+    bool shared = false;  // some mesh is held by more than one record
+    const int16_t* my = nullptr;
+    const int16_t* mx = nullptr;
+    size_t n = 0;
+};
+MeshIndex s_index;
+
+int64_t meshKey(int32_t my, int32_t mx) { return int64_t{my} * 65536 + (mx + 32768); }
+
+bool inColumn(int32_t v) { return v >= -32768 && v <= 32767; }
+
+bool indexCurrent() {
+    return s_index.built && s_index.my == Crossing::m_my.data() && s_index.mx == Crossing::m_mx.data() &&
+           s_index.n == Crossing::m_my.size() && s_index.n == Crossing::m_mx.size();
+}
+
+void noteColumns() {
+    s_index.my = Crossing::m_my.data();
+    s_index.mx = Crossing::m_mx.data();
+    s_index.n = Crossing::m_my.size();
+}
+
+void buildIndex() {
+    auto& e = s_index.e;
+    e.clear();
+    const size_t s = std::min(Crossing::m_my.size(), Crossing::m_mx.size());
+    for (size_t i = 0; i < s; ++i)
+        if (Crossing::m_my[i] >= 0) e.emplace_back(meshKey(Crossing::m_my[i], Crossing::m_mx[i]), static_cast<int32_t>(i));
+    std::sort(e.begin(), e.end());
+    const size_t all = e.size();
+    e.erase(std::unique(e.begin(), e.end(), [](const auto& a, const auto& b) { return a.first == b.first; }), e.end());
+    s_index.shared = e.size() != all;
+    s_index.built = true;
+    noteColumns();
+}
+
+std::vector<std::pair<int64_t, int32_t>>::iterator findKey(int64_t k) {
+    return std::lower_bound(s_index.e.begin(), s_index.e.end(), std::pair<int64_t, int32_t>{k, INT32_MIN});
+}
+}  // namespace
+
+void Crossing::dropIndex() { s_index.built = false; }
 
 RecordTable& Crossing::table() {
     // New slots are free (m_my = -1): only add() makes a record, and it
@@ -24,6 +76,7 @@ RecordTable& Crossing::table() {
 }
 
 void Crossing::init(int32_t n) {
+    dropIndex();
     table().resize(0);
     table().resize(n);
 }
@@ -53,8 +106,23 @@ int32_t Crossing::add(int32_t my, int32_t mx) {
     }
     const int32_t n = table().allocate();
     if (n < 0) return -1;
+    const bool current = indexCurrent() || (s_index.built && s_index.n + 1 == m_my.size());
     m_my[n] = static_cast<int16_t>(my);
     m_mx[n] = static_cast<int16_t>(mx);
+    if (current && m_my[n] >= 0) {
+        const int64_t k = meshKey(m_my[n], m_mx[n]);
+        const auto it = findKey(k);
+        if (it == s_index.e.end() || it->first != k) {
+            s_index.e.insert(it, {k, n});
+        } else {
+            // Only a mesh out of the columns' range wraps onto a held one.
+            s_index.shared = true;
+            it->second = std::min(it->second, n);
+        }
+        noteColumns();
+    } else {
+        dropIndex();
+    }
     for (int32_t d = 0; d < 4; ++d) {
         m_aNI[n * 4 + d] = -1;
         m_aNT[n * 4 + d] = 0;
@@ -77,14 +145,22 @@ void Crossing::release(int32_t n, std::vector<int32_t>* relink) {
             }
         if (linked && relink) relink->push_back(i);
     }
+    if (indexCurrent() && !s_index.shared) {
+        const auto it = findKey(meshKey(m_my[n], m_mx[n]));
+        if (it != s_index.e.end() && it->second == n) s_index.e.erase(it);
+        else dropIndex();
+    } else {
+        dropIndex();
+    }
     table().remove(n);
 }
 
 int32_t Crossing::searchIndex(int32_t my, int32_t mx) {
-    const int32_t s = size();
-    for (int32_t i = 0; i < s; ++i)
-        if (m_my[i] >= 0 && m_my[i] == my && m_mx[i] == mx) return i;
-    return -1;
+    if (my < 0 || !inColumn(my) || !inColumn(mx)) return -1;
+    if (!indexCurrent()) buildIndex();
+    const int64_t k = meshKey(my, mx);
+    const auto it = findKey(k);
+    return it != s_index.e.end() && it->first == k ? it->second : -1;
 }
 
 int32_t Crossing::searchNI(int32_t n, int32_t t) {

@@ -25,11 +25,17 @@ class Crossing {
     static int32_t size() { return table().size(); }
     static bool isValid(int32_t n) { return table().isValid(n); }
     static int32_t count() { return table().count(); }
-    static bool resize(int32_t n) { return table().resize(n); }
+    static bool resize(int32_t n) {
+        dropIndex();
+        return table().resize(n);
+    }
     // Empties the table to n free slots.
     static void init(int32_t n);
     // After the columns were replaced whole (a load).
-    static void rescan() { table().rescan(); }
+    static void rescan() {
+        table().rescan();
+        dropIndex();
+    }
 
     // Checks columns that were replaced whole (a load) before anything walks
     // them. False when their lengths do not form a table, which the caller
@@ -47,6 +53,8 @@ class Crossing {
     // they must be rescanned once the map around has settled.
     static void release(int32_t n, std::vector<int32_t>* relink);
 
+    // The first record at (my, mx), or -1; answered from an index by mesh
+    // that add, release, resize and rescan keep up to date.
     static int32_t searchIndex(int32_t my, int32_t mx);
     // The direction of crossing n whose neighbour is t, or -1.
     static int32_t searchNI(int32_t n, int32_t t);
@@ -91,4 +99,7 @@ class Crossing {
     // The next waypoint of a car on (my, mx) heading for the crossing at
     // (cy, cx): empty on that mesh itself, else the lane point toward it.
     static std::vector<int32_t> getRoadNextRYX(int32_t my, int32_t mx, int32_t cy, int32_t cx);
+
+  private:
+    static void dropIndex();
 };
