@@ -11,14 +11,6 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-int32_t pow2(int32_t v) {
-    int32_t p = 1;
-    while (p < v)
-        p <<= 1;
-    return p;
-}
-} // namespace
 
 Shell::Shell(ShellOptions options) : m_options(std::move(options)) {}
 
@@ -268,8 +260,8 @@ void Shell::present2D(Graphics& g) {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     if (!m_texture || m_texW < w || m_texH < h) {
         if (m_texture) glDeleteTextures(1, &m_texture);
-        m_texW = pow2(w);
-        m_texH = pow2(h);
+        m_texW = Graphics_GL::textureSide(w);
+        m_texH = Graphics_GL::textureSide(h);
         glGenTextures(1, &m_texture);
         glBindTexture(GL_TEXTURE_2D, m_texture);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);

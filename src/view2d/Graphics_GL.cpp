@@ -9,18 +9,11 @@
 
 namespace {
 
-int32_t pow2(int32_t v) {
-    int32_t p = 1;
-    while (p < v)
-        p <<= 1;
-    return p;
-}
-
 // A glyph's texture: its coverage as alpha, padded to powers of two so a
 // plain 1.x context takes it.
 uint32_t glyphTexture(Glyph& g) {
     if (g.glTexture) return g.glTexture;
-    const int32_t tw = pow2(g.width), th = pow2(g.rows);
+    const int32_t tw = Graphics_GL::textureSide(g.width), th = Graphics_GL::textureSide(g.rows);
     std::vector<uint8_t> buf(static_cast<size_t>(tw) * static_cast<size_t>(th), 0);
     for (int32_t r = 0; r < g.rows; ++r)
         std::copy_n(g.alpha.begin() + static_cast<ptrdiff_t>(r) * g.width, g.width,
@@ -137,8 +130,8 @@ void Graphics_GL::drawString(const int8_t* bytes, int32_t n, int32_t x, int32_t 
         Glyph* g = const_cast<Glyph*>(cache.get(fh, m_font.bold(), code));
         if (!g || g->width == 0) return;
         glBindTexture(GL_TEXTURE_2D, glyphTexture(*g));
-        const float u = static_cast<float>(g->width) / static_cast<float>(pow2(g->width));
-        const float v = static_cast<float>(g->rows) / static_cast<float>(pow2(g->rows));
+        const float u = static_cast<float>(g->width) / static_cast<float>(Graphics_GL::textureSide(g->width));
+        const float v = static_cast<float>(g->rows) / static_cast<float>(Graphics_GL::textureSide(g->rows));
         const float l = static_cast<float>(x + pen + g->left), t = static_cast<float>(base + g->top);
         const float r = l + static_cast<float>(g->width), b = t - static_cast<float>(g->rows);
         glBegin(GL_QUADS);

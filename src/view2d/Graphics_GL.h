@@ -14,6 +14,13 @@
 
 class Graphics_GL : public Graphics {
   public:
+    // Textures of the fixed-function pipeline need power-of-two sides.
+    static int32_t textureSide(int32_t v) {
+        int32_t p = 1;
+        while (p < v)
+            p <<= 1;
+        return p;
+    }
     using Graphics::drawLine;
     using Graphics::drawString;
 
