@@ -40,6 +40,27 @@ int64_t lengthUm(int64_t dy, int64_t dx) {
 }
 
 int32_t transferOf(int32_t n) { return Destination::getTI(Car::m_swDI[n], Car::m_sbDTI[n]); }
+
+// The answers of getTransferTyp and getRouteTYX read from the columns
+// directly, for the per-waypoint path.
+int32_t kindOf(int32_t n) {
+    const int32_t tn = Destination::getTIFast(Car::m_swDI[n], Car::m_sbDTI[n]);
+    return tn >= 0 && static_cast<size_t>(tn) < Transfer::m_typ.size() ? Transfer::m_typ[static_cast<size_t>(tn)] : -1;
+}
+
+bool legEnd(int32_t n, int32_t& gy, int32_t& gx) {
+    const int32_t tn = Destination::getTIFast(Car::m_swDI[n], Car::m_sbDTI[n]);
+    const int32_t tri = Car::m_sbTRI[n];
+    if (tn < 0 || static_cast<size_t>(tn) >= Transfer::m_typ.size() || Transfer::m_typ[static_cast<size_t>(tn)] < 0 ||
+        Transfer::m_typ[static_cast<size_t>(tn)] == Transfer::kTrain || tri < 0 || tri >= Transfer::kLegs)
+        return false;
+    const int32_t r = Transfer::m_swaR[static_cast<size_t>(tn) * Transfer::kLegs + static_cast<size_t>(tri)];
+    const size_t a = static_cast<size_t>(r) * Route::kStride;
+    if (r < 0 || a + Route::kStride > Route::m_sw.size() || Route::m_sw[a + 4] == Route::kFree) return false;
+    gy = Route::m_sw[a + 2];
+    gx = Route::m_sw[a + 3];
+    return true;
+}
 }  // namespace
 
 RecordTable& Car::table() {
@@ -173,30 +194,31 @@ bool Car::stepCar(int32_t n, int64_t ms) {
             return false;
         }
         const int32_t my = getMY(n), mx = getMX(n);
-        const std::vector<int32_t> goal = getRouteTYX(n);
-        const bool atGoal = goal.size() == 2 && goal[0] == my && goal[1] == mx;
+        int32_t gy = 0, gx = 0;
+        const bool hasGoal = legEnd(n, gy, gx);
+        const bool atGoal = hasGoal && gy == my && gx == mx;
         // The end mesh of a leg may be the destination building itself.
         if (!Map::isInside(my, mx) || (!atGoal && !RoadMap::isRoad(my, mx))) {
             delDestination(n);
             return false;
         }
         std::vector<int32_t> next;
-        if (isToCrossing(n)) {
-            if (goal.size() == 2) next = Crossing::getRoadNextRYX(my, mx, goal[0], goal[1]);
+        const int32_t kind = kindOf(n);
+        if (kind == Transfer::kRoadStart || kind == Transfer::kRoad) {
+            if (hasGoal) next = Crossing::getRoadNextRYX(my, mx, gy, gx);
             if (next.empty()) {
                 if (!nextRoute(n)) {
                     delDestination(n);
                     return false;
                 }
-                const std::vector<int32_t> g2 = getRouteTYX(n);
-                if (g2.size() == 2) next = Crossing::getRoadNextRYX(my, mx, g2[0], g2[1]);
+                if (legEnd(n, gy, gx)) next = Crossing::getRoadNextRYX(my, mx, gy, gx);
                 if (next.empty()) {
                     delDestination(n);
                     return false;
                 }
             }
         } else {
-            const int32_t g = getGoalLen(n);
+            const int32_t g = hasGoal ? std::abs(my - gy) + std::abs(mx - gx) : -1;
             if (g < 0) {
                 delDestination(n);
                 return false;
@@ -209,7 +231,7 @@ bool Car::stepCar(int32_t n, int64_t ms) {
                 continue;
             }
             if (g == 1) {
-                next = RoadMap::getRoadRTYX(my, mx, goal[0], goal[1]);
+                next = RoadMap::getRoadRTYX(my, mx, gy, gx);
                 if (next.size() == 2 && next[0] == m_ty[n] && next[1] == m_tx[n]) {
                     m_fy[n] = my * Map::m_ms + Map::m_ms / 2;
                     m_fx[n] = mx * Map::m_ms + Map::m_ms / 2;
