@@ -20,8 +20,9 @@ public:
     static int32_t m_timesc;  // 2^(6 - s) * 1000 for time scale s
 
     static RecordTable& table();
-    static int32_t size() { return table().size(); }
-    static bool isValid(int32_t n) { return table().isValid(n); }
+    // The table's own answers, read from the columns without a call.
+    static int32_t size() { return static_cast<int32_t>(m_sw.size() / kStride); }
+    static bool isValid(int32_t n) { return n >= 0 && n < size() && m_sw[static_cast<size_t>(n) * kStride + 4] != kFree; }
     static int32_t count() { return table().count(); }
     static void init() { resize(0); }
     static void resize(int32_t n);

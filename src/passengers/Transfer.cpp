@@ -215,15 +215,6 @@ int32_t Transfer::getScheduledSpeedRoute(int32_t n, int32_t tri) {
     return r >= 0 ? Route::getScheduledSpeed(r) : -1;
 }
 
-int32_t Transfer::legTimeFast(int32_t n, int32_t tri) {
-    const int32_t k = kindFast(n);
-    if (k < 0 || k == kTrain || tri < 0 || tri >= kLegs) return -1;
-    const int32_t r = m_swaR[at(n, tri)];
-    const size_t a = static_cast<size_t>(r) * Route::kStride + 4;
-    if (r < 0 || a >= Route::m_sw.size() || Route::m_sw[a] == Route::kFree) return -1;
-    return Route::m_sw[a];
-}
-
 int32_t Transfer::getRouteTYXAddress(int32_t n, int32_t tri) {
     const int32_t r = getRoute(n, tri);
     return r >= 0 ? Route::getTYXAddress(r) : -1;

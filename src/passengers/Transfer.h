@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/RecordTable.h"
+#include "passengers/Route.h"
 
 class Transfer {
 public:
@@ -32,8 +33,9 @@ public:
     static int32_t m_max;                // records allowed, set at every game start
 
     static RecordTable& table();
-    static int32_t size() { return table().size(); }
-    static bool isValid(int32_t n) { return table().isValid(n); }
+    // The table's own answers, read from the columns without a call.
+    static int32_t size() { return static_cast<int32_t>(m_typ.size()); }
+    static bool isValid(int32_t n) { return n >= 0 && static_cast<size_t>(n) < m_typ.size() && m_typ[static_cast<size_t>(n)] >= 0; }
     static int32_t count() { return table().count(); }
     static void init() { resize(0); }
     static void resize(int32_t n);
@@ -87,7 +89,19 @@ public:
     static int32_t kindFast(int32_t n) {
         return n >= 0 && static_cast<size_t>(n) < m_typ.size() ? m_typ[static_cast<size_t>(n)] : -1;
     }
-    static int32_t legTimeFast(int32_t n, int32_t tri);
+    static int32_t legTimeFast(int32_t n, int32_t tri) {
+        const int32_t k = kindFast(n);
+        if (k < 0 || k == kTrain || tri < 0 || tri >= kLegs) return -1;
+        const int32_t r = m_swaR[static_cast<size_t>(n) * kLegs + static_cast<size_t>(tri)];
+        const size_t a = static_cast<size_t>(r) * Route::kStride + 4;
+        if (r < 0 || a >= Route::m_sw.size() || Route::m_sw[a] == Route::kFree) return -1;
+        return Route::m_sw[a];
+    }
+    // The station of leg tri of train transfer n (the caller knows the kind).
+    static int32_t stationLegFast(int32_t n, int32_t tri) {
+        const int32_t r = tri >= 0 && tri < kLegs ? m_swaR[static_cast<size_t>(n) * kLegs + static_cast<size_t>(tri)] : -1;
+        return r >= 0 ? r - kStationLeg : -1;
+    }
     static int32_t getTypeStart(int32_t n);
     static int32_t getTypeEnd(int32_t n);
     static std::vector<int32_t> getRYX(int32_t n, int32_t tri, int64_t ms);

@@ -288,13 +288,17 @@ const std::vector<int32_t>& Traveler::advance(int64_t aft) {
 std::array<int32_t, 3> Traveler::takeTrain(int32_t ti, int32_t st) {
     std::array<int32_t, 3> c{0, 0, 0};
     if (!Station::isValid(st) || !trains.addPassenger) return c;
-    std::vector<int32_t> units;
+    // Scratch lists kept from call to call: boarding runs thousands of
+    // times a game hour.
+    static std::vector<int32_t> units;
+    units.clear();
     for (int16_t n : Station::m_wrT[st].m_swT)
         if (n >= 0 && isValid(n) && m_sdwFT[n] == kWaiting && stationOf(n) == st) units.push_back(n);
     std::sort(units.begin(), units.end(), std::greater<>());
     units.erase(std::unique(units.begin(), units.end()), units.end());
     // The soonest train towards each next station, asked once per boarding.
-    std::vector<std::pair<int32_t, int32_t>> first;
+    static std::vector<std::pair<int32_t, int32_t>> first;
+    first.clear();
     const int64_t t = now();
     for (int32_t n : units) {
         const int32_t tn = transferOf(n);
@@ -345,7 +349,8 @@ std::array<int32_t, 3> Traveler::takeTrain(int32_t ti, int32_t st) {
 std::array<int32_t, 3> Traveler::trainGetOff(int32_t ti, int32_t st) {
     std::array<int32_t, 3> c{0, 0, 0};
     if (ti < 0 || static_cast<size_t>(ti) >= s_riders.size()) return c;
-    std::vector<int32_t> units;
+    static std::vector<int32_t> units;
+    units.clear();
     for (int32_t n : s_riders[static_cast<size_t>(ti)])
         if (isValid(n) && riding(n) == ti && stationOf(n) == st) units.push_back(n);
     std::sort(units.begin(), units.end());
