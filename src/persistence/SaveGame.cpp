@@ -537,6 +537,18 @@ bool MainCanvas::saveGame(bool bNet) {
     Traveler::settle();
     Car::settle();
     Train::renewRZYX();
+    // How long a unit has waited or ridden is not saved either: a loaded
+    // unit counts from the load, so the game played on counts from the save.
+    for (int32_t n = 0; n < Traveler::size(); ++n)
+        if (Traveler::isValid(n)) Traveler::m_lSince[static_cast<size_t>(n)] = m_la[0];
+    // The blocks' journey slots are not saved but refilled from the journeys
+    // on loading; they are refilled now too, so that the game played on and
+    // the game loaded choose their journeys alike.
+    std::fill(Block::m_swaDH.begin(), Block::m_swaDH.end(), int16_t{-1});
+    std::fill(Block::m_swaDO.begin(), Block::m_swaDO.end(), int16_t{-1});
+    Destination::renewBlockDestiantion();
+    // Nor is the cursor that picks the buildings travellers head for.
+    Building::m_ni = 0;
     std::vector<uint8_t> image;
     std::string why;
     bool ok = writeSaveImage(image, &why);
@@ -756,6 +768,11 @@ void MainCanvas::rebuildAfterLoad() {
         t->resize(t->size());
         t->rescan();
     }
+    // The journey tables keep indexes of their records beside the columns;
+    // those of the game played before would be taken for this one's.
+    Route::rescan();
+    Transfer::rescan();
+    Destination::rescan();
     Train::resizeDia();
     Train::init_ary();
     Rail::init_ary();
@@ -766,6 +783,7 @@ void MainCanvas::rebuildAfterLoad() {
     setMapIdxAll();
     renewStationsAfterLoad();
     renewBuildingsAfterLoad();
+    Building::m_ni = 0;
     renewBlockPointsFromMap();
     Destination::renewBlockDestiantion();
     Traveler::renewStationWaitingRide();
@@ -774,6 +792,9 @@ void MainCanvas::rebuildAfterLoad() {
     // saved: take them as of now.
     Traveler::rescan();
     Car::rescan();
+    // The track under each train is not saved, only where its cars stand;
+    // a train whose cars no longer fit the track leaves it with its riders.
+    Train::rebuildPaths();
     resyncAccounts();
     // The capital state is not in the image: it follows from the figures,
     // or stays at a bankruptcy already decided.

@@ -182,6 +182,12 @@ public:
     static int32_t headRail(int32_t ti);
     // Writes every car point of a train into Train_rs from the train's path.
     static void syncCars(int32_t ti);
+    // The reverse: the path from the car points (after a load); false when
+    // the cars do not stand on a connected stretch of track.
+    static bool rebuildPath(int32_t ti);
+    // Rebuilds every placed train's path; trains whose cars do not fit the
+    // track are taken off.
+    static void rebuildPaths();
 
     // --- timetables ----------------------------------------------------------------
     static void clearDia(int32_t n);

@@ -229,6 +229,87 @@ bool Train::setRail(int32_t n, int32_t z, int32_t y, int32_t x, int32_t w, int32
     return true;
 }
 
+namespace {
+
+struct CarPoint {
+    int64_t at;  // odometer
+    int32_t ref;
+    int64_t rp;
+};
+
+// Lays rails behind the one starting at odometer start until the tail point
+// is covered, each rail agreeing with the car points that fall on it.
+// Short rails between two car points leave no trace of their own, so every
+// way back through points is tried.
+bool layBack(std::vector<PathSeg>& back, int32_t cur, int64_t start, int64_t tailAt,
+             const std::vector<CarPoint>& pts, size_t next) {
+    if (start <= tailAt) return next == pts.size();
+    if (back.size() > 4096) return false;
+    int32_t tried = -1;
+    for (int32_t i = 0; i < 2; ++i) {
+        const int32_t r = Rail::getConnect(cur, i);
+        if (r < 0 || r == tried || !Rail::isValid(r & Rail::kMask)) continue;
+        tried = r;
+        const int64_t len = Rail::length_um(r & Rail::kMask);
+        const int64_t s = start - len;
+        size_t k = next;
+        bool ok = len > 0;
+        for (; ok && k < pts.size() && pts[k].at >= s; ++k)
+            ok = pts[k].ref == r && pts[k].rp == s + len - pts[k].at;
+        if (!ok) continue;
+        back.push_back({r, sectionOf(r), s, len});
+        if (layBack(back, r, s, tailAt, pts, k)) return true;
+        back.pop_back();
+    }
+    return false;
+}
+
+}  // namespace
+
+bool Train::rebuildPath(int32_t ti) {
+    TrainPath& p = path(ti);
+    p.clear();
+    if (!isArrange(ti)) return true;
+    std::vector<CarPoint> pts;
+    int32_t rs = m_rs[at(ti)];
+    for (int32_t c = 0; c < m_rc[at(ti)]; ++c) {
+        if (rs < 0 || rs >= Train_rs::size()) return false;
+        for (int j = 0; j < 2; ++j)
+            pts.push_back({-(c * Train_rs::kCarPitch + j * Train_rs::kPointGap), Train_rs::m_ari[at(rs) * 2 + j],
+                           Train_rs::m_arp[at(rs) * 2 + j]});
+        rs = Train_rs::m_ac[at(rs) * 2 + 1];
+    }
+    const int32_t head = pts[0].ref;
+    if (!Rail::isValid(head & Rail::kMask)) return false;
+    const int64_t len = Rail::length_um(head & Rail::kMask);
+    if (pts[0].rp < 0 || pts[0].rp > len) return false;
+    // The head's rail starts at odometer 0.
+    const int64_t H = len - pts[0].rp;
+    for (CarPoint& q : pts) q.at += H;
+    size_t k = 0;
+    for (; k < pts.size() && pts[k].at >= 0; ++k)
+        if (pts[k].ref != head || pts[k].rp != len - pts[k].at) return false;
+    std::vector<PathSeg> back;
+    if (!layBack(back, head, 0, H - extent(ti), pts, k)) return false;
+    std::reverse(back.begin(), back.end());
+    back.push_back({head, sectionOf(head), 0, len});
+    p.seg = std::move(back);
+    p.first = 0;
+    p.H = H;
+    recountHeld(ti);
+    renewLine(p);
+    return true;
+}
+
+void Train::rebuildPaths() {
+    TrainPath::resize(size());
+    for (int32_t ti = 0; ti < size(); ++ti) {
+        m_iNextCount[at(ti)] = 0;
+        if (isArrange(ti) && !rebuildPath(ti)) takeOff(ti);
+    }
+    TrainQueue::reset();
+}
+
 void Train::setNonPlacement(int32_t ti) {
     if (ti < 0 || ti >= size()) return;
     releaseAll(ti);
@@ -422,6 +503,9 @@ bool Train::reverse(int32_t ti, bool sf) {
     p.H = K - (p.H - E);
     renewLine(p);
     if (p.headRP() < 0) return false;
+    // A head that had only just entered its rail leaves it as the tail, and
+    // the tail holds no rail it has left (the cars' points could not tell).
+    dropPassedRails(ti);
     // The car chain runs the other way round.
     int32_t rs = m_rs[at(ti)];
     for (int32_t k = 0; rs >= 0 && k < kMaxCompose; ++k) {

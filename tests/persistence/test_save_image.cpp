@@ -133,10 +133,7 @@ TEST_F(SaveImageTest, ALoadedGameIsTheSavedOne) {
     roundTrip(this, 1, 4242, false);
 }
 
-// Not yet: loaded trains have no path along the track (it is rebuilt from
-// nothing), and travellers and road cars keep their state as of a time that
-// is not saved, so a loaded game runs on differently.
-TEST_F(SaveImageTest, DISABLED_ALoadedGameRunsOnAlike) {
+TEST_F(SaveImageTest, ALoadedGameRunsOnAlike) {
     roundTrip(this, 1, 4242, true);
 }
 
