@@ -358,7 +358,6 @@ void MainCanvas::handleTrain(int32_t ti) {
         return;
     }
     if (!Train::arrive(ti, getDiaRecordTime(), fo)) Train::m_DiaIdx[at(ti)] = 0;
-    Train::m_lLastMS[at(ti)] = m_la[0];
     trainGetOff(ti, fl.getSt ? fl.getSt(fo) : -1);
     Train::m_ac[at(ti)] = 0;
     if ((code & 7) == 1 || (fl.isStopForm && fl.isStopForm(fo))) Train::reverse(ti, false);
