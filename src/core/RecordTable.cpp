@@ -9,7 +9,7 @@ int32_t RecordTable::count() const {
 int32_t RecordTable::lowestFree() const {
     const int32_t s = size();
     int32_t i = m_freeHint < s ? m_freeHint : s;
-    while (i < s && !m_isFree(i)) ++i;
+    while (i < s && !isFreeSlot(i)) ++i;
     m_freeHint = i;
     return i;
 }
@@ -31,7 +31,12 @@ bool RecordTable::resize(int32_t n) {
 
 bool RecordTable::remove(int32_t n) {
     if (n < 0 || n >= size()) return false;
-    m_markFree(n);
+    if (m_rule == FreeRule::Custom) {
+        if (m_customMark) m_customMark(n);
+    } else {
+        m_writeKey(m_key, static_cast<size_t>(n) * static_cast<size_t>(m_keyStride) + static_cast<size_t>(m_keyOffset),
+                   m_freeMark);
+    }
     if (n < m_freeHint) m_freeHint = n;
     return true;
 }

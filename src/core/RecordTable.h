@@ -15,7 +15,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -36,29 +35,13 @@ public:
     template <class K>
     RecordTable(std::vector<K>& key, int stride, int keyOffset, FreeRule rule, K freeMark, K fill,
                 int32_t cap = kNoCap)
-        : m_cap(cap) {
-        auto keyCol = std::make_unique<Column<K>>(key, stride, fill);
-        m_keyLength = [&key] { return key.size(); };
-        m_keyStride = stride;
-        switch (rule) {
-        case FreeRule::Equals:
-            m_isFree = [&key, stride, keyOffset, freeMark](int32_t n) {
-                return key[static_cast<size_t>(n) * stride + keyOffset] == freeMark;
-            };
-            break;
-        case FreeRule::Negative:
-            m_isFree = [&key, stride, keyOffset](int32_t n) {
-                return key[static_cast<size_t>(n) * stride + keyOffset] < 0;
-            };
-            break;
-        case FreeRule::Custom:
-            m_isFree = [](int32_t) { return false; };
-            break;
-        }
-        m_markFree = [&key, stride, keyOffset, freeMark](int32_t n) {
-            key[static_cast<size_t>(n) * stride + keyOffset] = freeMark;
-        };
-        m_columns.push_back(std::move(keyCol));
+        : m_cap(cap), m_rule(rule), m_keyStride(stride), m_keyOffset(keyOffset), m_freeMark(freeMark) {
+        m_columns.push_back(std::make_unique<Column<K>>(key, stride, fill));
+        m_key = &key;
+        m_readKey = &readKey<K>;
+        m_writeKey = &writeKey<K>;
+        m_lengthOf = &lengthOf<K>;
+        m_lengthVec = &key;
     }
 
     // Declares another column. Its new elements receive fill when the table
@@ -72,20 +55,23 @@ public:
     // Tables whose slot count is read from another column than the key.
     template <class T>
     RecordTable& sizeFrom(const std::vector<T>& col, int stride) {
-        m_keyLength = [&col] { return col.size(); };
-        m_keyStride = stride;
+        m_lengthOf = &lengthOf<T>;
+        m_lengthVec = &col;
+        m_sizeStride = stride;
         return *this;
     }
 
     // For FreeRule::Custom: the test of a free slot and the act that frees one.
-    RecordTable& setFreeTest(std::function<bool(int32_t)> isFree, std::function<void(int32_t)> markFree) {
-        m_isFree = std::move(isFree);
-        m_markFree = std::move(markFree);
+    RecordTable& setFreeTest(bool (*isFree)(int32_t), void (*markFree)(int32_t)) {
+        m_customFree = isFree;
+        m_customMark = markFree;
         return *this;
     }
 
-    int32_t size() const { return static_cast<int32_t>(m_keyLength() / m_keyStride); }
-    bool isValid(int32_t n) const { return n >= 0 && n < size() && !m_isFree(n); }
+    int32_t size() const {
+        return static_cast<int32_t>(m_lengthOf(m_lengthVec) / (m_sizeStride ? m_sizeStride : m_keyStride));
+    }
+    bool isValid(int32_t n) const { return n >= 0 && n < size() && !isFreeSlot(n); }
     int32_t count() const;
 
     int32_t cap() const { return m_cap; }
@@ -118,7 +104,7 @@ public:
     void forEachValid(Fn&& fn) const {
         const int32_t s = size();
         for (int32_t i = 0; i < s; ++i)
-            if (!m_isFree(i)) fn(i);
+            if (!isFreeSlot(i)) fn(i);
     }
 
 private:
@@ -135,12 +121,49 @@ private:
         T fill;
     };
 
+    // The key is read through plain function pointers made for its element
+    // type, so the validity test on every hot path costs no allocation and
+    // no std::function call.
+    template <class K>
+    static int64_t readKey(const void* v, size_t i) {
+        return static_cast<int64_t>((*static_cast<const std::vector<K>*>(v))[i]);
+    }
+    template <class K>
+    static void writeKey(void* v, size_t i, int64_t x) {
+        (*static_cast<std::vector<K>*>(v))[i] = static_cast<K>(x);
+    }
+    template <class T>
+    static size_t lengthOf(const void* v) {
+        return static_cast<const std::vector<T>*>(v)->size();
+    }
+
+    bool isFreeSlot(int32_t n) const {
+        const size_t i = static_cast<size_t>(n) * static_cast<size_t>(m_keyStride) + static_cast<size_t>(m_keyOffset);
+        switch (m_rule) {
+        case FreeRule::Equals:
+            return m_readKey(m_key, i) == m_freeMark;
+        case FreeRule::Negative:
+            return m_readKey(m_key, i) < 0;
+        case FreeRule::Custom:
+            break;
+        }
+        return m_customFree ? m_customFree(n) : false;
+    }
+
     std::vector<std::unique_ptr<ColumnBase>> m_columns;
-    std::function<size_t()> m_keyLength;
-    int m_keyStride = 1;
-    std::function<bool(int32_t)> m_isFree;
-    std::function<void(int32_t)> m_markFree;
     int32_t m_cap;
+    FreeRule m_rule;
+    int m_keyStride;
+    int m_keyOffset;
+    int64_t m_freeMark;
+    void* m_key = nullptr;
+    int64_t (*m_readKey)(const void*, size_t) = nullptr;
+    void (*m_writeKey)(void*, size_t, int64_t) = nullptr;
+    size_t (*m_lengthOf)(const void*) = nullptr;
+    const void* m_lengthVec = nullptr;
+    int m_sizeStride = 0;
+    bool (*m_customFree)(int32_t) = nullptr;
+    void (*m_customMark)(int32_t) = nullptr;
     mutable int32_t m_freeHint = 0;
 };
 
