@@ -106,6 +106,7 @@ void MainCanvas::startGame_main2() {
     setPassengerLimits();
     Crossing::setRoadCrossingAll();
     putDT();
+    if (!m_sXML.empty()) startViewer();
     // A scenario stage runs unattended up to April 1, one game day per frame.
     if (m_la[0] < kNewGameClock) {
         while (m_la[0] < kNewGameClock) {
@@ -172,4 +173,32 @@ void MainCanvas::clearGameTables() {
     TrainQueue::reset();
     clearPassengerTables();
     linkPassengers();
+}
+
+// The stand-alone viewer of a terrain file: a scattering of houses and
+// offices, then the terrain, track and stations from the start files, seen
+// in 3D without the game's windows.
+void MainCanvas::startViewer() {
+    const int32_t rows = m_swa[0], cols = m_swa[1];
+    const int32_t many = rows * cols / 200 + 1;
+    for (int32_t i = 0; i < many; ++i) {
+        const int32_t t = 25 + RND_get(2) + 12 * RND_get(2);
+        const int32_t y = RND_get(rows), x = RND_get(cols);
+        constructBuilding(y, x, t, -1);
+    }
+    const int32_t few = rows * cols / 5000 + 1;
+    for (int32_t i = 0; i < few; ++i) {
+        const int32_t t = 25 + RND_get(24);
+        const int32_t y = RND_get(rows), x = RND_get(cols);
+        constructBuilding(y, x, t, -1);
+    }
+    loadTopogr(m_sXML);
+    if (!m_sDXF.empty()) loadRail(m_sDXF);
+    if (!m_sCSV.empty()) loadStation(m_sCSV);
+    m_b3DView = 1;
+    m_swa[2] = 10;
+    m_bCursorR = 0;
+    m_sba[9] = 0;
+    m_bShowDateTime = 0;
+    to3D();
 }

@@ -184,6 +184,14 @@ public:
     // (the last one starts the viewer).
     std::string m_sCSV, m_sDXF, m_sXML;
     void setStartFile(const std::string& sCSV, const std::string& sDXF, const std::string& sXML);
+    void startViewer();
+    // The date and time windows are shown (off in the viewer).
+    int32_t m_bShowDateTime = 1;
+    // Imports of the start files and the switch to the 3D view.
+    bool loadTopogr(const std::string& file);
+    bool loadRail(const std::string& file);
+    bool loadStation(const std::string& file);
+    void to3D();
     // After the ranking of a cleared stage: the next stage, saved at once.
     // False when it could not be built or saved.
     bool startNextStage();

@@ -117,3 +117,44 @@ TEST(GameSetup, ScenarioUsesTheFixedMap) {
 }
 
 }  // namespace
+
+#include "land/Building.h"
+#include "land/Map.h"
+
+namespace {
+
+TEST(GameSetup, ViewerStartScattersTheTown) {
+    MemoryPlatform platform;
+    MainCanvas mc(platform);
+    mc.setStartFile("", "", "terrain.xml");
+    mc._wm_size(432, 768);
+    for (int i = 0; i < 10 && mc.m_iState < 2; ++i) {
+        platform.advance(16);
+        mc.wm_timer();
+    }
+    ASSERT_TRUE(mc.prepareNewGame(100, 256, true));
+    mc.m_iState = 14;
+    for (int i = 0; i < 10 && mc.m_iState == 14; ++i) {
+        platform.advance(16);
+        mc.wm_timer();
+        if (mc.beginPaint()) mc.endPaint();
+    }
+    ASSERT_EQ(mc.m_iState, 15);
+    EXPECT_EQ(mc.m_b3DView, 1);
+    EXPECT_EQ(mc.m_swa[2], 10);
+    EXPECT_EQ(mc.m_sba[9], 0);
+    int low = 0, any = 0;
+    for (int32_t y = 0; y < Map::m_my; ++y)
+        for (int32_t x = 0; x < Map::m_mx; ++x) {
+            const int32_t t = Map::getTyp(y, x);
+            if (t >= 25 && t <= 48) ++any;
+            if (t == 25 || t == 26 || t == 37 || t == 38) ++low;
+        }
+    // 328 houses and offices of level 1 or 2 and 14 of any level; a later
+    // one may land on an earlier one's mesh.
+    EXPECT_LE(any, 328 + 14);
+    EXPECT_GE(any, 300);
+    EXPECT_GE(low, 290);
+}
+
+}  // namespace
