@@ -465,6 +465,28 @@ bool checkReferences(const SaveList& l, int32_t my, int32_t mx, std::string* why
          static_cast<const PackedColumn<int16_t>&>(*l.cols[recordIndex("Destination-m_swaC.bin")]).grid)
         if (!ref(t, transfers)) return fail("a journey names a transfer that does not exist");
 
+    // Transfers: a train transfer's legs name stations, every other kind's
+    // legs name routes; the legs end at the first negative entry.
+    const auto& tTyp = l.staged<int8_t>("Transfer-m_typ.bin");
+    const auto& tLegs =
+        static_cast<const PackedColumn<int16_t>&>(*l.cols[recordIndex("Transfer-m_swaC.bin")]).grid;
+    const size_t routes = l.count("Route-m_sw.bin") / 5;
+    if (tLegs.size() < tTyp.size() * Transfer::kLegs) return fail("the transfers' legs are cut short");
+    for (size_t t = 0; t < tTyp.size(); ++t) {
+        if (tTyp[t] < 0) continue;
+        if (tTyp[t] > Transfer::kTrain) return fail("transfer " + std::to_string(t) + " has no kind");
+        for (size_t k = 0; k < static_cast<size_t>(Transfer::kLegs); ++k) {
+            const int32_t r = tLegs[t * Transfer::kLegs + k];
+            if (r < 0) break;
+            // In range is enough: the game itself tolerates legs of freed
+            // records, and refusing a sound save would lose it.
+            const bool ok = tTyp[t] == Transfer::kTrain
+                                ? r >= Transfer::kStationLeg && static_cast<size_t>(r - Transfer::kStationLeg) < stY.size()
+                                : static_cast<size_t>(r) < routes;
+            if (!ok) return fail("transfer " + std::to_string(t) + " has a leg that leads nowhere");
+        }
+    }
+
     const auto& rdSb = l.staged<int16_t>("Road-m_sb.bin");
     for (int16_t sb : rdSb)
         if (!ref(sb, sbSt.size())) return fail("a road work names no station building");

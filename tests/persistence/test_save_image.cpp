@@ -10,6 +10,7 @@
 #include "core/Sub.h"
 #include "land/Building.h"
 #include "land/Map.h"
+#include "passengers/Transfer.h"
 #include "persistence/SaveImage.h"
 #include "platform/MemoryPlatform.h"
 #include "trains/Train.h"
@@ -140,6 +141,7 @@ TEST_F(SaveImageTest, ALoadedGameRunsOnAlike) {
 TEST_F(SaveImageTest, DamagedImagesAreRefusedAndChangeNothing) {
     start(1, 256, false, 99);
     runHours(5);
+    mc.m_sba[0] = 2;  // as a save marks it, so each case fails for its own damage
     const Bytes good = image();
     const auto recs = split(good);
     auto idx = [](const char* n) { return static_cast<size_t>(save::recordIndex(n)); };
@@ -272,7 +274,23 @@ TEST_F(SaveImageTest, DamagedImagesAreRefusedAndChangeNothing) {
              return join(r);
          }},
     };
-    for (const Case& c : cases) {
+    std::vector<Case> more = cases;
+    // A transfer whose first leg names a route far beyond the table: the
+    // packed legs start with that leg as a literal.
+    ASSERT_FALSE(Transfer::m_typ.empty()) << "the world should have planned journeys";
+    ASSERT_GE(Transfer::m_typ[0], 0);
+    more.push_back({"transfer leg leads nowhere", [&] {
+                        auto r = recs;
+                        auto& d = r[idx("Transfer-m_swaC.bin")].data;
+                        putBE(d, 0, 2, Transfer::m_typ[0] == Transfer::kTrain ? 0x7FFF : 30000);
+                        return join(r);
+                    }});
+    more.push_back({"transfer of no kind", [&] {
+                        auto r = recs;
+                        r[idx("Transfer-m_typ.bin")].data[0] = 9;
+                        return join(r);
+                    }});
+    for (const Case& c : more) {
         std::string why;
         EXPECT_FALSE(mc.applySaveImage(c.make(), &why)) << c.what;
         EXPECT_FALSE(why.empty()) << c.what;
