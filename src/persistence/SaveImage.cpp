@@ -142,14 +142,14 @@ std::optional<std::vector<RecordView>> parseImage(const std::vector<uint8_t>& im
     size_t pos = 0;
     const size_t end = image.size();
     for (size_t r = 0; r < records; ++r) {
-        const RecordSpec& spec = kRecords[r];
-        const std::string where = "record " + std::to_string(r) + " (" + spec.name + ")";
-        const size_t nameLen = std::strlen(spec.name);
+        const RecordSpec& entry = kRecords[r];
+        const std::string where = "record " + std::to_string(r) + " (" + entry.name + ")";
+        const size_t nameLen = std::strlen(entry.name);
         if (end - pos < nameLen + 1 + 4) {
             *why = "the image ends before " + where;
             return std::nullopt;
         }
-        if (std::memcmp(image.data() + pos, spec.name, nameLen) != 0 || image[pos + nameLen] != 0) {
+        if (std::memcmp(image.data() + pos, entry.name, nameLen) != 0 || image[pos + nameLen] != 0) {
             *why = where + " is missing: another name stands at its place";
             return std::nullopt;
         }
@@ -161,7 +161,7 @@ std::optional<std::vector<RecordView>> parseImage(const std::vector<uint8_t>& im
             *why = where + " has a negative length";
             return std::nullopt;
         }
-        if (len % static_cast<uint32_t>(spec.width) != 0) {
+        if (len % static_cast<uint32_t>(entry.width) != 0) {
             *why = where + " has a length that is not a whole number of its elements";
             return std::nullopt;
         }

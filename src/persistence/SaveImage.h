@@ -57,11 +57,11 @@ inline bool fitsWidth(int64_t v, int width) {
 
 // Appends one record: name, 0, length, then the elements from get(i).
 template <class Get>
-void appendRecord(std::vector<uint8_t>& out, const RecordSpec& spec, size_t count, Get&& get) {
-    for (const char* c = spec.name; *c; ++c)
+void appendRecord(std::vector<uint8_t>& out, const RecordSpec& entry, size_t count, Get&& get) {
+    for (const char* c = entry.name; *c; ++c)
         out.push_back(static_cast<uint8_t>(*c));
     out.push_back(0);
-    const uint32_t len = static_cast<uint32_t>(count * static_cast<size_t>(spec.width));
+    const uint32_t len = static_cast<uint32_t>(count * static_cast<size_t>(entry.width));
     for (int k = 3; k >= 0; --k)
         out.push_back(static_cast<uint8_t>(len >> (8 * k)));
     const size_t at = out.size();
@@ -69,15 +69,15 @@ void appendRecord(std::vector<uint8_t>& out, const RecordSpec& spec, size_t coun
     uint8_t* p = out.data() + at;
     for (size_t i = 0; i < count; ++i) {
         const uint64_t v = static_cast<uint64_t>(static_cast<int64_t>(get(i)));
-        for (int k = spec.width - 1; k >= 0; --k)
+        for (int k = entry.width - 1; k >= 0; --k)
             *p++ = static_cast<uint8_t>(v >> (8 * k));
     }
 }
 
 // The whole-record length the game counts as the data size: name, its 0,
 // the length field and the data.
-inline size_t recordLength(const RecordSpec& spec, size_t dataBytes) {
-    return std::char_traits<char>::length(spec.name) + 1 + 4 + dataBytes;
+inline size_t recordLength(const RecordSpec& entry, size_t dataBytes) {
+    return std::char_traits<char>::length(entry.name) + 1 + 4 + dataBytes;
 }
 
 } // namespace save
