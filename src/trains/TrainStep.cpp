@@ -109,27 +109,32 @@ int64_t research(int32_t ti, int64_t ms, bool& zero) {
     return std::min(ms, b);
 }
 
+// A standing train waits dt more; the wait's end is an event, and at a
+// platform it is the departure the train records.
+static uint32_t stand(int32_t ti, int64_t dt) {
+    int32_t& sp = Train::m_SP[at(ti)];
+    if (!Train::isYard(ti)) pay(ti, dt);
+    const int64_t s = sp + dt;
+    if (s < 0) {
+        sp = static_cast<int32_t>(s);
+        return 0;
+    }
+    sp = 0;
+    uint32_t f = kEvent;
+    // Only a stop at a platform is a departure in the record; the wait for
+    // an occupied section is not.
+    if (Train::m_NF[at(ti)] >= 0 && Train::m_NP[at(ti)] <= 0) {
+        Train::leave(ti, Sub::m_la[0] % 604800000);
+        f |= kClearState;
+    }
+    return f;
+}
+
 uint32_t move(int32_t ti, int64_t dt) {
     int32_t& cache = Train::m_iNextCount[at(ti)];
     cache = static_cast<int32_t>(std::max<int64_t>(0, cache - dt));
     int32_t& sp = Train::m_SP[at(ti)];
-    if (sp < 0) {
-        if (!Train::isYard(ti)) pay(ti, dt);
-        const int64_t s = sp + dt;
-        if (s < 0) {
-            sp = static_cast<int32_t>(s);
-            return 0;
-        }
-        sp = 0;
-        uint32_t f = kEvent;
-        // Only a stop at a platform is a departure in the record; the wait
-        // for an occupied section is not.
-        if (Train::m_NF[at(ti)] >= 0 && Train::m_NP[at(ti)] <= 0) {
-            Train::leave(ti, Sub::m_la[0] % 604800000);
-            f |= kClearState;
-        }
-        return f;
-    }
+    if (sp < 0) return stand(ti, dt);
     int64_t c = cost(ti);
     const int64_t acc = Train::getAcceleration();
     const int64_t u = sp;
@@ -198,21 +203,7 @@ Motion motion(int32_t ti) {
 uint32_t moveSpan(int32_t ti, const Motion& m, int64_t d) {
     if (d <= 0) return 0;
     int32_t& sp = Train::m_SP[at(ti)];
-    if (m.kind == Motion::Standing) {
-        if (!Train::isYard(ti)) pay(ti, d);
-        const int64_t s = sp + d;
-        if (s < 0) {
-            sp = static_cast<int32_t>(s);
-            return 0;
-        }
-        sp = 0;
-        uint32_t f = kEvent;
-        if (Train::m_NF[at(ti)] >= 0 && Train::m_NP[at(ti)] <= 0) {
-            Train::leave(ti, Sub::m_la[0] % 604800000);
-            f |= kClearState;
-        }
-        return f;
-    }
+    if (m.kind == Motion::Standing) return stand(ti, d);
     const int64_t u = sp;
     if (m.a < 0) {
         sp = static_cast<int32_t>(std::max<int64_t>(0, u + m.a * d));
