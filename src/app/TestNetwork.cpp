@@ -19,6 +19,20 @@ namespace {
 // points, which are mesh corners, and takes the rows on both sides of its
 // edge. The station buildings stand on row + 1, between the two tracks'
 // land, so that each joins the two platforms beside it.
+// A car's length in track units (the length a platform must give it).
+constexpr int64_t kCarLength = Train_rs::kCarPitch / Train::kUm;
+
+// Meshes of platform a train of `cars` cars needs: a train longer than its
+// platform passes it by, never stops and so never records a timetable.
+int32_t platformMeshesFor(int32_t cars, int32_t ms) {
+    return static_cast<int32_t>((cars * kCarLength + ms - 1) / ms);
+}
+
+// The most cars a platform of `meshes` meshes holds.
+int32_t carsFor(int32_t meshes, int32_t ms) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{meshes} * ms / kCarLength, 1, Train::kMaxCompose));
+}
+
 struct LineSpec {
     int32_t row = 0, c0 = 0, c1 = 0;
     int32_t platformMeshes = 4;  // platform length, meshes
@@ -100,10 +114,17 @@ class Layer {
     bool platform(int32_t y, int32_t xa, int32_t xb) {
         const MainCanvas::ActOutcome r = mc.buildForm(false, kZ, y, xa, y, xb);
         if (!r.done) return fail("platform", y, xa, r.msg);
-        // Stops in every ten-minute slot of the day, so the shuttles run
-        // around the clock.
+        // Stop and leave on the hour, around the clock. A train records the
+        // stops it makes and serves travellers only once that record closes
+        // into a daily cycle, which takes departures that come back at the
+        // same time of day: fifteen-second stops leave at drifting times and
+        // keep the shuttles in test run for ever, and a departure at every
+        // slot end repeats daily only when a round trip happens to divide
+        // the day. Hourly departures do for any line run within the hour,
+        // or two, three, four, six or twelve.
         const int32_t fo = FoBuild::m_fo[r.index];
-        std::fill_n(Form::m_DD.begin() + static_cast<ptrdiff_t>(fo) * 144, 144, int8_t{2});
+        int8_t* dd = Form::m_DD.data() + static_cast<ptrdiff_t>(fo) * 144;
+        for (int32_t k = 0; k < 144; ++k) dd[k] = k % 6 == 5 ? int8_t{8} : int8_t{0};
         ++result.platforms;
         return true;
     }
@@ -157,6 +178,7 @@ TestNetworkResult layTestNetwork(MainCanvas& mc, const std::string& kind) {
         s.row = std::min(my / 2 + 12, my - 12);
         s.c0 = mx / 4;
         s.c1 = 3 * mx / 4;
+        s.platformMeshes = std::max(s.platformMeshes, platformMeshesFor(std::max(s.cars[0], s.cars[1]), mc.m_swa[6]));
         layer.result.ok = layer.line(s);
         return finish(layer, funds0, mc);
     }
@@ -173,7 +195,8 @@ TestNetworkResult layTestNetwork(MainCanvas& mc, const std::string& kind) {
     // strokes more per track than it has middle strokes, shares the segment
     // table.
     const int32_t lines = std::min(Station::m_max, Train::m_max) / 2;
-    constexpr int32_t kPlatform = 21;  // holds 99 cars
+    constexpr int32_t kPlatform = 21;
+    const int32_t maxCars = carsFor(kPlatform, mc.m_swa[6]);
     constexpr int32_t kPitchX = 68, kMargin = 8;
     const int32_t cols = (mx - 2 * kMargin) / kPitchX;
     const int32_t bands = (lines + cols - 1) / cols;
@@ -188,8 +211,8 @@ TestNetworkResult layTestNetwork(MainCanvas& mc, const std::string& kind) {
         s.strokes = std::max(1, segmentsPerTrack - 2);
         s.townHalfWidth = 10;
         s.trainType = 3 + mc.RND_get(3);
-        s.cars[0] = 1 + mc.RND_get(Train::kMaxCompose);
-        s.cars[1] = 1 + mc.RND_get(Train::kMaxCompose);
+        s.cars[0] = 1 + mc.RND_get(maxCars);
+        s.cars[1] = 1 + mc.RND_get(maxCars);
         if (!layer.line(s)) return finish(layer, funds0, mc);
     }
     layer.result.ok = true;

@@ -561,18 +561,6 @@ int32_t Traveler::getTypeEnd(int32_t n) { return isValid(n) ? Destination::getTy
 // --- the fleet ---------------------------------------------------------------
 
 namespace {
-// The time of each train's previous arrival as the fares see it: the fleet
-// notes an arrival in m_lLastMS before it lets people off, so the leg time
-// is kept here from one arrival to the next.
-std::vector<int64_t> s_prevArrival;
-
-int64_t& prevArrival(int32_t ti) {
-    if (static_cast<size_t>(ti) >= s_prevArrival.size()) s_prevArrival.resize(static_cast<size_t>(ti) + 1, -1);
-    int64_t& v = s_prevArrival[static_cast<size_t>(ti)];
-    if (v < 0) v = Train::m_lLastMS[static_cast<size_t>(ti)];
-    return v;
-}
-
 TrainLinks fleetLinks() {
     TrainLinks l;
     l.isValid = [](int32_t ti) { return Train::isValid(ti); };
@@ -596,11 +584,11 @@ TrainLinks fleetLinks() {
         return Train::isValid(ti) && Train::m_rc[static_cast<size_t>(ti)] > 0 ? Train::getTakeRate(ti) : 0;
     };
     l.getStartStation = [](int32_t ti) { return Train::isValid(ti) ? Train::getStartStation(ti) : -1; };
-    l.getLastMS = [](int32_t ti) { return Train::isValid(ti) ? prevArrival(ti) : 0; };
+    // The train's own record of its previous arrival: it is saved with the
+    // train, so a loaded game reckons its first leg as the saved one would.
+    l.getLastMS = [](int32_t ti) { return Train::isValid(ti) ? Train::m_lLastMS[static_cast<size_t>(ti)] : 0; };
     l.setLastMS = [](int32_t ti, int64_t ms) {
-        if (!Train::isValid(ti)) return;
-        prevArrival(ti) = ms;
-        Train::m_lLastMS[static_cast<size_t>(ti)] = ms;
+        if (Train::isValid(ti)) Train::m_lLastMS[static_cast<size_t>(ti)] = ms;
     };
     l.addIncome = [](int32_t ti, int64_t v) {
         if (!Train::isValid(ti)) return;
@@ -627,6 +615,5 @@ const bool s_fleetBound = [] {
 
 void Traveler::bindFleet() {
     trains = fleetLinks();
-    s_prevArrival.clear();
     Train::onNonPlacement = &Traveler::dropRiders;
 }

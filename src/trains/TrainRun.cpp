@@ -521,9 +521,15 @@ bool Train::reverse(int32_t ti, bool sf) {
     m_ac[at(ti)] = 0;
     m_SP[at(ti)] = 0;
     if (sf) {
-        // The old target lies behind the train now.
-        m_NF[at(ti)] = -1;
-        m_NP[at(ti)] = 0;
+        // A platform it was making for lies behind the train now. A train
+        // still clearing the platform it left (-2) keeps clearing it: were
+        // it to look for a platform here, it would find the one it stands
+        // on, stop there again and, at a platform ending at a buffer stop,
+        // turn back towards the buffer, for ever.
+        if (m_NF[at(ti)] >= 0) {
+            m_NF[at(ti)] = -1;
+            m_NP[at(ti)] = 0;
+        }
         searchForm(ti);
     }
     return true;

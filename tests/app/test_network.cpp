@@ -67,6 +67,20 @@ TEST(TestNetwork, SmallLaysTwoTownsOneDoubleTrackLineAndTwoTrains) {
     EXPECT_EQ(field(r.out, "start", "funds"), "10000000") << r.out;
 }
 
+// The shuttles must stop at their platforms, close their recorded
+// timetables into a daily cycle and so enter service; then the towns'
+// journeys go by train and the arrivals earn fares.
+TEST(TestNetwork, SmallCarriesTravellersAndEarnsFaresWithinFourDays) {
+    const RunResult r = run({"--new", "empty", "--network", "small", "--seed", "3", "--days", "4"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> days = dayLines(r.out);
+    ASSERT_EQ(days.size(), 4u) << r.out;
+    int64_t fares = 0;
+    for (const std::string& d : days) fares += std::stoll(field(d, "day", "fares"));
+    EXPECT_GT(fares, 0) << r.out;
+    EXPECT_NE(field(days.back(), "day", "travelers"), "0") << r.out;
+}
+
 TEST(TestNetwork, AFullWeekFromOneSeedEndsTheSameTwice) {
     const std::vector<std::string> args = {"--new", "free", "--network", "small", "--seed", "11", "--days", "7"};
     const RunResult a = run(args), b = run(args);
