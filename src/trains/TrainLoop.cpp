@@ -19,6 +19,7 @@
 // advanceTrainPlain runs the same step the straightforward way; the two must
 // agree exactly, which the tests check.
 #include <algorithm>
+#include <bit>
 #include <queue>
 
 #include "core/MainCanvas.h"
@@ -38,6 +39,9 @@ inline size_t at(int32_t i) { return static_cast<size_t>(i); }
 struct Fast {
     uint32_t ver = 0;   // of the wake-up entry
     uint8_t state = 0;  // 0 not queued, 1 looked at each sub-step, 2 carried forward
+    uint8_t where = 0;  // its wake-up entry: 0 none, 1 on the ring, 2 in the far heap
+    int32_t prev = -1, next = -1;  // neighbours in its ring bucket
+    int64_t wakeAt = 0;
     int64_t syncAt = 0;
     TrainStep::Motion m;
 };
@@ -52,7 +56,136 @@ using MinQueue = std::priority_queue<Entry, std::vector<Entry>, std::greater<Ent
 
 std::vector<Fast> g_fast;
 std::vector<int32_t> g_dirty;
-MinQueue g_wake;  // the train must be brought up to date; bounds the sub-step
+
+// Wake-up times keyed by millisecond. A train has one wake-up at most, so the
+// ring's buckets are lists threaded through the trains themselves and a train
+// leaves its bucket the moment its wake-up is void: the ring holds only live
+// entries, and a bit per filled bucket finds the next one by the word. The
+// ring reaches kRing ms beyond the clock; later wake-ups wait in a heap, where
+// outdated entries are dropped when met. A sub-step never runs past the
+// earliest wake-up, so those due are due at the clock itself.
+class WakeQueue {
+public:
+    static constexpr int64_t kRing = int64_t{1} << 16;
+
+    void push(int32_t ti, int64_t t) {
+        Fast& f = g_fast[at(ti)];
+        unlink(ti);
+        f.wakeAt = t;
+        if (t < m_base || t >= m_base + kRing) {
+            f.where = 2;
+            m_far.push({t, ti, f.ver});
+            return;
+        }
+        if (m_head.empty()) {
+            m_head.assign(static_cast<size_t>(kRing), -1);
+            m_bits.assign(static_cast<size_t>(kRing / 64), 0);
+        }
+        const size_t b = slot(t);
+        f.where = 1;
+        f.prev = -1;
+        f.next = m_head[b];
+        if (f.next >= 0) g_fast[at(f.next)].prev = ti;
+        m_head[b] = ti;
+        m_bits[b >> 6] |= uint64_t{1} << (b & 63);
+    }
+
+    // Takes the train's wake-up out of the ring (the heap's copy goes stale).
+    void unlink(int32_t ti) {
+        Fast& f = g_fast[at(ti)];
+        if (f.where == 1) {
+            const size_t b = slot(f.wakeAt);
+            if (f.prev >= 0)
+                g_fast[at(f.prev)].next = f.next;
+            else
+                m_head[b] = f.next;
+            if (f.next >= 0) g_fast[at(f.next)].prev = f.prev;
+            if (m_head[b] < 0) m_bits[b >> 6] &= ~(uint64_t{1} << (b & 63));
+        }
+        f.where = 0;
+        f.prev = f.next = -1;
+    }
+
+    // The earliest wake-up time, or kNever.
+    int64_t next() {
+        while (!m_far.empty() && !liveFar(m_far.top())) m_far.pop();
+        const int64_t farT = m_far.empty() ? TrainStep::kNever : m_far.top().t;
+        if (m_head.empty()) return farT;
+        const int64_t end = std::min(m_base + kRing, farT);
+        int64_t t = m_base;
+        while (t < end) {
+            const size_t b = slot(t);
+            const uint64_t w = m_bits[b >> 6] >> (b & 63);
+            if (w != 0) return std::min(t + std::countr_zero(w), farT);
+            t += 64 - static_cast<int64_t>(b & 63);
+        }
+        return farT;
+    }
+
+    // Moves the ring's start to the clock and hands out the wake-ups due by
+    // then, in the order of their time and train index.
+    void takeDue(int64_t now, std::vector<Entry>& out) {
+        out.clear();
+        if (!m_head.empty()) {
+            // Only the bucket at the clock can be filled; the sweep of those
+            // before it is a safeguard.
+            const int64_t stop = std::min(now + 1, m_base + kRing);
+            for (int64_t t = m_base; t < stop; ++t) {
+                const size_t b = slot(t);
+                if (m_bits[b >> 6] == 0) {
+                    t += 63 - static_cast<int64_t>(b & 63);
+                    continue;
+                }
+                for (int32_t ti = m_head[b]; ti >= 0;) {
+                    Fast& f = g_fast[at(ti)];
+                    out.push_back({f.wakeAt, ti, f.ver});
+                    const int32_t nx = f.next;
+                    f.where = 0;
+                    f.prev = f.next = -1;
+                    ti = nx;
+                }
+                m_head[b] = -1;
+                m_bits[b >> 6] &= ~(uint64_t{1} << (b & 63));
+            }
+        }
+        m_base = now + 1;
+        while (!m_far.empty() && m_far.top().t <= now) {
+            const Entry e = m_far.top();
+            m_far.pop();
+            if (liveFar(e)) {
+                g_fast[at(e.ti)].where = 0;
+                out.push_back(e);
+            }
+        }
+        if (out.size() > 1) std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return b > a; });
+    }
+
+    void clear() {
+        if (!m_head.empty()) {
+            std::fill(m_head.begin(), m_head.end(), -1);
+            std::fill(m_bits.begin(), m_bits.end(), 0);
+        }
+        m_far = MinQueue();
+        for (Fast& f : g_fast) {
+            f.where = 0;
+            f.prev = f.next = -1;
+        }
+    }
+
+private:
+    static size_t slot(int64_t t) { return static_cast<size_t>(t & (kRing - 1)); }
+    static bool liveFar(const Entry& e) {
+        return at(e.ti) < g_fast.size() && g_fast[at(e.ti)].where == 2 && g_fast[at(e.ti)].ver == e.ver;
+    }
+
+    std::vector<int32_t> m_head;
+    std::vector<uint64_t> m_bits;
+    MinQueue m_far;
+    int64_t m_base = 0;  // nothing on the ring is due before it
+};
+
+WakeQueue g_wake;  // the train must be brought up to date; bounds the sub-step
+std::vector<Entry> g_due;
 // Scratch lists of the sub-step, kept to spare an allocation per step.
 std::vector<int32_t> g_keep, g_evented, g_list;
 std::vector<int64_t> g_r;
@@ -64,6 +197,7 @@ void ensureSize() {
 void markDirty(int32_t ti) {
     Fast& f = g_fast[at(ti)];
     ++f.ver;
+    g_wake.unlink(ti);
     if (f.state != 1) {
         f.state = 1;
         g_dirty.push_back(ti);
@@ -105,10 +239,15 @@ bool defer(int32_t ti, int64_t now) {
     f.syncAt = now;
     f.m = m;
     Train::m_iNextCount[at(ti)] = 0;
-    if (b < TrainStep::kNever) g_wake.push({now + b, ti, f.ver});
+    if (b < TrainStep::kNever)
+        g_wake.push(ti, now + b);
+    else
+        g_wake.unlink(ti);
     return true;
 }
 
+// A wake-up taken from the queue still stands unless the train was looked
+// at meanwhile.
 bool live(const Entry& e) {
     return at(e.ti) < g_fast.size() && g_fast[at(e.ti)].ver == e.ver && g_fast[at(e.ti)].state == 2;
 }
@@ -141,7 +280,7 @@ void bringUp(int32_t ti) {
 void reset() {
     g_fast.assign(at(Train::size()), Fast{});
     g_dirty.clear();
-    g_wake = MinQueue();
+    g_wake.clear();
     for (int32_t ti = 0; ti < Train::size(); ++ti) markDirty(ti);
 }
 }  // namespace TrainQueue
@@ -240,14 +379,15 @@ void MainCanvas::advanceTrain_nextCountInto(int64_t ft, std::vector<int64_t>& r)
         if (zero) {
             ms = 0;
         } else {
-            while (!g_wake.empty() && !live(g_wake.top())) g_wake.pop();
-            if (!g_wake.empty()) ms = std::min(ms, std::max<int64_t>(0, g_wake.top().t - m_la[0]));
+            const int64_t w = g_wake.next();
+            if (w < TrainStep::kNever) ms = std::min(ms, std::max<int64_t>(0, w - m_la[0]));
         }
         const int64_t dt = ms;
         ft -= dt;
         m_la[0] += dt;
         r[0] += dt;
         const int64_t now = m_la[0];
+        g_wake.takeDue(now, g_due);
         keep.clear();
         evented.clear();
         for (int32_t ti : g_dirty) {
@@ -261,9 +401,7 @@ void MainCanvas::advanceTrain_nextCountInto(int64_t ft, std::vector<int64_t>& r)
                 g_fast[at(ti)].state = 0;
             }
         }
-        while (!g_wake.empty() && g_wake.top().t <= now) {
-            const Entry e = g_wake.top();
-            g_wake.pop();
+        for (const Entry& e : g_due) {
             if (!live(e)) continue;
             const uint32_t f = syncTo(e.ti, now);
             if (f & TrainStep::kClearState && e.ti == m_iTrainIdx) setTrainStateC(e.ti, -1);
