@@ -216,7 +216,26 @@ std::vector<int32_t> Train::searchRoute(int32_t f, int32_t t) {
         if (isValid(n))
             for (int32_t e = 0; e < kDia && m_aDiaAr[ix(n, e)] >= 0; ++e) maxSt = std::max(maxSt, getDiaSt(n, e));
     if (f < 0 || t < 0 || f == t) return {};
-    std::vector<int32_t> label(static_cast<size_t>(maxSt) + 1, 0);
+    // isConnect(s, u) for every pair, worked out once: the level search asks
+    // it for every pair of stations, and each question would scan every
+    // train's record.
+    const size_t ns = static_cast<size_t>(maxSt) + 1;
+    std::vector<uint8_t> conn(ns * ns, 0);
+    std::vector<int32_t> stops;
+    for (int32_t n = 0; n < size(); ++n) {
+        if (!isValid(n) || !isService(n)) continue;
+        stops.clear();
+        for (int32_t e = 0; e < kDia && m_aDiaAr[ix(n, e)] >= 0; ++e) {
+            const int32_t st = getDiaSt(n, e);
+            if (st < 0 || (formLinks.isYardStation && formLinks.isYardStation(st))) continue;
+            if (std::find(stops.begin(), stops.end(), st) == stops.end()) stops.push_back(st);
+        }
+        for (int32_t a : stops)
+            for (int32_t b : stops)
+                if (a != b) conn[static_cast<size_t>(a) * ns + static_cast<size_t>(b)] = 1;
+    }
+    auto connected = [&](int32_t a, int32_t b) { return conn[static_cast<size_t>(a) * ns + static_cast<size_t>(b)] != 0; };
+    std::vector<int32_t> label(ns, 0);
     label[static_cast<size_t>(f)] = 1;
     int32_t found = 0;
     for (int32_t lv = 1; lv <= 7 && !found; ++lv) {
@@ -224,7 +243,7 @@ std::vector<int32_t> Train::searchRoute(int32_t f, int32_t t) {
         for (int32_t s = 0; s <= maxSt && !found; ++s) {
             if (label[static_cast<size_t>(s)] != lv) continue;
             for (int32_t u = 0; u <= maxSt; ++u) {
-                if (label[static_cast<size_t>(u)] != 0 || !isConnect(s, u)) continue;
+                if (label[static_cast<size_t>(u)] != 0 || !connected(s, u)) continue;
                 label[static_cast<size_t>(u)] = lv + 1;
                 any = true;
                 if (u == t) found = lv + 1;
@@ -238,7 +257,7 @@ std::vector<int32_t> Train::searchRoute(int32_t f, int32_t t) {
     int32_t cur = t;
     for (int32_t lv = found - 1; lv >= 1; --lv) {
         for (int32_t s = 0; s <= maxSt; ++s)
-            if (label[static_cast<size_t>(s)] == lv && isConnect(s, cur)) {
+            if (label[static_cast<size_t>(s)] == lv && connected(s, cur)) {
                 cur = s;
                 break;
             }

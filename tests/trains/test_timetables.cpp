@@ -118,3 +118,83 @@ TEST_F(Timetables, ATestRunBecomesAServiceThatRepeats) {
 }
 
 }  // namespace
+
+namespace {
+
+// The level search as a plain reading of the rules: every pair asked of
+// every train through isConnect.
+std::vector<int32_t> searchRouteByPairs(int32_t f, int32_t t, int32_t maxSt) {
+    std::vector<int32_t> label(static_cast<size_t>(maxSt) + 1, 0);
+    label[static_cast<size_t>(f)] = 1;
+    int32_t found = 0;
+    for (int32_t lv = 1; lv <= 7 && !found; ++lv) {
+        bool any = false;
+        for (int32_t s = 0; s <= maxSt && !found; ++s) {
+            if (label[static_cast<size_t>(s)] != lv) continue;
+            for (int32_t u = 0; u <= maxSt; ++u) {
+                if (label[static_cast<size_t>(u)] != 0 || !Train::isConnect(s, u)) continue;
+                label[static_cast<size_t>(u)] = lv + 1;
+                any = true;
+                if (u == t) found = lv + 1;
+            }
+        }
+        if (!any) break;
+    }
+    if (!found) return {};
+    std::vector<int32_t> out(static_cast<size_t>(found));
+    out[static_cast<size_t>(found - 1)] = t | 0x4000;
+    int32_t cur = t;
+    for (int32_t lv = found - 1; lv >= 1; --lv) {
+        for (int32_t s = 0; s <= maxSt; ++s)
+            if (label[static_cast<size_t>(s)] == lv && Train::isConnect(s, cur)) {
+                cur = s;
+                break;
+            }
+        out[static_cast<size_t>(lv - 1)] = cur | 0x4000;
+    }
+    return out;
+}
+
+TEST_F(Timetables, RouteSearchAgreesWithThePairwiseReading) {
+    // Platform i belongs to station i; station 6 is a yard.
+    g_forms.assign(9, FakeForm{});
+    for (int32_t i = 0; i < 9; ++i) g_forms[static_cast<size_t>(i)].st = i;
+    linkFakeForms();
+    Train::formLinks.isYardStation = [](int32_t st) { return st == 6; };
+    const int64_t day = 86400000;
+    // Lines 0-1, 1-2-3, 4-5, 3-6 (a yard), 7-8 and one still on its test run
+    // 5-7, each recorded round twice so it goes into service.
+    const std::vector<std::vector<int32_t>> lines = {{0, 1}, {1, 2, 3}, {4, 5}, {3, 6}, {7, 8}};
+    for (const auto& line : lines) {
+        const int32_t ti = buy(0, 1);
+        Train::m_NF[static_cast<size_t>(ti)] = -1;  // standing on the track
+        int64_t at = 1000;
+        for (int round = 0; round < 2; ++round, at = day + 1000)
+            for (size_t k = 0; k < line.size(); ++k) {
+                Train::arrive(ti, at + 2000 * static_cast<int64_t>(k), line[k]);
+                Train::leave(ti, at + 2000 * static_cast<int64_t>(k) + 1000);
+            }
+        Train::arrive(ti, day + 1000, line[0]);
+        ASSERT_TRUE(Train::isService(ti)) << line[0];
+    }
+    const int32_t test = buy(0, 1);
+    Train::m_NF[static_cast<size_t>(test)] = -1;
+    Train::arrive(test, 1000, 5);
+    Train::leave(test, 2000);
+    Train::arrive(test, 3000, 7);
+    ASSERT_FALSE(Train::isService(test));
+
+    int routes = 0;
+    for (int32_t f = 0; f < 9; ++f)
+        for (int32_t t = 0; t < 9; ++t) {
+            const auto got = Train::searchRoute(f, t);
+            EXPECT_EQ(got, searchRouteByPairs(f, t, 8)) << f << " -> " << t;
+            if (!got.empty()) ++routes;
+        }
+    EXPECT_GT(routes, 8) << "the lines must give some routes to compare";
+    EXPECT_EQ(Train::searchRoute(0, 3), (std::vector<int32_t>{0 | 0x4000, 1 | 0x4000, 3 | 0x4000}));
+    EXPECT_TRUE(Train::searchRoute(3, 6).empty()) << "yards are never a stop of a journey";
+    EXPECT_TRUE(Train::searchRoute(5, 7).empty()) << "a train on its test run connects nothing";
+}
+
+}  // namespace
