@@ -239,20 +239,23 @@ bool MainCanvas::renewDestination_main() {
 }
 
 namespace {
-int32_t rndBuilding(int32_t bi, bool house) {
+// The building found through the map index, which names the one record of
+// a house or office mesh (a scan of the building table only when it does
+// not).
+int32_t rndBuilding(const MainCanvas& mc, int32_t bi, bool house) {
     if (!Block::isValid(bi) || Sub::m_iBX <= 0) return -1;
     const int32_t bms = Map::m_bms, by = bi / Sub::m_iBX, bx = bi % Sub::m_iBX;
     for (int32_t k : Sub::RND_getAry(bms * bms)) {
         const int32_t my = by * bms + k / bms, mx = bx * bms + k % bms;
         const int32_t t = Map::getTyp(my, mx);
-        if (house ? Map::isHouse(t) : Map::isOffice(t)) return Building::searchIndex(my, mx);
+        if (house ? Map::isHouse(t) : Map::isOffice(t)) return mc.getBuildingAt(my, mx);
     }
     return -1;
 }
 }  // namespace
 
-int32_t MainCanvas::rndHouse(int32_t bi) { return rndBuilding(bi, true); }
-int32_t MainCanvas::rndOffice(int32_t bi) { return rndBuilding(bi, false); }
+int32_t MainCanvas::rndHouse(int32_t bi) { return rndBuilding(*this, bi, true); }
+int32_t MainCanvas::rndOffice(int32_t bi) { return rndBuilding(*this, bi, false); }
 int32_t MainCanvas::rndHouse() { return Building::nextHouse(); }
 int32_t MainCanvas::rndOffice() { return Building::nextOffice(); }
 

@@ -218,9 +218,10 @@ std::vector<int32_t> Train::searchRoute(int32_t f, int32_t t) {
     if (f < 0 || t < 0 || f == t) return {};
     // isConnect(s, u) for every pair, worked out once: the level search asks
     // it for every pair of stations, and each question would scan every
-    // train's record.
+    // train's record. The stations each station is connected to are kept in
+    // ascending order, the order the search visits them in.
     const size_t ns = static_cast<size_t>(maxSt) + 1;
-    std::vector<uint8_t> conn(ns * ns, 0);
+    std::vector<std::pair<int32_t, int32_t>> pairs;
     std::vector<int32_t> stops;
     for (int32_t n = 0; n < size(); ++n) {
         if (!isValid(n) || !isService(n)) continue;
@@ -232,9 +233,17 @@ std::vector<int32_t> Train::searchRoute(int32_t f, int32_t t) {
         }
         for (int32_t a : stops)
             for (int32_t b : stops)
-                if (a != b) conn[static_cast<size_t>(a) * ns + static_cast<size_t>(b)] = 1;
+                if (a != b) pairs.emplace_back(a, b);
     }
-    auto connected = [&](int32_t a, int32_t b) { return conn[static_cast<size_t>(a) * ns + static_cast<size_t>(b)] != 0; };
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    std::vector<size_t> first(ns + 1, 0);
+    for (const auto& p : pairs) ++first[static_cast<size_t>(p.first) + 1];
+    for (size_t i = 0; i < ns; ++i) first[i + 1] += first[i];
+    auto neighbours = [&](int32_t s) {
+        return std::pair{pairs.begin() + static_cast<std::ptrdiff_t>(first[static_cast<size_t>(s)]),
+                         pairs.begin() + static_cast<std::ptrdiff_t>(first[static_cast<size_t>(s) + 1])};
+    };
     std::vector<int32_t> label(ns, 0);
     label[static_cast<size_t>(f)] = 1;
     int32_t found = 0;
@@ -242,8 +251,10 @@ std::vector<int32_t> Train::searchRoute(int32_t f, int32_t t) {
         bool any = false;
         for (int32_t s = 0; s <= maxSt && !found; ++s) {
             if (label[static_cast<size_t>(s)] != lv) continue;
-            for (int32_t u = 0; u <= maxSt; ++u) {
-                if (label[static_cast<size_t>(u)] != 0 || !connected(s, u)) continue;
+            const auto [from, to] = neighbours(s);
+            for (auto it = from; it != to; ++it) {
+                const int32_t u = it->second;
+                if (label[static_cast<size_t>(u)] != 0) continue;
                 label[static_cast<size_t>(u)] = lv + 1;
                 any = true;
                 if (u == t) found = lv + 1;
@@ -256,9 +267,11 @@ std::vector<int32_t> Train::searchRoute(int32_t f, int32_t t) {
     out[static_cast<size_t>(found - 1)] = t | 0x4000;
     int32_t cur = t;
     for (int32_t lv = found - 1; lv >= 1; --lv) {
-        for (int32_t s = 0; s <= maxSt; ++s)
-            if (label[static_cast<size_t>(s)] == lv && connected(s, cur)) {
-                cur = s;
+        // Connections go both ways: the lowest station of the level next to cur.
+        const auto [from, to] = neighbours(cur);
+        for (auto it = from; it != to; ++it)
+            if (label[static_cast<size_t>(it->second)] == lv) {
+                cur = it->second;
                 break;
             }
         out[static_cast<size_t>(lv - 1)] = cur | 0x4000;
