@@ -210,31 +210,31 @@ bool Train::isConnect(int32_t st0, int32_t st1) {
 }
 
 std::vector<int32_t> Train::searchRoute(int32_t f, int32_t t) {
-    // Stations are found among the recorded stops of trains in service.
-    int32_t maxSt = std::max(f, t);
-    for (int32_t n = 0; n < size(); ++n)
-        if (isValid(n))
-            for (int32_t e = 0; e < kDia && m_aDiaAr[ix(n, e)] >= 0; ++e) maxSt = std::max(maxSt, getDiaSt(n, e));
     if (f < 0 || t < 0 || f == t) return {};
-    // isConnect(s, u) for every pair, worked out once: the level search asks
-    // it for every pair of stations, and each question would scan every
-    // train's record. The stations each station is connected to are kept in
-    // ascending order, the order the search visits them in.
-    const size_t ns = static_cast<size_t>(maxSt) + 1;
+    // Stations are found among the recorded stops of trains in service.
+    // isConnect(s, u) for every pair is worked out in this one pass over the
+    // records: the level search asks it for every pair of stations, and each
+    // question would scan every train's record. The stations each station is
+    // connected to are kept in ascending order, the order the search visits
+    // them in.
+    int32_t maxSt = std::max(f, t);
     std::vector<std::pair<int32_t, int32_t>> pairs;
     std::vector<int32_t> stops;
     for (int32_t n = 0; n < size(); ++n) {
-        if (!isValid(n) || !isService(n)) continue;
+        if (!isValid(n)) continue;
+        const bool service = isService(n);
         stops.clear();
         for (int32_t e = 0; e < kDia && m_aDiaAr[ix(n, e)] >= 0; ++e) {
             const int32_t st = getDiaSt(n, e);
-            if (st < 0 || (formLinks.isYardStation && formLinks.isYardStation(st))) continue;
+            maxSt = std::max(maxSt, st);
+            if (!service || st < 0 || (formLinks.isYardStation && formLinks.isYardStation(st))) continue;
             if (std::find(stops.begin(), stops.end(), st) == stops.end()) stops.push_back(st);
         }
         for (int32_t a : stops)
             for (int32_t b : stops)
                 if (a != b) pairs.emplace_back(a, b);
     }
+    const size_t ns = static_cast<size_t>(maxSt) + 1;
     std::sort(pairs.begin(), pairs.end());
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
     std::vector<size_t> first(ns + 1, 0);
