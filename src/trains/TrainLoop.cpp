@@ -253,6 +253,11 @@ bool live(const Entry& e) {
 }
 
 void sortDirty() {
+    if (g_dirty.size() == 1) {
+        const int32_t ti = g_dirty[0];
+        if (!Train::isArrange(ti) || g_fast[at(ti)].state != 1) g_dirty.clear();
+        return;
+    }
     if (g_dirty.size() > 1) {
         std::sort(g_dirty.begin(), g_dirty.end());
         g_dirty.erase(std::unique(g_dirty.begin(), g_dirty.end()), g_dirty.end());

@@ -27,6 +27,19 @@ int32_t sectionOf(int32_t ref) {
 // A section train ti may occupy: none, free, or its own.
 bool sectionOpen(int32_t ti, int32_t h) { return h < 0 || Heisoku::m_ti[at(h)] == -1 || Heisoku::m_ti[at(h)] == ti; }
 
+// Counts one more rail of the path in section h; at is h's entry in the
+// held list when the caller has found it already (held.size() when absent).
+void holdSectionAt(int32_t ti, int32_t h, size_t at) {
+    TrainPath& p = path(ti);
+    if (at < p.held.size()) {
+        ++p.held[at].second;
+        return;
+    }
+    p.held.emplace_back(h, 1);
+    Heisoku::m_ti[static_cast<size_t>(h)] = static_cast<int16_t>(ti);
+    Heisoku::renewSignal(h);
+}
+
 void holdSection(int32_t ti, int32_t h) {
     if (h < 0) return;
     TrainPath& p = path(ti);
@@ -470,7 +483,13 @@ bool trainMoveRail(int32_t ti, int32_t rb) {
     // looked at since.
     if (!sectionOpen(ti, h)) TrainQueue::bringUp(Heisoku::m_ti[at(h)]);
     bool ok = sectionOpen(ti, h);
-    for (const auto& e : p.held) ok = ok && sectionOpen(ti, e.first);
+    // The same pass finds h among the sections held (they are unique).
+    size_t hAt = p.held.size();
+    for (size_t k = 0; ok && k < p.held.size(); ++k) {
+        const int32_t s = p.held[k].first;
+        ok = sectionOpen(ti, s);
+        if (s == h) hAt = k;
+    }
     if (!ok) {
         Train::m_SP[at(ti)] = -1000;
         return false;
@@ -478,7 +497,7 @@ bool trainMoveRail(int32_t ti, int32_t rb) {
     const PathSeg& last = p.head();
     p.seg.push_back({rb, h, last.s + last.len, Rail::length_um(rb & Rail::kMask)});
     renewLine(p);
-    holdSection(ti, h);
+    if (h >= 0) holdSectionAt(ti, h, hAt);
     // The head may have left a short rail behind it entirely.
     dropPassedRails(ti);
     Train::searchForm(ti);
