@@ -2,16 +2,25 @@
 
 #include <iostream>
 
+namespace {
+const char* const kUsage =
+    "usage: zelvor-sim [--new scenario|free|empty] [--stage N] [--mesh DM] [--map MESHES]\n"
+    "                  [--scale S] [--load DIR] [--save DIR] [--seed N] [--speed 1..16]\n"
+    "                  [--hours N | --days N] [--network small|large]\n"
+    "                  [--report hourly|daily|none]\n";
+}  // namespace
+
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::cout << kUsage;
+        return 0;
+    }
     std::string error;
     auto options = parseSimOptions(args, &error);
     if (!options) {
         std::cerr << "zelvor-sim: " << error << "\n"
-                  << "usage: zelvor-sim [--new scenario|free|empty] [--stage N] [--mesh DM] [--map MESHES]\n"
-                  << "                  [--scale S] [--load DIR] [--save DIR] [--seed N] [--speed 1..16]\n"
-                  << "                  [--hours N | --days N] [--network small|large]\n"
-                  << "                  [--report hourly|daily|none]\n";
+                  << kUsage;
         return 2;
     }
     return runSim(*options, std::cout, std::cerr);
