@@ -227,10 +227,13 @@ bool defer(int32_t ti, int64_t now) {
         // waking there finds every event on time.
         // What the search has just cached is still the time to the same
         // point: nothing but the clock has moved since.
+        // A train deferred straight after its event has not been searched:
+        // what the search would keep is worked out here.
         b = Train::m_iNextCount[at(ti)];
         if (b <= 0) {
             int64_t cacheT;
             b = TrainStep::bound(ti, cacheT);
+            if (cacheT > 0) b = std::min<int64_t>(cacheT, 2147483646);
         }
     }
     Fast& f = g_fast[at(ti)];
@@ -323,6 +326,14 @@ int64_t MainCanvas::advanceTrain_main(int64_t ft, bool plain) {
             g_list = g_dirty;
             for (int32_t ti : g_list)
                 if (Train::isArrange(ti)) handleTrain(ti);
+            // A train whose motion is steady after its event goes straight
+            // into the queue instead of through one more sub-step in the list:
+            // the spans add up the same. One above its limit is left to the
+            // search, which brings it down to the limit first.
+            for (int32_t ti : g_list)
+                if (Train::isArrange(ti) && g_fast[at(ti)].state == 1 &&
+                    Train::m_SP[at(ti)] <= Train::getMaxSP_um(ti))
+                    defer(ti, m_la[0]);
             if (g_r[0] == 0 && g_r.size() == 1) break;
         }
     }
