@@ -131,11 +131,15 @@ public:
             // before it is a safeguard.
             const int64_t stop = std::min(now + 1, m_base + kRing);
             for (int64_t t = m_base; t < stop; ++t) {
-                const size_t b = slot(t);
-                if (m_bits[b >> 6] == 0) {
-                    t += 63 - static_cast<int64_t>(b & 63);
+                const size_t w0 = slot(t);
+                const uint64_t w = m_bits[w0 >> 6] >> (w0 & 63);
+                if (w == 0) {
+                    t += 63 - static_cast<int64_t>(w0 & 63);
                     continue;
                 }
+                t += std::countr_zero(w);
+                if (t >= stop) break;
+                const size_t b = slot(t);
                 for (int32_t ti = m_head[b]; ti >= 0;) {
                     Fast& f = g_fast[at(ti)];
                     out.push_back({f.wakeAt, ti, f.ver});
