@@ -26,7 +26,8 @@ struct TrainPath {
     size_t first = 0;
     int64_t H = 0;  // odometer of the head point
     int32_t line = 0;  // line limit of the head's rail (km field of the rail), refreshed on every change of head
-    std::vector<std::pair<int32_t, int32_t>> held;  // (section, rails of the list in it)
+    std::vector<std::pair<int32_t, int32_t>> held;  // (section, rails of the list in it), from heldFirst on
+    size_t heldFirst = 0;  // the tail's sections go first; they are dropped from the front without a move
 
     static std::vector<TrainPath> all;
     static void resize(int32_t n) { all.resize(static_cast<size_t>(n < 0 ? 0 : n)); }
@@ -41,6 +42,7 @@ struct TrainPath {
         H = 0;
         line = 0;
         held.clear();
+        heldFirst = 0;
     }
     int64_t headRP() const { return head().s + head().len - H; }
     // Distance the tail point (at extent E behind the head) still has on its rail.

@@ -43,9 +43,9 @@ void holdSectionAt(int32_t ti, int32_t h, size_t at) {
 void holdSection(int32_t ti, int32_t h) {
     if (h < 0) return;
     TrainPath& p = path(ti);
-    for (auto& e : p.held)
-        if (e.first == h) {
-            ++e.second;
+    for (size_t k = p.heldFirst; k < p.held.size(); ++k)
+        if (p.held[k].first == h) {
+            ++p.held[k].second;
             return;
         }
     p.held.emplace_back(h, 1);
@@ -56,10 +56,18 @@ void holdSection(int32_t ti, int32_t h) {
 void dropSection(int32_t ti, int32_t h) {
     if (h < 0) return;
     TrainPath& p = path(ti);
-    for (size_t k = 0; k < p.held.size(); ++k)
+    for (size_t k = p.heldFirst; k < p.held.size(); ++k)
         if (p.held[k].first == h) {
             if (--p.held[k].second > 0) return;
-            p.held.erase(p.held.begin() + static_cast<std::ptrdiff_t>(k));
+            if (k == p.heldFirst) {
+                ++p.heldFirst;
+                if (p.heldFirst > 32 && p.heldFirst * 2 > p.held.size()) {
+                    p.held.erase(p.held.begin(), p.held.begin() + static_cast<std::ptrdiff_t>(p.heldFirst));
+                    p.heldFirst = 0;
+                }
+            } else {
+                p.held.erase(p.held.begin() + static_cast<std::ptrdiff_t>(k));
+            }
             if (h < Heisoku::size() && Heisoku::m_ti[at(h)] == ti) {
                 Heisoku::m_ti[at(h)] = -1;
                 Heisoku::renewSignal(h);
@@ -70,18 +78,22 @@ void dropSection(int32_t ti, int32_t h) {
 
 void releaseAll(int32_t ti) {
     TrainPath& p = path(ti);
-    for (auto& e : p.held)
-        if (e.first < Heisoku::size() && Heisoku::m_ti[at(e.first)] == ti) {
-            Heisoku::m_ti[at(e.first)] = -1;
-            Heisoku::renewSignal(e.first);
+    for (size_t k = p.heldFirst; k < p.held.size(); ++k) {
+        const int32_t h = p.held[k].first;
+        if (h < Heisoku::size() && Heisoku::m_ti[at(h)] == ti) {
+            Heisoku::m_ti[at(h)] = -1;
+            Heisoku::renewSignal(h);
         }
+    }
     p.held.clear();
+    p.heldFirst = 0;
 }
 
 // Re-counts the sections under the path after its rails changed.
 void recountHeld(int32_t ti) {
     TrainPath& p = path(ti);
     p.held.clear();
+    p.heldFirst = 0;
     for (size_t k = p.first; k < p.seg.size(); ++k) {
         const int32_t h = p.seg[k].hs;
         if (h < 0) continue;
@@ -485,7 +497,7 @@ bool trainMoveRail(int32_t ti, int32_t rb) {
     bool ok = sectionOpen(ti, h);
     // The same pass finds h among the sections held (they are unique).
     size_t hAt = p.held.size();
-    for (size_t k = 0; ok && k < p.held.size(); ++k) {
+    for (size_t k = p.heldFirst; ok && k < p.held.size(); ++k) {
         const int32_t s = p.held[k].first;
         ok = sectionOpen(ti, s);
         if (s == h) hAt = k;
