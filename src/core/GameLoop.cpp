@@ -7,6 +7,7 @@
 
 #include "core/Sub.h"
 #include "platform/Platform.h"
+#include "trains/Train.h"
 #include "view2d/Graphics.h"
 
 #include <algorithm>
@@ -274,8 +275,12 @@ int32_t MainCanvas::nextFrame(int64_t ft, bool bNoPaint) {
         bool termClosed = false;
         if (hourDone) {
             renewPassenger(static_cast<int32_t>(h % 24));
-            renewDestination(false);
-            depart();
+            {
+                // Journeys are planned while nothing moves.
+                const Train::RouteBatch batch;
+                renewDestination(false);
+                depart();
+            }
             develop();
             termClosed = putDT();
         }

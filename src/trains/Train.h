@@ -214,6 +214,16 @@ public:
     static bool isConnect(int32_t n, int32_t st0, int32_t st1);
     static bool isConnect(int32_t st0, int32_t st1);
     static std::vector<int32_t> searchRoute(int32_t f, int32_t t);
+    // While one is held, searchRoute works from one picture of the station
+    // connections, taken at its first call: for a batch of journey plans
+    // made while no train records a stop and no platform changes.
+    class RouteBatch {
+      public:
+        RouteBatch();
+        ~RouteBatch();
+        RouteBatch(const RouteBatch&) = delete;
+        RouteBatch& operator=(const RouteBatch&) = delete;
+    };
     static int32_t getDiaIdx2(int32_t n);
     static int32_t getDiaMin2(int32_t n, int32_t d2);
     // Standing time at platform fo for a train that chose it in slot k0 and

@@ -209,6 +209,33 @@ bool Train::isConnect(int32_t st0, int32_t st1) {
     return false;
 }
 
+namespace {
+
+// Which station each station is connected to, by the recorded stops of
+// trains in service: pairs (a, b) sorted, with the range of each a.
+struct RouteGraph {
+    int32_t maxSt = -1;  // the highest station any record names
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    std::vector<size_t> first;  // by station, maxSt + 2 entries
+
+    std::pair<size_t, size_t> neighbours(int32_t s) const {
+        if (s > maxSt) return {0, 0};
+        return {first[static_cast<size_t>(s)], first[static_cast<size_t>(s) + 1]};
+    }
+};
+
+int32_t g_routeBatches = 0;
+bool g_routeGraphBuilt = false;
+RouteGraph g_routeGraph;
+
+}  // namespace
+
+Train::RouteBatch::RouteBatch() { ++g_routeBatches; }
+
+Train::RouteBatch::~RouteBatch() {
+    if (--g_routeBatches == 0) g_routeGraphBuilt = false;
+}
+
 std::vector<int32_t> Train::searchRoute(int32_t f, int32_t t) {
     if (f < 0 || t < 0 || f == t) return {};
     // Stations are found among the recorded stops of trains in service.
@@ -216,44 +243,46 @@ std::vector<int32_t> Train::searchRoute(int32_t f, int32_t t) {
     // records: the level search asks it for every pair of stations, and each
     // question would scan every train's record. The stations each station is
     // connected to are kept in ascending order, the order the search visits
-    // them in.
-    int32_t maxSt = std::max(f, t);
-    std::vector<std::pair<int32_t, int32_t>> pairs;
-    std::vector<int32_t> stops;
-    for (int32_t n = 0; n < size(); ++n) {
-        if (!isValid(n)) continue;
-        const bool service = isService(n);
-        stops.clear();
-        for (int32_t e = 0; e < kDia && m_aDiaAr[ix(n, e)] >= 0; ++e) {
-            const int32_t st = getDiaSt(n, e);
-            maxSt = std::max(maxSt, st);
-            if (!service || st < 0 || (formLinks.isYardStation && formLinks.isYardStation(st))) continue;
-            if (std::find(stops.begin(), stops.end(), st) == stops.end()) stops.push_back(st);
+    // them in. Within a batch of journey plans the pass is made once.
+    RouteGraph local;
+    RouteGraph& g = g_routeBatches > 0 ? g_routeGraph : local;
+    if (g_routeBatches == 0 || !g_routeGraphBuilt) {
+        g.maxSt = -1;
+        g.pairs.clear();
+        std::vector<int32_t> stops;
+        for (int32_t n = 0; n < size(); ++n) {
+            if (!isValid(n)) continue;
+            const bool service = isService(n);
+            stops.clear();
+            for (int32_t e = 0; e < kDia && m_aDiaAr[ix(n, e)] >= 0; ++e) {
+                const int32_t st = getDiaSt(n, e);
+                g.maxSt = std::max(g.maxSt, st);
+                if (!service || st < 0 || (formLinks.isYardStation && formLinks.isYardStation(st))) continue;
+                if (std::find(stops.begin(), stops.end(), st) == stops.end()) stops.push_back(st);
+            }
+            for (int32_t a : stops)
+                for (int32_t b : stops)
+                    if (a != b) g.pairs.emplace_back(a, b);
         }
-        for (int32_t a : stops)
-            for (int32_t b : stops)
-                if (a != b) pairs.emplace_back(a, b);
+        std::sort(g.pairs.begin(), g.pairs.end());
+        g.pairs.erase(std::unique(g.pairs.begin(), g.pairs.end()), g.pairs.end());
+        const size_t ng = static_cast<size_t>(g.maxSt + 1);
+        g.first.assign(ng + 1, 0);
+        for (const auto& p : g.pairs) ++g.first[static_cast<size_t>(p.first) + 1];
+        for (size_t i = 0; i < ng; ++i) g.first[i + 1] += g.first[i];
+        g_routeGraphBuilt = g_routeBatches > 0;
     }
-    const size_t ns = static_cast<size_t>(maxSt) + 1;
-    std::sort(pairs.begin(), pairs.end());
-    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-    std::vector<size_t> first(ns + 1, 0);
-    for (const auto& p : pairs) ++first[static_cast<size_t>(p.first) + 1];
-    for (size_t i = 0; i < ns; ++i) first[i + 1] += first[i];
-    auto neighbours = [&](int32_t s) {
-        return std::pair{pairs.begin() + static_cast<std::ptrdiff_t>(first[static_cast<size_t>(s)]),
-                         pairs.begin() + static_cast<std::ptrdiff_t>(first[static_cast<size_t>(s) + 1])};
-    };
-    std::vector<int32_t> label(ns, 0);
+    const int32_t maxSt = std::max({f, t, g.maxSt});
+    std::vector<int32_t> label(static_cast<size_t>(maxSt) + 1, 0);
     label[static_cast<size_t>(f)] = 1;
     int32_t found = 0;
     for (int32_t lv = 1; lv <= 7 && !found; ++lv) {
         bool any = false;
         for (int32_t s = 0; s <= maxSt && !found; ++s) {
             if (label[static_cast<size_t>(s)] != lv) continue;
-            const auto [from, to] = neighbours(s);
-            for (auto it = from; it != to; ++it) {
-                const int32_t u = it->second;
+            const auto [from, to] = g.neighbours(s);
+            for (size_t k = from; k != to; ++k) {
+                const int32_t u = g.pairs[k].second;
                 if (label[static_cast<size_t>(u)] != 0) continue;
                 label[static_cast<size_t>(u)] = lv + 1;
                 any = true;
@@ -268,10 +297,10 @@ std::vector<int32_t> Train::searchRoute(int32_t f, int32_t t) {
     int32_t cur = t;
     for (int32_t lv = found - 1; lv >= 1; --lv) {
         // Connections go both ways: the lowest station of the level next to cur.
-        const auto [from, to] = neighbours(cur);
-        for (auto it = from; it != to; ++it)
-            if (label[static_cast<size_t>(it->second)] == lv) {
-                cur = it->second;
+        const auto [from, to] = g.neighbours(cur);
+        for (size_t k = from; k != to; ++k)
+            if (label[static_cast<size_t>(g.pairs[k].second)] == lv) {
+                cur = g.pairs[k].second;
                 break;
             }
         out[static_cast<size_t>(lv - 1)] = cur | 0x4000;

@@ -1,6 +1,8 @@
 // Departures from platforms and the timetable a train records.
 #include "TrainWorld.h"
 
+#include <optional>
+
 namespace {
 
 using Timetables = TrainWorld;
@@ -165,7 +167,7 @@ TEST_F(Timetables, RouteSearchAgreesWithThePairwiseReading) {
     // Lines 0-1, 1-2-3, 4-5, 3-6 (a yard), 7-8 and one still on its test run
     // 5-7, each recorded round twice so it goes into service.
     const std::vector<std::vector<int32_t>> lines = {{0, 1}, {1, 2, 3}, {4, 5}, {3, 6}, {7, 8}};
-    for (const auto& line : lines) {
+    auto record = [this, day](const std::vector<int32_t>& line) {
         const int32_t ti = buy(0, 1);
         Train::m_NF[static_cast<size_t>(ti)] = -1;  // standing on the track
         int64_t at = 1000;
@@ -176,7 +178,8 @@ TEST_F(Timetables, RouteSearchAgreesWithThePairwiseReading) {
             }
         Train::arrive(ti, day + 1000, line[0]);
         ASSERT_TRUE(Train::isService(ti)) << line[0];
-    }
+    };
+    for (const auto& line : lines) record(line);
     const int32_t test = buy(0, 1);
     Train::m_NF[static_cast<size_t>(test)] = -1;
     Train::arrive(test, 1000, 5);
@@ -184,14 +187,26 @@ TEST_F(Timetables, RouteSearchAgreesWithThePairwiseReading) {
     Train::arrive(test, 3000, 7);
     ASSERT_FALSE(Train::isService(test));
 
-    int routes = 0;
-    for (int32_t f = 0; f < 9; ++f)
-        for (int32_t t = 0; t < 9; ++t) {
-            const auto got = Train::searchRoute(f, t);
-            EXPECT_EQ(got, searchRouteByPairs(f, t, 8)) << f << " -> " << t;
-            if (!got.empty()) ++routes;
-        }
-    EXPECT_GT(routes, 8) << "the lines must give some routes to compare";
+    // Alone and within a batch of plans, which works from one picture.
+    for (const bool batched : {false, true}) {
+        std::optional<Train::RouteBatch> batch;
+        if (batched) batch.emplace();
+        int routes = 0;
+        for (int32_t f = 0; f < 9; ++f)
+            for (int32_t t = 0; t < 9; ++t) {
+                const auto got = Train::searchRoute(f, t);
+                EXPECT_EQ(got, searchRouteByPairs(f, t, 8)) << f << " -> " << t << (batched ? " batched" : "");
+                if (!got.empty()) ++routes;
+            }
+        EXPECT_GT(routes, 8) << "the lines must give some routes to compare";
+    }
+    {
+        // A batch's picture ends with it: a line recorded afterwards counts.
+        const Train::RouteBatch batch;
+        EXPECT_TRUE(Train::searchRoute(0, 4).empty());
+    }
+    record({3, 4});
+    EXPECT_EQ(Train::searchRoute(0, 4).size(), 4u);
     EXPECT_EQ(Train::searchRoute(0, 3), (std::vector<int32_t>{0 | 0x4000, 1 | 0x4000, 3 | 0x4000}));
     EXPECT_TRUE(Train::searchRoute(3, 6).empty()) << "yards are never a stop of a journey";
     EXPECT_TRUE(Train::searchRoute(5, 7).empty()) << "a train on its test run connects nothing";
