@@ -7,6 +7,7 @@
 
 #include "core/Sub.h"
 #include "platform/Platform.h"
+#include "stations/Station.h"
 #include "trains/Train.h"
 #include "view2d/Graphics.h"
 
@@ -277,7 +278,8 @@ int32_t MainCanvas::nextFrame(int64_t ft, bool bNoPaint) {
             renewPassenger(static_cast<int32_t>(h % 24));
             {
                 // Journeys are planned while nothing moves.
-                const Train::RouteBatch batch;
+                const Train::RouteBatch routes;
+                const Station::ListBatch stations;
                 renewDestination(false);
                 depart();
             }

@@ -182,9 +182,65 @@ bool Form::isUseRail(int32_t n, int32_t ri) {
     return false;
 }
 
+namespace {
+
+// The platforms' ends by the rail reference that points into them, each
+// reference's entries in the order of the plain search: highest platform
+// first, end 0 before end 1.
+struct EndIndex {
+    struct End {
+        int32_t f;      // platform
+        int32_t other;  // its other end piece (getFB)
+    };
+    std::vector<uint32_t> first;  // by reference, kRefs + 1 entries
+    std::vector<End> ends;
+};
+constexpr int32_t kRefs = 2 * Form::kRev;
+
+int32_t g_endBatches = 0;
+bool g_endIndexBuilt = false;
+EndIndex g_endIndex;
+
+void buildEndIndex() {
+    std::vector<std::pair<int32_t, EndIndex::End>> all;
+    for (int32_t f = Form::size() - 1; f >= 0; --f) {
+        if (!Form::isValid(f)) continue;
+        for (int32_t i = 0; i < 2; ++i) {
+            const int32_t r = Form::getRI(f, i);
+            if (r >= 0 && r < kRefs) all.push_back({r, {f, Form::getFB(f, 1 - i)}});
+        }
+    }
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    EndIndex& x = g_endIndex;
+    x.first.assign(static_cast<size_t>(kRefs) + 1, 0);
+    x.ends.clear();
+    for (const auto& e : all) {
+        ++x.first[static_cast<size_t>(e.first) + 1];
+        x.ends.push_back(e.second);
+    }
+    for (size_t r = 0; r < static_cast<size_t>(kRefs); ++r) x.first[r + 1] += x.first[r];
+    g_endIndexBuilt = true;
+}
+
+}  // namespace
+
+void Form::openEndBatch() { ++g_endBatches; }
+
+void Form::closeEndBatch() {
+    if (g_endBatches > 0 && --g_endBatches == 0) g_endIndexBuilt = false;
+}
+
 int32_t Form::searchFoBuild(int32_t rib, int32_t n) {
     if (rib < 0) return -1;
     const int32_t want = rib ^ Rail::kRev;
+    if (g_endBatches > 0) {
+        if (!g_endIndexBuilt) buildEndIndex();
+        if (want >= kRefs) return -1;
+        const EndIndex& x = g_endIndex;
+        for (uint32_t k = x.first[static_cast<size_t>(want)]; k < x.first[static_cast<size_t>(want) + 1]; ++k)
+            if (x.ends[k].f != n) return x.ends[k].other;
+        return -1;
+    }
     for (int32_t f = size() - 1; f >= 0; --f) {
         if (f == n || !isValid(f)) continue;
         for (int32_t i = 0; i < 2; ++i)

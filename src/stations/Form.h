@@ -58,6 +58,18 @@ class Form {
     static int32_t getGYM_si(int32_t st);
     static bool isUseRail(int32_t n, int32_t ri);
     static int32_t searchFoBuild(int32_t rib, int32_t n);
+    // While one is held, searchFoBuild answers from an index of the
+    // platforms' ends taken at its first call: for a run of trains' steps,
+    // in which no track or platform changes.
+    static void openEndBatch();
+    static void closeEndBatch();
+    class EndBatch {
+      public:
+        EndBatch() { openEndBatch(); }
+        ~EndBatch() { closeEndBatch(); }
+        EndBatch(const EndBatch&) = delete;
+        EndBatch& operator=(const EndBatch&) = delete;
+    };
     static int32_t searchIndex_rib(int32_t rib, int32_t n);
     static int32_t searchIndex_ri(int32_t ri);
     static int32_t searchIndex(int32_t z, int32_t y, int32_t x);

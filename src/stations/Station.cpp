@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "core/Sub.h"
 #include "land/Map.h"
@@ -300,11 +301,84 @@ bool Station::isYard_fi(int32_t fi) {
     return isYard(Form::getSt(fi));
 }
 
+namespace {
+
+// Non-yard stations by cells of kCell x kCell meshes.
+struct StationGrid {
+    static constexpr int32_t kCell = 32;
+    int32_t y0 = 0, x0 = 0, rows = 0, cols = 0;
+    std::vector<uint32_t> first;  // by cell, rows * cols + 1 entries
+    std::vector<int32_t> st;
+};
+
+int32_t g_listBatches = 0;
+bool g_gridBuilt = false;
+StationGrid g_grid;
+
+int32_t floorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+void buildGrid() {
+    StationGrid& g = g_grid;
+    std::vector<int32_t> list;
+    int32_t y0 = 0, y1 = -1, x0 = 0, x1 = -1;
+    for (int32_t i = 0; i < Station::size(); ++i) {
+        if (!Station::isValid(i) || Station::m_PLM[i] < 0) continue;
+        const int32_t cy = floorDiv(Station::m_y[i], StationGrid::kCell);
+        const int32_t cx = floorDiv(Station::m_x[i], StationGrid::kCell);
+        if (list.empty()) {
+            y0 = y1 = cy;
+            x0 = x1 = cx;
+        }
+        y0 = std::min(y0, cy), y1 = std::max(y1, cy), x0 = std::min(x0, cx), x1 = std::max(x1, cx);
+        list.push_back(i);
+    }
+    g.y0 = y0, g.x0 = x0, g.rows = y1 - y0 + 1, g.cols = x1 - x0 + 1;
+    if (list.empty()) g.rows = g.cols = 0;
+    const size_t cells = static_cast<size_t>(g.rows) * static_cast<size_t>(g.cols);
+    g.first.assign(cells + 1, 0);
+    auto cellOf = [&g](int32_t i) {
+        return static_cast<size_t>(floorDiv(Station::m_y[i], StationGrid::kCell) - g.y0) * static_cast<size_t>(g.cols) +
+               static_cast<size_t>(floorDiv(Station::m_x[i], StationGrid::kCell) - g.x0);
+    };
+    for (int32_t i : list) ++g.first[cellOf(i) + 1];
+    for (size_t c = 0; c < cells; ++c) g.first[c + 1] += g.first[c];
+    g.st.assign(list.size(), 0);
+    std::vector<uint32_t> fill(g.first.begin(), g.first.end() - 1);
+    for (int32_t i : list) g.st[fill[cellOf(i)]++] = i;
+    g_gridBuilt = true;
+}
+
+}  // namespace
+
+Station::ListBatch::ListBatch() { ++g_listBatches; }
+
+Station::ListBatch::~ListBatch() {
+    if (--g_listBatches == 0) g_gridBuilt = false;
+}
+
 std::vector<int32_t> Station::getStList(int32_t my, int32_t mx, int32_t len) {
     std::vector<int32_t> out;
+    auto near = [my, mx, len](int32_t i) { return std::abs(m_y[i] - my) + std::abs(m_x[i] - mx) <= len; };
+    if (g_listBatches > 0) {
+        if (!g_gridBuilt) buildGrid();
+        const StationGrid& g = g_grid;
+        if (len < 0 || g.rows == 0) return out;
+        const int32_t ya = std::max(g.y0, floorDiv(my - len, StationGrid::kCell));
+        const int32_t yb = std::min(g.y0 + g.rows - 1, floorDiv(my + len, StationGrid::kCell));
+        const int32_t xa = std::max(g.x0, floorDiv(mx - len, StationGrid::kCell));
+        const int32_t xb = std::min(g.x0 + g.cols - 1, floorDiv(mx + len, StationGrid::kCell));
+        for (int32_t cy = ya; cy <= yb; ++cy)
+            for (int32_t cx = xa; cx <= xb; ++cx) {
+                const size_t c = static_cast<size_t>(cy - g.y0) * static_cast<size_t>(g.cols) +
+                                 static_cast<size_t>(cx - g.x0);
+                for (uint32_t k = g.first[c]; k < g.first[c + 1]; ++k)
+                    if (near(g.st[k])) out.push_back(g.st[k]);
+            }
+        std::sort(out.begin(), out.end(), std::greater<>());
+        return out;
+    }
     for (int32_t i = size() - 1; i >= 0; --i)
-        if (isValid(i) && m_PLM[i] >= 0 && std::abs(m_y[i] - my) + std::abs(m_x[i] - mx) <= len)
-            out.push_back(i);
+        if (isValid(i) && m_PLM[i] >= 0 && near(i)) out.push_back(i);
     return out;
 }
 

@@ -104,6 +104,16 @@ class Station {
     static bool isYard_fi(int32_t fi);
     // Non-yard stations within Manhattan distance len, highest index first.
     static std::vector<int32_t> getStList(int32_t my, int32_t mx, int32_t len);
+    // While one is held, getStList answers from a grid of the stations
+    // taken at its first call: for a batch of journey plans, in which no
+    // station is built, moved or removed.
+    class ListBatch {
+      public:
+        ListBatch();
+        ~ListBatch();
+        ListBatch(const ListBatch&) = delete;
+        ListBatch& operator=(const ListBatch&) = delete;
+    };
     // (station, waiting number) of every station, most waiting first.
     static std::vector<std::pair<int32_t, int32_t>> getList();
 

@@ -100,6 +100,9 @@ public:
         bool (*isYard)(int32_t fo) = nullptr;
         bool (*isStopForm)(int32_t fo) = nullptr;  // ends at a buffer stop
         bool (*isYardStation)(int32_t st) = nullptr;
+        // Opens (true) and closes a run of steps in which no track or
+        // platform changes, so that platform searches may use an index.
+        void (*holdTrack)(bool open) = nullptr;
     };
     static FormLinks formLinks;
     // A train is taken off the track (travelers aboard are dropped there).

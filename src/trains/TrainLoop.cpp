@@ -305,6 +305,16 @@ int64_t MainCanvas::advanceTrainPlain(int64_t step) { return advanceTrain_main(s
 
 int64_t MainCanvas::advanceTrain_main(int64_t ft, bool plain) {
     initTrains();
+    // Nothing lays or lifts track while trains step.
+    struct TrackHold {
+        void (*hold)(bool) = Train::formLinks.holdTrack;
+        TrackHold() {
+            if (hold) hold(true);
+        }
+        ~TrackHold() {
+            if (hold) hold(false);
+        }
+    } trackHold;
     // The plain loop keeps no queue: trains it moves must not be carried
     // forward again from where the queue last saw them.
     if (plain) TrainQueue::reset();

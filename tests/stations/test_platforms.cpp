@@ -3,6 +3,7 @@
 // platform.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "rail/Bunki.h"
@@ -250,3 +251,52 @@ TEST_F(Platforms, AYardIsAStationWithoutPassengers) {
 }
 
 } // namespace
+
+namespace {
+
+// Platform ends by rail reference and stations near a point, with and
+// without the batch indexes: the answers must be the same, in the same order.
+TEST_F(Platforms, BatchedSearchesAnswerAsThePlainOnes) {
+    ASSERT_GE(form(1500, 1800), 0);
+    ASSERT_GE(form(1800, 2100), 0);  // joins the first: one platform, two pieces
+    ASSERT_GE(form(2600, 3000), 0);
+    ASSERT_GE(form(3600, 4000, true), 0);  // a yard
+    ASSERT_GE(form(4400, 4700), 0);
+    ASSERT_TRUE(mc.buildStation(10, 10).done);
+    ASSERT_TRUE(mc.buildStation(50, 40).done);
+    ASSERT_GE(Form::count(), 4);
+
+    auto ends = [] {
+        std::vector<int32_t> v;
+        for (int32_t rib = 0; rib < 2 * Rail::kRev; ++rib)
+            for (int32_t n = -1; n < Form::size(); ++n) v.push_back(Form::searchFoBuild(rib, n));
+        return v;
+    };
+    auto near = [] {
+        std::vector<std::vector<int32_t>> v;
+        for (int32_t y = -8; y < 72; y += 7)
+            for (int32_t x = -8; x < 72; x += 5)
+                for (int32_t len : {0, 3, 15, 40}) v.push_back(Station::getStList(y, x, len));
+        return v;
+    };
+    const auto plainEnds = ends();
+    const auto plainNear = near();
+    EXPECT_GT(std::count_if(plainEnds.begin(), plainEnds.end(), [](int32_t e) { return e >= 0; }), 4);
+    {
+        const Form::EndBatch endBatch;
+        const Station::ListBatch listBatch;
+        EXPECT_EQ(ends(), plainEnds);
+        EXPECT_EQ(near(), plainNear);
+    }
+    // The pictures end with their batches: a new platform is found.
+    const int32_t p = form(3100, 3400);
+    ASSERT_GE(p, 0);
+    const int32_t fo = FoBuild::m_fo[p];
+    const int32_t st = Form::m_st[fo];
+    const int32_t rib = Form::getRI(fo, 0) ^ Rail::kRev;
+    EXPECT_EQ(Form::searchFoBuild(rib, -1), Form::getFB(fo, 1));
+    const std::vector<int32_t> around = Station::getStList(Station::m_y[st], Station::m_x[st], 0);
+    EXPECT_NE(std::find(around.begin(), around.end(), st), around.end());
+}
+
+}  // namespace
