@@ -273,24 +273,35 @@ std::vector<int32_t> Train::searchRoute(int32_t f, int32_t t) {
         g_routeGraphBuilt = g_routeBatches > 0;
     }
     const int32_t maxSt = std::max({f, t, g.maxSt});
-    std::vector<int32_t> label(static_cast<size_t>(maxSt) + 1, 0);
+    // Levels are distances from f, whatever order a level is visited in, so
+    // the search goes out level by level from the stations just reached.
+    static std::vector<int32_t> label, level, next;
+    if (label.size() < static_cast<size_t>(maxSt) + 1) label.resize(static_cast<size_t>(maxSt) + 1, 0);
+    std::vector<int32_t> touched{f};
     label[static_cast<size_t>(f)] = 1;
+    level.assign(1, f);
     int32_t found = 0;
-    for (int32_t lv = 1; lv <= 7 && !found; ++lv) {
-        bool any = false;
-        for (int32_t s = 0; s <= maxSt && !found; ++s) {
-            if (label[static_cast<size_t>(s)] != lv) continue;
+    for (int32_t lv = 1; lv <= 7 && !found && !level.empty(); ++lv) {
+        next.clear();
+        for (int32_t s : level) {
             const auto [from, to] = g.neighbours(s);
             for (size_t k = from; k != to; ++k) {
                 const int32_t u = g.pairs[k].second;
                 if (label[static_cast<size_t>(u)] != 0) continue;
                 label[static_cast<size_t>(u)] = lv + 1;
-                any = true;
+                touched.push_back(u);
+                next.push_back(u);
                 if (u == t) found = lv + 1;
             }
         }
-        if (!any) break;
+        level.swap(next);
     }
+    struct Clear {
+        std::vector<int32_t>& touched;
+        ~Clear() {
+            for (int32_t s : touched) label[static_cast<size_t>(s)] = 0;
+        }
+    } clear{touched};
     if (!found) return {};
     std::vector<int32_t> out(static_cast<size_t>(found));
     out[static_cast<size_t>(found - 1)] = t | 0x4000;
