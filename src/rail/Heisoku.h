@@ -24,7 +24,9 @@ public:
     static RecordTable& table();
     static int32_t size() { return static_cast<int32_t>(m_st.size()); }
     static int32_t count() { return table().count(); }
-    static bool isValid(int32_t n) { return table().isValid(n); }
+    // The table's own test, read straight off the key column: it is asked
+    // at every change of a section.
+    static bool isValid(int32_t n) { return n >= 0 && static_cast<size_t>(n) < m_st.size() && m_st[static_cast<size_t>(n)] != -1; }
     static bool resize(int32_t n) { return table().resize(n); }
     // A new signal shows clear; -1 when 32767 signals exist.
     static int32_t add();
@@ -71,7 +73,8 @@ public:
     static RecordTable& table();
     static int32_t size() { return static_cast<int32_t>(m_ti.size()); }
     static int32_t count() { return table().count(); }
-    static bool isValid(int32_t n) { return table().isValid(n); }
+    // As Signal::isValid, straight off the key column.
+    static bool isValid(int32_t n) { return n >= 0 && static_cast<size_t>(n) < m_ti.size() && m_ti[static_cast<size_t>(n)] != -2; }
     static bool resize(int32_t n) { return table().resize(n); }
     // A free section; -1 when 32767 sections exist.
     static int32_t add();

@@ -1,5 +1,6 @@
 #include "runtime/KzJLib_math.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -79,15 +80,13 @@ int32_t sqrt_sqw(int64_t a) {
 
 int64_t sqrti_sqw(int64_t a) {
     if (a <= 0) return 0;
-    int64_t lo = 0, hi = 3037000499; // floor(sqrt(INT64_MAX))
-    while (lo < hi) {
-        const int64_t mid = lo + (hi - lo + 1) / 2;
-        if (mid * mid <= a)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    return lo;
+    // The double root is within one of the integer root; the steps make it
+    // exact.
+    constexpr int64_t kMax = 3037000499;  // floor(sqrt(INT64_MAX))
+    int64_t r = std::min(kMax, static_cast<int64_t>(std::sqrt(static_cast<double>(a))));
+    while (r * r > a) --r;
+    while (r < kMax && (r + 1) * (r + 1) <= a) ++r;
+    return r;
 }
 
 int64_t sqrti_sqw_up(int64_t a) {

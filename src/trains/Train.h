@@ -112,7 +112,9 @@ public:
     static RecordTable& table();
     static int32_t size() { return static_cast<int32_t>(m_n.size()); }
     static int32_t count() { return table().count(); }
-    static bool isValid(int32_t n) { return table().isValid(n); }
+    // The table's own test, read straight off the key column: the step
+    // asks it of every train it looks at.
+    static bool isValid(int32_t n) { return n >= 0 && static_cast<size_t>(n) < m_n.size() && m_n[static_cast<size_t>(n)] != -1; }
     static void resize(int32_t n);
     static void resizeAuto(int32_t n) {
         if (size() < n) resize(n);

@@ -249,6 +249,13 @@ TEST(KzJLibArith, IntegerSquareRoots) {
     EXPECT_EQ(KzJLib::sqrti_sqw(big * big - 1), big - 1);
     EXPECT_EQ(KzJLib::sqrti_sqw_up(big * big - 1), big);
     EXPECT_EQ(KzJLib::sqrti_sqw(-5), 0);
+    // Around the squares of large roots, where a double root is off by one.
+    for (int64_t r = 94906265; r < big; r += r / 3 + 7) {
+        EXPECT_EQ(KzJLib::sqrti_sqw(r * r - 1), r - 1) << r;
+        EXPECT_EQ(KzJLib::sqrti_sqw(r * r), r) << r;
+        EXPECT_EQ(KzJLib::sqrti_sqw(r * r + 1), r) << r;
+        EXPECT_EQ(KzJLib::sqrti_sqw_up(r * r + 1), r + 1) << r;
+    }
 }
 
 TEST(KzJLibArith, RoundingSquareRoots) {
