@@ -701,7 +701,7 @@ void Rail::renewConnect(int32_t z, int32_t y, int32_t x) {
 
 int32_t Rail::getConnect(int32_t nb, int32_t i) {
     if (!isValid(nb) || i < 0 || i > 1) return -1;
-    checkSize();
+    if (m_ia4Con.size() < 4 * m_typ.size() || m_iLenC.size() < m_typ.size()) checkSize();
     const size_t k = at(ix(nb)) * 4 + (rv(nb) ? 2 : 0) + at(i);
     if (m_ia4Con[k] == -2) renewConnect(nb);
     return m_ia4Con[k] == -2 ? -1 : m_ia4Con[k];

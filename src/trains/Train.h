@@ -10,11 +10,13 @@
 // gives the ordinary rail reference of the direction of travel.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "core/RecordTable.h"
 #include "runtime/J_String.h"
+#include "trains/TrainPath.h"
 
 class Train_rs {
 public:
@@ -168,7 +170,11 @@ public:
 
     // --- running -------------------------------------------------------------------
     static int64_t getAcceleration() { return 2 * int64_t{m_timesc / 1000} * (m_timesc / 1000); }
-    static int64_t getMaxSP_um(int32_t ti);
+    static int64_t getMaxSP_um(int32_t ti) {
+        if (m_ac[static_cast<size_t>(ti)] == 3) return int64_t{150} * m_timesc;
+        const int32_t line = TrainPath::all[static_cast<size_t>(ti)].line;
+        return int64_t{std::min(getMaxSP_km(ti), line)} * m_timesc;
+    }
     // Reads again the line limit under every head (speed classes may change
     // between steps).
     static void renewLineLimits();

@@ -119,6 +119,7 @@ void compact(TrainPath& p) {
 void dropPassedRails(int32_t ti) {
     TrainPath& p = path(ti);
     const int64_t E = extent(ti);
+    if (p.count() <= 1 || p.tailRP(E) > 0) return;
     while (p.count() > 1 && p.tailRP(E) <= 0) {
         dropSection(ti, p.tail().hs);
         ++p.first;
@@ -473,12 +474,6 @@ void trainsFollowRailChange(const Rail::Change& c) {
 void Train::renewLineLimits() {
     for (int32_t ti = 0; ti < size(); ++ti)
         if (isArrange(ti)) renewLine(path(ti));
-}
-
-int64_t Train::getMaxSP_um(int32_t ti) {
-    if (m_ac[at(ti)] == 3) return int64_t{150} * m_timesc;
-    const int32_t line = path(ti).line;
-    return int64_t{std::min(getMaxSP_km(ti), line)} * m_timesc;
 }
 
 int64_t Train::getBrakingDistance(int32_t ti, int64_t w) {
