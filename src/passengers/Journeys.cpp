@@ -37,6 +37,27 @@ int32_t singleRouteTransfer(int32_t typ, int32_t fy, int32_t fx, int32_t ty, int
 
 int32_t MainCanvas::getWalkLimit() const { return (7 - m_sba[17]) * 16; }
 
+bool MainCanvas::createRoute_min(const std::vector<int32_t>& ma, int32_t y, int32_t x, int32_t w, int32_t v) const {
+    const int32_t rows = m_swa[0], cols = m_swa[1];
+    auto inside = [rows, cols](int32_t a, int32_t b) { return a >= 0 && a < rows && b >= 0 && b < cols; };
+    if (!inside(y, x) || !inside(y + w, x + v)) return false;
+    const size_t here = static_cast<size_t>(y) * static_cast<size_t>(cols) + static_cast<size_t>(x);
+    const size_t there = static_cast<size_t>(y + w) * static_cast<size_t>(cols) + static_cast<size_t>(x + v);
+    if (there >= ma.size() || here >= ma.size()) return false;
+    return ma[there] > 0 && ma[there] < ma[here];
+}
+
+int32_t MainCanvas::createRoute_len(const std::vector<int32_t>& ma, int32_t y, int32_t x, int32_t w, int32_t v) const {
+    int32_t n = 0;
+    if (w == 0 && v == 0) return 0;
+    while (createRoute_min(ma, y, x, w, v)) {
+        y += w;
+        x += v;
+        ++n;
+    }
+    return n;
+}
+
 MainCanvas::WalkTransfer MainCanvas::createTransferW(int32_t typ, int32_t fy, int32_t fx, int32_t ty, int32_t tx,
                                                      bool make) {
     const int32_t ms = m_swa[6] > 0 ? m_swa[6] : 1;

@@ -38,6 +38,72 @@ TEST_F(Routes, WalkIsLShapedShorterAxisFirst) {
     EXPECT_EQ(Route::count(), routes);
 }
 
+// The router's legs against the labelled way back read literally: label
+// the map outwards from the start until the target has a label, then from
+// the target follow the longest straight run of falling labels (-y, +y, -x,
+// +x on a tie) corner by corner back to the start.
+TEST_F(Routes, WalkFollowsTheLabelledWayBack) {
+    const int32_t rows = mc.m_swa[0], cols = mc.m_swa[1];
+    auto literal = [&](int32_t fy, int32_t fx, int32_t ty, int32_t tx) {
+        std::vector<int32_t> ma(static_cast<size_t>(rows) * static_cast<size_t>(cols), 0);
+        auto cell = [cols](int32_t y, int32_t x) { return static_cast<size_t>(y) * static_cast<size_t>(cols) + static_cast<size_t>(x); };
+        ma[cell(fy, fx)] = 1;
+        int32_t y0 = fy, y1 = fy, x0 = fx, x1 = fx;
+        for (int32_t v = 1; ma[cell(ty, tx)] == 0; ++v) {
+            for (int32_t y = y0; y <= y1; ++y)
+                for (int32_t x = x0; x <= x1; ++x) {
+                    if (ma[cell(y, x)] != v) continue;
+                    const int32_t d[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+                    for (const auto& s : d) {
+                        const int32_t ny = y + s[0], nx = x + s[1];
+                        if (ny >= 0 && ny < rows && nx >= 0 && nx < cols && ma[cell(ny, nx)] == 0) ma[cell(ny, nx)] = v + 1;
+                    }
+                }
+            y0 = std::max(0, y0 - 1), y1 = std::min(rows - 1, y1 + 1);
+            x0 = std::max(0, x0 - 1), x1 = std::min(cols - 1, x1 + 1);
+        }
+        std::vector<std::vector<int32_t>> corners{{ty, tx}};
+        for (int32_t y = ty, x = tx; y != fy || x != fx;) {
+            const int32_t d[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+            int32_t best = -1, len = 0;
+            for (int32_t k = 0; k < 4; ++k) {
+                const int32_t l = mc.createRoute_len(ma, y, x, d[k][0], d[k][1]);
+                if (l > len) best = k, len = l;
+            }
+            if (best < 0) return std::vector<std::vector<int32_t>>{};
+            EXPECT_TRUE(mc.createRoute_min(ma, y, x, d[best][0], d[best][1]));
+            y += d[best][0] * len;
+            x += d[best][1] * len;
+            corners.push_back({y, x});
+        }
+        std::reverse(corners.begin(), corners.end());
+        return corners;
+    };
+    struct Case {
+        int32_t fy, fx, ty, tx;
+    };
+    const Case cases[] = {{0, 0, 3, 5}, {0, 0, 4, 4}, {10, 10, 10, 14}, {10, 10, 2, 10},
+                          {9, 12, 3, 4}, {5, 20, 12, 13}, {0, 0, 0, 0}, {7, 7, 8, 8}};
+    for (const Case& c : cases) {
+        const auto w = mc.createTransferW(0, c.fy * 100, c.fx * 100, c.ty * 100, c.tx * 100, true);
+        ASSERT_TRUE(w.found) << c.fy << "," << c.fx << " -> " << c.ty << "," << c.tx;
+        const int32_t t = w.a[0];
+        std::vector<std::vector<int32_t>> legs;
+        for (int32_t k = 0; k < Transfer::countRoute(t); ++k) {
+            const int32_t r = Transfer::getRI(t, k);
+            if (k == 0) legs.push_back({Route::getFY(r), Route::getFX(r)});
+            legs.push_back({Route::getTY(r), Route::getTX(r)});
+        }
+        auto want = literal(c.fy, c.fx, c.ty, c.tx);
+        if (want.size() == 1) want.push_back(want[0]);  // a walk within one mesh is one leg of no length
+        EXPECT_EQ(legs, want) << c.fy << "," << c.fx << " -> " << c.ty << "," << c.tx;
+    }
+    // Off the map and unlabelled neighbours are never lower.
+    const std::vector<int32_t> none(static_cast<size_t>(rows) * static_cast<size_t>(cols), 0);
+    EXPECT_FALSE(mc.createRoute_min(none, 0, 0, -1, 0));
+    EXPECT_EQ(mc.createRoute_len(none, 3, 3, 0, 1), 0);
+}
+
 TEST_F(Routes, WalkingPositionReachesTheLegEndInItsTime) {
     for (int32_t ms : {25, 100, 400}) {
         Map::m_ms = ms;
