@@ -222,6 +222,11 @@ public:
     static int64_t getArriveDT(int32_t n, int32_t e);
     static int64_t searchArrive(int32_t n, int32_t fs, int32_t ts);
     static int32_t searchFirstArrive(int32_t fs, int32_t ts);
+    // Opens (true) and closes a run of steps within which searchFirstArrive
+    // keeps the trains by the stations their records stop at; every change
+    // of a record inside the run goes through noteDia.
+    static void holdStops(bool open);
+    static void noteDia(int32_t n);
     static bool isConnect(int32_t n, int32_t st0, int32_t st1);
     static bool isConnect(int32_t st0, int32_t st1);
     static std::vector<int32_t> searchRoute(int32_t f, int32_t t);

@@ -59,6 +59,7 @@ int64_t Train::getStandingTime(int32_t fo, int32_t k0, int64_t t) {
 }
 
 void Train::clearDia(int32_t n) {
+    noteDia(n);
     m_DiaIdx[static_cast<size_t>(n)] = -1;
     for (int32_t e = 0; e < kDia; ++e) {
         m_aDiaAr[ix(n, e)] = -2;
@@ -81,6 +82,7 @@ int32_t Train::getDiaSize(int32_t n) {
 int32_t Train::getDiaSt(int32_t n, int32_t e) { return e < 0 ? -1 : stationOf(getDiaFo(n, e)); }
 
 bool Train::arrive(int32_t n, int64_t ms, int32_t fn) {
+    noteDia(n);
     int16_t& idx = m_DiaIdx[static_cast<size_t>(n)];
     if (idx < -1 || idx >= kDia - 1) idx = -1;
     const int32_t x = idx + 1;
@@ -104,6 +106,7 @@ bool Train::arrive(int32_t n, int64_t ms, int32_t fn) {
 
 bool Train::leave(int32_t n, int64_t ms) {
     if (!isTestRun(n)) return true;
+    noteDia(n);
     const int32_t i = m_DiaIdx[static_cast<size_t>(n)];
     // Nothing to record against before the first arrival.
     if (i < 0 || i >= kDia - 1) return false;
@@ -176,9 +179,101 @@ int64_t Train::searchArrive(int32_t n, int32_t fs, int32_t ts) {
     return 0;
 }
 
+namespace {
+
+// While trains step, boarding asks for the soonest train between two
+// stations thousands of times; only trains whose record stops at the first
+// can answer, so the trains are kept by the stations their records name.
+// A record that changes marks its train, which is filed again before the
+// next question.
+struct StopIndex {
+    bool built = false;
+    std::vector<std::vector<int32_t>> byStation;  // trains, by station
+    std::vector<std::vector<int32_t>> ofTrain;    // stations filed, by train
+    std::vector<uint8_t> marked;
+    std::vector<int32_t> changed;
+};
+int32_t g_stopHolds = 0;
+StopIndex g_stops;
+
+void fileTrain(int32_t n) {
+    StopIndex& x = g_stops;
+    std::vector<int32_t>& mine = x.ofTrain[static_cast<size_t>(n)];
+    for (int32_t st : mine) {
+        auto& list = x.byStation[static_cast<size_t>(st)];
+        const auto it = std::find(list.begin(), list.end(), n);
+        if (it != list.end()) list.erase(it);
+    }
+    mine.clear();
+    // What searchArrive reads: the cycle's entries and the current one.
+    const int32_t size = Train::getDiaSize(n);
+    const int32_t cur = Train::m_DiaIdx[static_cast<size_t>(n)];
+    auto file = [&](int32_t e) {
+        const int32_t st = Train::getDiaSt(n, e);
+        if (st < 0 || std::find(mine.begin(), mine.end(), st) != mine.end()) return;
+        if (x.byStation.size() <= static_cast<size_t>(st)) x.byStation.resize(static_cast<size_t>(st) + 1);
+        x.byStation[static_cast<size_t>(st)].push_back(n);
+        mine.push_back(st);
+    };
+    for (int32_t e = 0; e < size; ++e) file(e);
+    if (cur >= 0 && cur < Train::kDia) file(cur);
+}
+
+void refreshStops() {
+    StopIndex& x = g_stops;
+    if (!x.built) {
+        x.byStation.clear();
+        x.ofTrain.assign(static_cast<size_t>(Train::size()), {});
+        x.marked.assign(static_cast<size_t>(Train::size()), 0);
+        x.changed.clear();
+        for (int32_t n = 0; n < Train::size(); ++n)
+            if (Train::isValid(n)) fileTrain(n);
+        x.built = true;
+        return;
+    }
+    for (int32_t n : x.changed) {
+        x.marked[static_cast<size_t>(n)] = 0;
+        fileTrain(n);
+    }
+    x.changed.clear();
+}
+
+}  // namespace
+
+void Train::holdStops(bool open) {
+    if (open) {
+        ++g_stopHolds;
+        return;
+    }
+    if (g_stopHolds > 0 && --g_stopHolds == 0) g_stops = StopIndex{};
+}
+
+void Train::noteDia(int32_t n) {
+    StopIndex& x = g_stops;
+    if (!x.built || n < 0 || static_cast<size_t>(n) >= x.marked.size() || x.marked[static_cast<size_t>(n)]) return;
+    x.marked[static_cast<size_t>(n)] = 1;
+    x.changed.push_back(n);
+}
+
 int32_t Train::searchFirstArrive(int32_t fs, int32_t ts) {
     int32_t best = -1;
     int64_t bt = 0;
+    if (g_stopHolds > 0) {
+        // The table does not grow within a run; should it, filing starts over.
+        if (g_stops.ofTrain.size() != static_cast<size_t>(size())) g_stops.built = false;
+        refreshStops();
+        if (fs < 0 || static_cast<size_t>(fs) >= g_stops.byStation.size()) return -1;
+        // The plain scan runs from the highest train down and keeps the
+        // first of equal times.
+        for (int32_t n : g_stops.byStation[static_cast<size_t>(fs)]) {
+            const int64_t t = searchArrive(n, fs, ts);
+            if (t > 0 && (best < 0 || t < bt || (t == bt && n > best))) {
+                best = n;
+                bt = t;
+            }
+        }
+        return best;
+    }
     for (int32_t n = size() - 1; n >= 0; --n) {
         if (!isValid(n)) continue;
         const int64_t t = searchArrive(n, fs, ts);

@@ -310,8 +310,10 @@ int64_t MainCanvas::advanceTrain_main(int64_t ft, bool plain) {
         void (*hold)(bool) = Train::formLinks.holdTrack;
         TrackHold() {
             if (hold) hold(true);
+            Train::holdStops(true);
         }
         ~TrackHold() {
+            Train::holdStops(false);
             if (hold) hold(false);
         }
     } trackHold;
@@ -525,7 +527,10 @@ void MainCanvas::handleTrain(int32_t ti) {
         if (ti == m_iTrainIdx) setTrainStateC(ti, -1);
         return;
     }
-    if (!Train::arrive(ti, getDiaRecordTime(), fo)) Train::m_DiaIdx[at(ti)] = 0;
+    if (!Train::arrive(ti, getDiaRecordTime(), fo)) {
+        Train::m_DiaIdx[at(ti)] = 0;
+        Train::noteDia(ti);
+    }
     trainGetOff(ti, fl.getSt ? fl.getSt(fo) : -1);
     Train::m_ac[at(ti)] = 0;
     if ((code & 7) == 1 || (fl.isStopForm && fl.isStopForm(fo))) Train::reverse(ti, false);

@@ -212,4 +212,64 @@ TEST_F(Timetables, RouteSearchAgreesWithThePairwiseReading) {
     EXPECT_TRUE(Train::searchRoute(5, 7).empty()) << "a train on its test run connects nothing";
 }
 
+// The soonest train between two stations, asked while trains step (the
+// trains filed by station) and plainly: the same answers, also after a
+// record changed within the run.
+TEST_F(Timetables, SoonestTrainWithinAStepRunAnswersAsThePlainScan) {
+    g_forms.assign(6, FakeForm{});
+    for (int32_t i = 0; i < 6; ++i) g_forms[static_cast<size_t>(i)].st = i;
+    linkFakeForms();
+    const int64_t day = 86400000;
+    // Three trains on 0-1-2, one on 2-3, one on 1-3-4, each recorded round
+    // twice so that it goes into service; their times differ.
+    const std::vector<std::vector<int32_t>> lines = {{0, 1, 2}, {0, 1, 2}, {2, 1, 0}, {2, 3}, {1, 3, 4}};
+    std::vector<int32_t> fleet;
+    int64_t offset = 0;
+    for (const auto& line : lines) {
+        const int32_t ti = buy(0, 1);
+        Train::m_NF[static_cast<size_t>(ti)] = -1;
+        offset += 7000;
+        for (int64_t at : {offset, day + offset})
+            for (size_t k = 0; k < line.size(); ++k) {
+                Train::arrive(ti, at + 60000 * static_cast<int64_t>(k), line[k]);
+                Train::leave(ti, at + 60000 * static_cast<int64_t>(k) + 1000);
+            }
+        Train::arrive(ti, day + offset, line[0]);
+        ASSERT_TRUE(Train::isService(ti));
+        fleet.push_back(ti);
+    }
+    auto answers = [] {
+        std::vector<int32_t> v;
+        for (int32_t f = -1; f < 7; ++f)
+            for (int32_t t = -1; t < 7; ++t) v.push_back(Train::searchFirstArrive(f, t));
+        return v;
+    };
+    const auto plain = answers();
+    EXPECT_GT(std::count_if(plain.begin(), plain.end(), [](int32_t a) { return a >= 0; }), 6);
+    Train::holdStops(true);
+    EXPECT_EQ(answers(), plain);
+    // The only train from 2 to 3 comes off its record (at station 5): it
+    // starts a new test run and serves nothing.
+    ASSERT_EQ(Train::searchFirstArrive(2, 3), fleet[3]);
+    Train::arrive(fleet[3], 2 * day, 5);
+    ASSERT_FALSE(Train::isService(fleet[3]));
+    const auto within = answers();
+    EXPECT_EQ(Train::searchFirstArrive(2, 3), -1);
+    // It records a new line 5-2 and goes into service on it: now it is found
+    // at a station it was not filed under before.
+    for (int64_t at : {3 * day, 4 * day}) {
+        Train::arrive(fleet[3], at, 5);
+        Train::leave(fleet[3], at + 1000);
+        Train::arrive(fleet[3], at + 60000, 2);
+        Train::leave(fleet[3], at + 61000);
+    }
+    Train::arrive(fleet[3], 4 * day, 5);
+    ASSERT_TRUE(Train::isService(fleet[3]));
+    EXPECT_EQ(Train::searchFirstArrive(5, 2), fleet[3]);
+    const auto later = answers();
+    Train::holdStops(false);
+    EXPECT_EQ(later, answers());
+    EXPECT_NE(within, plain);
+}
+
 }  // namespace
