@@ -182,6 +182,7 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     }
     // The large network needs its room whatever map was asked for.
     const int32_t mapMeshes = o.network == "large" ? std::max(o.map, 2048) : o.map;
+    const int32_t mesh = o.mesh.value_or(o.network == "large" ? 400 : 100);
 
     HeadlessPlatform platform;
     if (!o.loadDir.empty()) platform.setSaveDir(o.loadDir);
@@ -213,7 +214,7 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     } else {
     mc.m_sba[6] = static_cast<int8_t>(o.mode == SimOptions::Mode::Scenario ? o.stage : 0);
     mc.m_sba[17] = static_cast<int8_t>(o.mode == SimOptions::Mode::Scenario ? 6 : o.scale);
-    if (!mc.prepareNewGame(o.mode == SimOptions::Mode::Scenario ? 100 : o.mesh,
+    if (!mc.prepareNewGame(o.mode == SimOptions::Mode::Scenario ? 100 : mesh,
                            o.mode == SimOptions::Mode::Scenario ? 256 : mapMeshes, o.mode == SimOptions::Mode::Empty)) {
         err << "zelvor-sim: not enough memory for a map of " << mapMeshes << " x " << mapMeshes << " meshes\n";
         return 1;

@@ -12,7 +12,9 @@ struct SimOptions {
     enum class Mode { Scenario, Free, Empty };
     Mode mode = Mode::Empty;
     int32_t stage = 1;
-    int32_t mesh = 100;
+    // Unset: 100 dm, or 400 dm for the large network, whose long trains
+    // need the platforms that long.
+    std::optional<int32_t> mesh;
     int32_t map = 256;
     int32_t scale = 6;
     std::string loadDir, saveDir;

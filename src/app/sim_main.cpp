@@ -7,7 +7,9 @@ const char* const kUsage =
     "usage: zelvor-sim [--new scenario|free|empty] [--stage N] [--mesh DM] [--map MESHES]\n"
     "                  [--scale S] [--load DIR] [--save DIR] [--seed N] [--speed 1..16]\n"
     "                  [--hours N | --days N] [--network small|large]\n"
-    "                  [--report hourly|daily|none]\n";
+    "                  [--report hourly|daily|none]\n"
+    "--mesh is 100 unless given, or 400 for --network large, whose platforms\n"
+    "hold trains of 99 cars at that size.\n";
 }  // namespace
 
 int main(int argc, char** argv) {

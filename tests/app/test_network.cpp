@@ -1,12 +1,22 @@
 // The runner's ready-made networks: what the small one lays, and that one
 // seed plays one game, run after run in the same process.
 #include "app/SimRunner.h"
+#include "app/TestNetwork.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "core/MainCanvas.h"
+#include "core/Sub.h"
+#include "land/Building.h"
+#include "passengers/Destination.h"
+#include "platform/HeadlessPlatform.h"
+#include "stations/Station.h"
+#include "trains/Train.h"
 
 namespace {
 
@@ -113,6 +123,90 @@ TEST(TestNetwork, RefusedWhereItCannotBeLaid) {
         EXPECT_EQ(runSim(*o, out, err), c.status);
         EXPECT_NE(err.str().find(c.reason), std::string::npos) << err.str();
     }
+}
+
+// A new empty world of 100 dm meshes, started as the runner starts one and
+// run on the runner's ticks.
+class NewWorld {
+  public:
+    NewWorld(int32_t mapMeshes, int32_t seed) {
+        platform.useVirtualClock(true);
+        platform.setQuiet(true);
+        mc = std::make_unique<MainCanvas>(platform);
+        mc->_wm_size(432, 768);
+        while (mc->m_iState < 2) tick();
+        mc->m_rnd.type = seed;
+        Sub::s_rnd = RandomGen{RandomGen::Kind::Permutation};
+        mc->m_sba[6] = 0;
+        mc->m_sba[17] = 6;
+        started = mc->prepareNewGame(100, mapMeshes, true);
+        mc->m_iState = 14;
+        for (int guard = 0; started && mc->m_iState == 14 && guard < 1000; ++guard) tick();
+        started = started && mc->m_iState == 15;
+        mc->m_sba[3] = 16;
+    }
+    void tick() {
+        platform.advanceClock(16);
+        mc->wm_timer();
+        if ((mc->m_bWaitingPaint || mc->m_bRepaint) && mc->beginPaint()) mc->endPaint();
+    }
+    // Runs until every train is in service or `hours` have passed.
+    bool runUntilInService(int64_t hours) {
+        const int64_t end = mc->m_la[0] + hours * 3600000;
+        while (mc->m_la[0] < end) {
+            for (int32_t k = 0; k < 3600000 / 16 && mc->m_la[0] < end; ++k) tick();
+            bool all = true;
+            for (int32_t n = 0; n < Train::size(); ++n) all = all && (!Train::isValid(n) || Train::isService(n));
+            if (all) return true;
+        }
+        return false;
+    }
+
+    HeadlessPlatform platform;
+    std::unique_ptr<MainCanvas> mc;
+    bool started = false;
+};
+
+// The large network's grid, nine stations a side and one express track to
+// a row and column: once its shuttles have
+// closed their timetables every station reaches every other within the six
+// rides the layout promises (the journey planner allows seven), and a
+// journey between the farthest towns is planned by train.
+TEST(TestNetwork, GridConnectsEveryStationAndPlansJourneysByTrain) {
+    NewWorld w(1024, 5);
+    ASSERT_TRUE(w.started);
+    const TestNetworkResult net = layGridNetwork(*w.mc, 9, 1);
+    ASSERT_TRUE(net.ok) << net.error;
+    EXPECT_EQ(net.stations, 81);
+    EXPECT_EQ(Station::count(), 81);
+    EXPECT_EQ(net.trains, Train::count());
+    ASSERT_TRUE(w.runUntilInService(48)) << "a shuttle is still on its test run";
+
+    std::vector<int32_t> stations;
+    for (int32_t s = 0; s < Station::size(); ++s)
+        if (Station::isValid(s)) stations.push_back(s);
+    size_t longest = 0;
+    {
+        Train::RouteBatch batch;
+        for (int32_t a : stations)
+            for (int32_t b : stations) {
+                if (a == b) continue;
+                const std::vector<int32_t> route = Train::searchRoute(a, b);
+                ASSERT_GE(route.size(), 2u) << a << " to " << b;
+                EXPECT_LE(route.size(), 7u) << a << " to " << b;
+                longest = std::max(longest, route.size());
+            }
+    }
+    // Far stations take changes, so the search goes past one ride.
+    EXPECT_GE(longest, 3u);
+
+    int32_t first = -1, last = -1;
+    for (int32_t b = 0; b < Building::size(); ++b)
+        if (Building::isValid(b)) (first < 0 ? first : last) = b;
+    ASSERT_GE(last, 0);
+    const int32_t d = w.mc->createDestination(first, last, false, false);
+    ASSERT_GE(d, 0);
+    EXPECT_TRUE(Destination::isTrain(d));
 }
 
 }  // namespace
