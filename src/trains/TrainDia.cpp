@@ -306,109 +306,156 @@ bool Train::isConnect(int32_t st0, int32_t st1) {
 
 namespace {
 
-// Which station each station is connected to, by the recorded stops of
-// trains in service: pairs (a, b) sorted, with the range of each a.
+// Which trains stop at which stations, by the recorded stops of trains in
+// service (yards left out): two stations are connected when one train's
+// stops hold both. Kept both ways round, each list in ascending order.
 struct RouteGraph {
     int32_t maxSt = -1;  // the highest station any record names
-    std::vector<std::pair<int32_t, int32_t>> pairs;
-    std::vector<size_t> first;  // by station, maxSt + 2 entries
+    std::vector<size_t> trainFirst;  // by line (a train in service), into trainStops
+    std::vector<int32_t> trainStops;
+    std::vector<size_t> stationFirst;  // by station, into stationLines
+    std::vector<int32_t> stationLines;
+    // Within a batch: the levels out from a station, once it was asked from
+    // (0 = not reached within the search's depth).
+    std::vector<std::vector<int8_t>> levels;
 
-    std::pair<size_t, size_t> neighbours(int32_t s) const {
-        if (s > maxSt) return {0, 0};
-        return {first[static_cast<size_t>(s)], first[static_cast<size_t>(s) + 1]};
-    }
+    size_t lines() const { return trainFirst.empty() ? 0 : trainFirst.size() - 1; }
 };
 
 int32_t g_routeBatches = 0;
 bool g_routeGraphBuilt = false;
 RouteGraph g_routeGraph;
 
+constexpr int32_t kRouteDepth = 7;
+
+void buildRouteGraph(RouteGraph& g) {
+    g.maxSt = -1;
+    g.trainFirst.assign(1, 0);
+    g.trainStops.clear();
+    g.levels.clear();
+    const Train::FormLinks& fl = Train::formLinks;
+    std::vector<int32_t> stops;
+    for (int32_t n = 0; n < Train::size(); ++n) {
+        if (!Train::isValid(n)) continue;
+        const bool service = Train::isService(n);
+        stops.clear();
+        for (int32_t e = 0; e < Train::kDia && Train::m_aDiaAr[ix(n, e)] >= 0; ++e) {
+            const int32_t st = Train::getDiaSt(n, e);
+            g.maxSt = std::max(g.maxSt, st);
+            if (!service || st < 0 || (fl.isYardStation && fl.isYardStation(st))) continue;
+            if (std::find(stops.begin(), stops.end(), st) == stops.end()) stops.push_back(st);
+        }
+        // A train stopping at one station only connects nothing.
+        if (stops.size() < 2) continue;
+        std::sort(stops.begin(), stops.end());
+        g.trainStops.insert(g.trainStops.end(), stops.begin(), stops.end());
+        g.trainFirst.push_back(g.trainStops.size());
+    }
+    const size_t ns = static_cast<size_t>(g.maxSt + 1);
+    g.stationFirst.assign(ns + 1, 0);
+    for (int32_t st : g.trainStops) ++g.stationFirst[static_cast<size_t>(st) + 1];
+    for (size_t i = 0; i < ns; ++i) g.stationFirst[i + 1] += g.stationFirst[i];
+    g.stationLines.assign(g.trainStops.size(), 0);
+    std::vector<size_t> fill(g.stationFirst.begin(), g.stationFirst.end() - 1);
+    for (size_t l = 0; l < g.lines(); ++l)
+        for (size_t k = g.trainFirst[l]; k < g.trainFirst[l + 1]; ++k)
+            g.stationLines[fill[static_cast<size_t>(g.trainStops[k])]++] = static_cast<int32_t>(l);
+}
+
+// Levels out from f (f itself 1), to the search's depth; with stopAt >= 0
+// the search ends at the level where stopAt is reached. Levels are distances
+// from f, whatever order a level is visited in.
+void searchLevels(const RouteGraph& g, int32_t f, int32_t stopAt, std::vector<int8_t>& label) {
+    static std::vector<int32_t> level, next;
+    static std::vector<uint8_t> lineSeen;
+    lineSeen.assign(g.lines(), 0);
+    label[static_cast<size_t>(f)] = 1;
+    level.assign(1, f);
+    bool found = false;
+    for (int32_t lv = 1; lv <= kRouteDepth && !found && !level.empty(); ++lv) {
+        next.clear();
+        for (int32_t s : level) {
+            if (s > g.maxSt) continue;
+            for (size_t k = g.stationFirst[static_cast<size_t>(s)]; k < g.stationFirst[static_cast<size_t>(s) + 1]; ++k) {
+                const size_t l = static_cast<size_t>(g.stationLines[k]);
+                if (lineSeen[l]) continue;
+                lineSeen[l] = 1;
+                for (size_t j = g.trainFirst[l]; j < g.trainFirst[l + 1]; ++j) {
+                    const int32_t u = g.trainStops[j];
+                    if (label[static_cast<size_t>(u)] != 0) continue;
+                    label[static_cast<size_t>(u)] = static_cast<int8_t>(lv + 1);
+                    next.push_back(u);
+                    if (u == stopAt) found = true;
+                }
+            }
+        }
+        level.swap(next);
+    }
+}
+
 }  // namespace
 
 Train::RouteBatch::RouteBatch() { ++g_routeBatches; }
 
 Train::RouteBatch::~RouteBatch() {
-    if (--g_routeBatches == 0) g_routeGraphBuilt = false;
+    if (--g_routeBatches == 0) {
+        g_routeGraphBuilt = false;
+        g_routeGraph = RouteGraph{};
+    }
 }
 
 std::vector<int32_t> Train::searchRoute(int32_t f, int32_t t) {
     if (f < 0 || t < 0 || f == t) return {};
-    // Stations are found among the recorded stops of trains in service.
-    // isConnect(s, u) for every pair is worked out in this one pass over the
-    // records: the level search asks it for every pair of stations, and each
-    // question would scan every train's record. The stations each station is
-    // connected to are kept in ascending order, the order the search visits
-    // them in. Within a batch of journey plans the pass is made once.
+    // Stations are found among the recorded stops of trains in service, the
+    // stations each connects read off the trains stopping there: the level
+    // search asks isConnect for every pair of stations, and each question
+    // would scan every train's record. Within a batch of journey plans the
+    // pass over the records is made once, and the levels out from a station
+    // are kept for every journey from it.
     RouteGraph local;
-    RouteGraph& g = g_routeBatches > 0 ? g_routeGraph : local;
-    if (g_routeBatches == 0 || !g_routeGraphBuilt) {
-        g.maxSt = -1;
-        g.pairs.clear();
-        std::vector<int32_t> stops;
-        for (int32_t n = 0; n < size(); ++n) {
-            if (!isValid(n)) continue;
-            const bool service = isService(n);
-            stops.clear();
-            for (int32_t e = 0; e < kDia && m_aDiaAr[ix(n, e)] >= 0; ++e) {
-                const int32_t st = getDiaSt(n, e);
-                g.maxSt = std::max(g.maxSt, st);
-                if (!service || st < 0 || (formLinks.isYardStation && formLinks.isYardStation(st))) continue;
-                if (std::find(stops.begin(), stops.end(), st) == stops.end()) stops.push_back(st);
-            }
-            for (int32_t a : stops)
-                for (int32_t b : stops)
-                    if (a != b) g.pairs.emplace_back(a, b);
-        }
-        std::sort(g.pairs.begin(), g.pairs.end());
-        g.pairs.erase(std::unique(g.pairs.begin(), g.pairs.end()), g.pairs.end());
-        const size_t ng = static_cast<size_t>(g.maxSt + 1);
-        g.first.assign(ng + 1, 0);
-        for (const auto& p : g.pairs) ++g.first[static_cast<size_t>(p.first) + 1];
-        for (size_t i = 0; i < ng; ++i) g.first[i + 1] += g.first[i];
-        g_routeGraphBuilt = g_routeBatches > 0;
+    const bool batch = g_routeBatches > 0;
+    RouteGraph& g = batch ? g_routeGraph : local;
+    if (!batch || !g_routeGraphBuilt) {
+        buildRouteGraph(g);
+        g_routeGraphBuilt = batch;
     }
     const int32_t maxSt = std::max({f, t, g.maxSt});
-    // Levels are distances from f, whatever order a level is visited in, so
-    // the search goes out level by level from the stations just reached.
-    static std::vector<int32_t> label, level, next;
-    if (label.size() < static_cast<size_t>(maxSt) + 1) label.resize(static_cast<size_t>(maxSt) + 1, 0);
-    std::vector<int32_t> touched{f};
-    label[static_cast<size_t>(f)] = 1;
-    level.assign(1, f);
-    int32_t found = 0;
-    for (int32_t lv = 1; lv <= 7 && !found && !level.empty(); ++lv) {
-        next.clear();
-        for (int32_t s : level) {
-            const auto [from, to] = g.neighbours(s);
-            for (size_t k = from; k != to; ++k) {
-                const int32_t u = g.pairs[k].second;
-                if (label[static_cast<size_t>(u)] != 0) continue;
-                label[static_cast<size_t>(u)] = lv + 1;
-                touched.push_back(u);
-                next.push_back(u);
-                if (u == t) found = lv + 1;
-            }
+    const size_t ns = static_cast<size_t>(maxSt) + 1;
+    std::vector<int8_t> once;
+    std::vector<int8_t>* label = &once;
+    if (batch) {
+        if (g.levels.size() <= static_cast<size_t>(f)) g.levels.resize(static_cast<size_t>(f) + 1);
+        label = &g.levels[static_cast<size_t>(f)];
+        if (label->empty()) {
+            label->assign(std::max(ns, static_cast<size_t>(g.maxSt) + 1), 0);
+            searchLevels(g, f, -1, *label);
         }
-        level.swap(next);
+    } else {
+        once.assign(ns, 0);
+        searchLevels(g, f, t, once);
     }
-    struct Clear {
-        std::vector<int32_t>& touched;
-        ~Clear() {
-            for (int32_t s : touched) label[static_cast<size_t>(s)] = 0;
-        }
-    } clear{touched};
-    if (!found) return {};
+    const std::vector<int8_t>& lab = *label;
+    const int32_t found = static_cast<size_t>(t) < lab.size() ? lab[static_cast<size_t>(t)] : 0;
+    if (found < 2) return {};
     std::vector<int32_t> out(static_cast<size_t>(found));
     out[static_cast<size_t>(found - 1)] = t | 0x4000;
     int32_t cur = t;
     for (int32_t lv = found - 1; lv >= 1; --lv) {
         // Connections go both ways: the lowest station of the level next to cur.
-        const auto [from, to] = g.neighbours(cur);
-        for (size_t k = from; k != to; ++k)
-            if (label[static_cast<size_t>(g.pairs[k].second)] == lv) {
-                cur = g.pairs[k].second;
-                break;
+        int32_t best = -1;
+        if (cur <= g.maxSt)
+            for (size_t k = g.stationFirst[static_cast<size_t>(cur)]; k < g.stationFirst[static_cast<size_t>(cur) + 1]; ++k) {
+                const size_t l = static_cast<size_t>(g.stationLines[k]);
+                for (size_t j = g.trainFirst[l]; j < g.trainFirst[l + 1]; ++j) {
+                    const int32_t u = g.trainStops[j];
+                    if (best >= 0 && u >= best) break;  // stops are in ascending order
+                    if (u != cur && lab[static_cast<size_t>(u)] == lv) {
+                        best = u;
+                        break;
+                    }
+                }
             }
+        if (best >= 0) cur = best;
         out[static_cast<size_t>(lv - 1)] = cur | 0x4000;
     }
     return out;
