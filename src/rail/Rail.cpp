@@ -19,6 +19,7 @@ std::vector<int16_t> Rail::m_iHS;
 std::vector<int16_t> Rail::m_iSS, Rail::m_iSE;
 std::vector<int32_t> Rail::m_iLenC;
 std::vector<int32_t> Rail::m_ia4Con;
+std::vector<int16_t> Rail::m_iaEnds;
 std::vector<int32_t> Rail::m_iaPutList;
 Rail::Links Rail::links;
 std::vector<std::function<void(const Rail::Change&)>> Rail::observers;
@@ -53,7 +54,7 @@ RecordTable& Rail::table() {
         RecordTable r(m_iFY, 1, 0, RecordTable::FreeRule::Custom, int32_t{0}, int32_t{0}, kCap);
         r.column(m_typ).column(m_spd).column(m_iFZ).column(m_iFX).column(m_iTZ).column(m_iTY).column(m_iTX);
         r.column(m_iHS).column(m_iSS).column(m_iSE);
-        r.column(m_iLenC).column(m_ia4Con, 4, int32_t{-2});
+        r.column(m_iLenC).column(m_ia4Con, 4, int32_t{-2}).column(m_iaEnds, 2, int16_t{-2});
         r.sizeFrom(m_typ, 1);
         r.setFreeTest([](int32_t n) { return m_iFY[at(n)] == m_iTY[at(n)] && m_iFX[at(n)] == m_iTX[at(n)]; },
                       [](int32_t n) { m_iFY[at(n)] = m_iFX[at(n)] = m_iTY[at(n)] = m_iTX[at(n)] = -1; });
@@ -80,11 +81,13 @@ void Rail::checkSize() {
     const size_t s = m_typ.size();
     if (m_iLenC.size() < s) m_iLenC.resize(s, 0);
     if (m_ia4Con.size() < 4 * s) m_ia4Con.resize(4 * s, -2);
+    if (m_iaEnds.size() < 2 * s) m_iaEnds.resize(2 * s, -2);
 }
 
 void Rail::init_ary() {
     m_iLenC.clear();
     m_ia4Con.clear();
+    m_iaEnds.clear();
     checkSize();
     table().rescan();
     renewPutList();
@@ -622,6 +625,7 @@ std::vector<int32_t> Rail::erase_main(int32_t n, bool tell) {
     table().remove(n);
     m_iLenC[at(n)] = 0;
     for (int k = 0; k < 4; ++k) m_ia4Con[at(n) * 4 + k] = -2;
+    m_iaEnds[at(n) * 2] = m_iaEnds[at(n) * 2 + 1] = -2;
     renewConnect(c.before[0], c.before[1], c.before[2]);
     renewConnect(c.before[3], c.before[4], c.before[5]);
     requestPutList();
@@ -646,6 +650,7 @@ void Rail::reverse(int32_t n) {
     std::swap(m_iSS[i], m_iSE[i]);
     std::swap(m_ia4Con[i * 4], m_ia4Con[i * 4 + 2]);
     std::swap(m_ia4Con[i * 4 + 1], m_ia4Con[i * 4 + 3]);
+    std::swap(m_iaEnds[i * 2], m_iaEnds[i * 2 + 1]);
     PutListBatch batch;
     renewConnect(m_iFZ[i], m_iFY[i], m_iFX[i]);
     renewConnect(m_iTZ[i], m_iTY[i], m_iTX[i]);
@@ -670,6 +675,7 @@ void Rail::renewConnect(int32_t nb) {
     const size_t base = at(n) * 4 + (rv(nb) ? 2 : 0);
     const std::vector<int32_t> e = getAll_StartEnd(getEZ(nb), getEY(nb), getEX(nb));
     if (e.empty()) return;
+    m_iaEnds[at(n) * 2 + (rv(nb) ? 1 : 0)] = static_cast<int16_t>(std::min<size_t>(e.size(), 32767));
     m_ia4Con[base] = m_ia4Con[base + 1] = -1;
     if (e.size() == 1) return;
     if (e.size() == 2) {
@@ -705,6 +711,15 @@ int32_t Rail::getConnect(int32_t nb, int32_t i) {
     const size_t k = at(ix(nb)) * 4 + (rv(nb) ? 2 : 0) + at(i);
     if (m_ia4Con[k] == -2) renewConnect(nb);
     return m_ia4Con[k] == -2 ? -1 : m_ia4Con[k];
+}
+
+bool Rail::isStop(int32_t nb) {
+    if (!isValid(nb)) return true;
+    if (m_iaEnds.size() < 2 * m_typ.size() || m_ia4Con.size() < 4 * m_typ.size()) checkSize();
+    const size_t k = at(ix(nb)) * 2 + (rv(nb) ? 1 : 0);
+    if (m_iaEnds[k] == -2) renewConnect(nb);
+    if (m_iaEnds[k] == -2) return searchNext(nb) == kDeadEnd;
+    return m_iaEnds[k] <= 1;
 }
 
 int32_t Rail::searchNext(int32_t nb) {

@@ -43,6 +43,10 @@ public:
     // segment, -2 = not computed) and the rail put list.
     static std::vector<int32_t> m_iLenC;
     static std::vector<int32_t> m_ia4Con;
+    // How many rail ends meet at the end of each rail in each sense (2 per
+    // rail; -2 not known yet), kept with the connections: it tells a dead
+    // end without a search over the table.
+    static std::vector<int16_t> m_iaEnds;
     static std::vector<int32_t> m_iaPutList;
 
     // --- links to the tables of other subsystems -----------------------------
@@ -225,7 +229,7 @@ public:
     static void renewConnect(int32_t nb);
     static void renewConnect(int32_t z, int32_t y, int32_t x);
     static int32_t searchNext(int32_t nb);
-    static bool isStop(int32_t nb) { return searchNext(nb) == kDeadEnd; }
+    static bool isStop(int32_t nb);
 
     // --- block sections, signals and markers ---------------------------------
     static int32_t getHS(int32_t nb);

@@ -155,6 +155,15 @@ TEST_F(TrackTools, APlayersNetwork) {
     EXPECT_EQ(Bunki::count(), 1);
     EXPECT_NE(R::m_iHS[h], R::m_iHS[v]);
 
+    // Dead ends told from the kept connections agree with a search of the
+    // table, at every end (checked again after the removal below).
+    auto deadEndsAgree = [] {
+        for (int32_t n = 0; n < R::size(); ++n)
+            for (int32_t nb : {n, n | R::kRev})
+                if (R::isValid(nb)) EXPECT_EQ(R::isStop(nb), R::searchNext(nb) == R::kDeadEnd) << nb;
+    };
+    deadEndsAgree();
+
     // The money: track value is what the strokes cost; the cash paid that
     // and the land.
     EXPECT_EQ(mc.m_la[9], strokes);
@@ -173,6 +182,7 @@ TEST_F(TrackTools, APlayersNetwork) {
     EXPECT_EQ(R::getAll_RYX(1000, 1200).size(), 1u);
     EXPECT_EQ(typAt(890, 1390), Map::kCompanyLand);
     EXPECT_EQ(typAt(1000, 1100), Map::kRailway);
+    deadEndsAgree();
 }
 
 TEST_F(TrackTools, AreaRemovalTakesExactlyTheSelection) {
