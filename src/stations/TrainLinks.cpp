@@ -26,15 +26,27 @@ bool isStopForm(int32_t fo) {
 // While trains step no track or platform changes, so what a platform's
 // length and ends give is worked out once per platform for the whole run.
 int32_t g_trackHolds = 0;
-std::vector<int32_t> g_length;  // by platform, -1 not known yet
-std::vector<int8_t> g_stop;     // by platform, -1 not known yet
+std::vector<int32_t> g_length;       // by platform: its pieces' lengths added up
+std::vector<int8_t> g_stop;          // by platform, -1 not known yet
+std::vector<int32_t> g_pieceOfRail;  // by segment: its first platform piece, -1 none
 
 void holdTrack(bool open) {
     if (open) {
         Form::openEndBatch();
         if (g_trackHolds++ == 0) {
-            g_length.assign(static_cast<size_t>(std::max(0, Form::size())), -1);
+            // One pass over the pieces for what would be a pass per question.
+            g_length.assign(static_cast<size_t>(std::max(0, Form::size())), 0);
             g_stop.assign(g_length.size(), -1);
+            g_pieceOfRail.assign(static_cast<size_t>(Rail::kRev), -1);
+            for (int32_t i = 0; i < FoBuild::size(); ++i) {
+                const int32_t fo = FoBuild::m_fo[static_cast<size_t>(i)];
+                if (fo == -1) continue;
+                if (fo >= 0 && static_cast<size_t>(fo) < g_length.size())
+                    g_length[static_cast<size_t>(fo)] += FoBuild::getLength(i);
+                const int32_t ri = FoBuild::m_ri[static_cast<size_t>(i)];
+                if (ri >= 0 && ri < Rail::kRev && g_pieceOfRail[static_cast<size_t>(ri)] < 0)
+                    g_pieceOfRail[static_cast<size_t>(ri)] = i;
+            }
         }
         return;
     }
@@ -42,15 +54,20 @@ void holdTrack(bool open) {
     if (g_trackHolds > 0 && --g_trackHolds == 0) {
         g_length.clear();
         g_stop.clear();
+        g_pieceOfRail.clear();
     }
 }
 
 int32_t formLength(int32_t fo) {
     if (g_trackHolds == 0 || fo < 0 || static_cast<size_t>(fo) >= g_length.size())
         return FoBuild::getFormTotalLength(fo);
-    int32_t& v = g_length[static_cast<size_t>(fo)];
-    if (v < 0) v = FoBuild::getFormTotalLength(fo);
-    return v;
+    return g_length[static_cast<size_t>(fo)];
+}
+
+int32_t formOfRail(int32_t ri) {
+    if (g_trackHolds == 0) return Form::searchIndex_ri(ri);
+    if (ri < 0) return -1;
+    return FoBuild::getFo(g_pieceOfRail[static_cast<size_t>(ri & 0x3FFF)]);
 }
 
 bool stopForm(int32_t fo) {
@@ -66,7 +83,7 @@ void linkTrainsToPlatforms() {
     Train::FormLinks& fl = Train::formLinks;
     fl.isValid = [](int32_t fo) { return Form::isValid(fo); };
     fl.searchIndex_rib = [](int32_t rib, int32_t fo) { return Form::searchIndex_rib(rib, fo); };
-    fl.searchIndex_ri = [](int32_t ri) { return Form::searchIndex_ri(ri); };
+    fl.searchIndex_ri = &formOfRail;
     fl.getLength_cm = &formLength;
     fl.getDD = [](int32_t fo, int32_t slot) { return Form::getDD(fo, slot); };
     fl.getSt = [](int32_t fo) { return Form::getSt(fo); };
