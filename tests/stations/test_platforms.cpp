@@ -10,6 +10,8 @@
 #include "rail/Heisoku.h"
 #include "stations/StationTrack.h"
 #include "stations/StationWorld.h"
+#include "stations/TrainLinks.h"
+#include "trains/Train.h"
 
 namespace {
 
@@ -262,6 +264,8 @@ TEST_F(Platforms, BatchedSearchesAnswerAsThePlainOnes) {
     ASSERT_GE(form(2600, 3000), 0);
     ASSERT_GE(form(3600, 4000, true), 0);  // a yard
     ASSERT_GE(form(4400, 4700), 0);
+    const int32_t buffer = form(1000, 1300);  // ends where the line ends
+    ASSERT_GE(buffer, 0);
     ASSERT_TRUE(mc.buildStation(10, 10).done);
     ASSERT_TRUE(mc.buildStation(50, 40).done);
     ASSERT_GE(Form::count(), 4);
@@ -279,6 +283,18 @@ TEST_F(Platforms, BatchedSearchesAnswerAsThePlainOnes) {
                 for (int32_t len : {0, 3, 15, 40}) v.push_back(Station::getStList(y, x, len));
         return v;
     };
+    // What running trains ask of platforms, through their links.
+    linkTrainsToPlatforms();
+    const Train::FormLinks& fl = Train::formLinks;
+    auto asked = [&fl] {
+        std::vector<int32_t> v;
+        for (int32_t fo = -1; fo <= Form::size(); ++fo) v.insert(v.end(), {fl.getLength_cm(fo), fl.isStopForm(fo) ? 1 : 0});
+        for (int32_t ri = -1; ri <= Rail::size(); ++ri) v.push_back(fl.searchIndex_ri(ri));
+        return v;
+    };
+    const auto plainAsked = asked();
+    EXPECT_TRUE(fl.isStopForm(FoBuild::m_fo[buffer]));
+    EXPECT_EQ(fl.searchIndex_ri(FoBuild::m_ri[buffer]), FoBuild::m_fo[buffer]);
     const auto plainEnds = ends();
     const auto plainNear = near();
     EXPECT_GT(std::count_if(plainEnds.begin(), plainEnds.end(), [](int32_t e) { return e >= 0; }), 4);
@@ -287,7 +303,11 @@ TEST_F(Platforms, BatchedSearchesAnswerAsThePlainOnes) {
         const Station::ListBatch listBatch;
         EXPECT_EQ(ends(), plainEnds);
         EXPECT_EQ(near(), plainNear);
+        fl.holdTrack(true);
+        EXPECT_EQ(asked(), plainAsked);
+        fl.holdTrack(false);
     }
+    Train::formLinks = Train::FormLinks{};
     // The pictures end with their batches: a new platform is found.
     const int32_t p = form(3100, 3400);
     ASSERT_GE(p, 0);
