@@ -254,7 +254,8 @@ class GridLayer {
         return true;
     }
 
-    // The outermost platform and town stay on the map.
+    // The last crossing's platforms stay on the map; the origin leaves the
+    // first crossing's town its room.
     bool fits() const {
         const int32_t far = centre(plan.nodes - 1) + plan.platform - plan.platform / 2 + 1;
         return plan.nodes >= 2 && far < std::min(Map::m_my, Map::m_mx);

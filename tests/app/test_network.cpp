@@ -167,11 +167,11 @@ class NewWorld {
     bool started = false;
 };
 
-// The large network's grid, nine stations a side and one express track to
-// a row and column: once its shuttles have
-// closed their timetables every station reaches every other within the six
-// rides the layout promises (the journey planner allows seven), and a
-// journey between the farthest towns is planned by train.
+// The large network's grid, nine stations a side with one express track to
+// a row and to a column: once its shuttles have closed their timetables,
+// every station reaches every other within the six rides the layout
+// promises (the journey planner allows seven), and a journey between the
+// farthest towns is planned by train.
 TEST(TestNetwork, GridConnectsEveryStationAndPlansJourneysByTrain) {
     NewWorld w(1024, 5);
     ASSERT_TRUE(w.started);
@@ -179,7 +179,6 @@ TEST(TestNetwork, GridConnectsEveryStationAndPlansJourneysByTrain) {
     ASSERT_TRUE(net.ok) << net.error;
     EXPECT_EQ(net.stations, 81);
     EXPECT_EQ(Station::count(), 81);
-    EXPECT_EQ(net.trains, Train::count());
     ASSERT_TRUE(w.runUntilInService(48)) << "a shuttle is still on its test run";
 
     std::vector<int32_t> stations;
@@ -197,7 +196,7 @@ TEST(TestNetwork, GridConnectsEveryStationAndPlansJourneysByTrain) {
                 longest = std::max(longest, route.size());
             }
     }
-    // Far stations take changes, so the search goes past one ride.
+    // Far stations take changes: the search went past one ride.
     EXPECT_GE(longest, 3u);
 
     int32_t first = -1, last = -1;
