@@ -1,6 +1,7 @@
 #include "land/SubLand.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstdlib>
 
 #include "core/Sub.h"
@@ -83,16 +84,32 @@ std::vector<int32_t> SubLand::getUseMeshLine(int32_t fy, int32_t fx, int32_t ty,
     const int64_t n = std::max(std::llabs(dy), std::llabs(dx));
     const int32_t s = ms();
     std::vector<int32_t> r;
-    int32_t py = -1, px = -1;
-    for (int64_t i = 0; i < n; ++i) {
-        // 64-bit products: one segment may span a whole 8192-mesh map.
+    // 64-bit products: one segment may span a whole 8192-mesh map.
+    auto meshAt = [&](int64_t i) {
         const int64_t y = fy + dy * i / n, x = fx + dx * i / n;
-        const int32_t my = static_cast<int32_t>(y / s), mx = static_cast<int32_t>(x / s);
-        if (!onMap(my, mx) || (my == py && mx == px)) continue;
-        r.push_back(my);
-        r.push_back(mx);
-        py = my;
-        px = mx;
+        return std::pair<int32_t, int32_t>{static_cast<int32_t>(y / s), static_cast<int32_t>(x / s)};
+    };
+    int32_t py = -1, px = -1;
+    for (int64_t i = 0; i < n;) {
+        const std::pair<int32_t, int32_t> m = meshAt(i);
+        if (onMap(m.first, m.second) && !(m.first == py && m.second == px)) {
+            r.push_back(m.first);
+            r.push_back(m.second);
+            py = m.first;
+            px = m.second;
+        }
+        // Both coordinates move one way only, so the samples that follow in
+        // the same mesh are a run: the next mesh is found by halving instead
+        // of sampling every unit of a long piece.
+        int64_t lo = i + 1, hi = n;
+        while (lo < hi) {
+            const int64_t mid = lo + (hi - lo) / 2;
+            if (meshAt(mid) != m)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        i = lo;
     }
     return r;
 }

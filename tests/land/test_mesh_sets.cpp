@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "core/Sub.h"
@@ -36,6 +38,35 @@ TEST_F(MeshSets, LineSamplesStopBeforeTheEndPoint) {
     // Samples beyond the north edge are skipped.
     EXPECT_EQ(SubLand::getUseMeshLine(6350, 0, 6550, 0), (V{63, 0}));
     EXPECT_TRUE(SubLand::getUseMeshLine(10, 10, 10, 10).empty());
+}
+
+// Against sampling every unit of the segment, on and off the map and in
+// every direction.
+TEST_F(MeshSets, LineMeshesAreThoseOfEverySample) {
+    auto sampled = [](int32_t fy, int32_t fx, int32_t ty, int32_t tx) {
+        const int64_t dy = int64_t{ty} - fy, dx = int64_t{tx} - fx;
+        const int64_t n = std::max(std::llabs(dy), std::llabs(dx));
+        V r;
+        int32_t py = -1, px = -1;
+        for (int64_t i = 0; i < n; ++i) {
+            const int32_t my = static_cast<int32_t>((fy + dy * i / n) / 100), mx = static_cast<int32_t>((fx + dx * i / n) / 100);
+            if (my < 0 || my >= 64 || mx < 0 || mx >= 48 || (my == py && mx == px)) continue;
+            r.insert(r.end(), {my, mx});
+            py = my;
+            px = mx;
+        }
+        return r;
+    };
+    uint32_t seed = 7;
+    auto next = [&seed](int32_t lo, int32_t hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(hi - lo + 1));
+    };
+    for (int k = 0; k < 400; ++k) {
+        const int32_t fy = next(-700, 7100), fx = next(-700, 5500);
+        const int32_t ty = k % 5 == 0 ? fy : next(-700, 7100), tx = k % 7 == 0 ? fx : next(-700, 5500);
+        EXPECT_EQ(SubLand::getUseMeshLine(fy, fx, ty, tx), sampled(fy, fx, ty, tx)) << fy << "," << fx << " " << ty << "," << tx;
+    }
 }
 
 TEST_F(MeshSets, LongLinesOnTheLargestMap) {
