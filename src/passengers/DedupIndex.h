@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 class DedupIndex {
@@ -22,26 +21,73 @@ public:
         return k ^ (static_cast<uint64_t>(static_cast<uint32_t>(e)) * 0x9E3779B97F4A7C15ull);
     }
 
-    void clear() { m_map.clear(); }
-    // Records are kept in ascending order under their key.
+    void clear() {
+        m_slots.clear();
+        m_used = m_dead = 0;
+    }
     void insert(uint64_t k, int32_t n) {
-        auto& v = m_map[k];
-        v.insert(std::lower_bound(v.begin(), v.end(), n), n);
+        if ((m_used + m_dead + 1) * 2 > m_slots.size()) grow();
+        for (size_t i = home(k);; i = (i + 1) & mask()) {
+            Slot& s = m_slots[i];
+            if (s.n == kEmpty || s.n == kDead) {
+                if (s.n == kDead) --m_dead;
+                s = {k, n};
+                ++m_used;
+                return;
+            }
+        }
     }
     void erase(uint64_t k, int32_t n) {
-        auto it = m_map.find(k);
-        if (it == m_map.end()) return;
-        auto& v = it->second;
-        auto p = std::lower_bound(v.begin(), v.end(), n);
-        if (p != v.end() && *p == n) v.erase(p);
-        if (v.empty()) m_map.erase(it);
+        if (m_slots.empty()) return;
+        for (size_t i = home(k); m_slots[i].n != kEmpty; i = (i + 1) & mask())
+            if (m_slots[i].n == n && m_slots[i].key == k) {
+                m_slots[i].n = kDead;
+                --m_used;
+                ++m_dead;
+                return;
+            }
     }
+    // The records under the key, in ascending order; valid until the next call.
     const std::vector<int32_t>& candidates(uint64_t k) const {
-        static const std::vector<int32_t> none;
-        auto it = m_map.find(k);
-        return it == m_map.end() ? none : it->second;
+        m_found.clear();
+        if (m_slots.empty()) return m_found;
+        for (size_t i = home(k); m_slots[i].n != kEmpty; i = (i + 1) & mask())
+            if (m_slots[i].n >= 0 && m_slots[i].key == k) m_found.push_back(m_slots[i].n);
+        if (m_found.size() > 1) std::sort(m_found.begin(), m_found.end());
+        return m_found;
     }
 
 private:
-    std::unordered_map<uint64_t, std::vector<int32_t>> m_map;
+    // One flat table probed in line: the tables of records reach tens of
+    // thousands, and a lookup should cost one cache line, not a walk
+    // through scattered nodes. The keys pack small coordinates side by
+    // side, so they are mixed before they pick a slot.
+    static constexpr int32_t kEmpty = -1, kDead = -2;
+    struct Slot {
+        uint64_t key = 0;
+        int32_t n = kEmpty;
+    };
+    size_t mask() const { return m_slots.size() - 1; }
+    size_t home(uint64_t k) const {
+        k ^= k >> 33;
+        k *= 0xff51afd7ed558ccdull;
+        k ^= k >> 33;
+        k *= 0xc4ceb9fe1a85ec53ull;
+        k ^= k >> 33;
+        return static_cast<size_t>(k) & mask();
+    }
+    void grow() {
+        std::vector<Slot> old;
+        old.swap(m_slots);
+        size_t cap = 64;
+        while (cap < (m_used + 1) * 4) cap *= 2;
+        m_slots.assign(cap, Slot{});
+        m_used = m_dead = 0;
+        for (const Slot& s : old)
+            if (s.n >= 0) insert(s.key, s.n);
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_used = 0, m_dead = 0;
+    mutable std::vector<int32_t> m_found;
 };
