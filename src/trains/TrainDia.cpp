@@ -1,6 +1,7 @@
 // Timetables: the departure rule of platforms and the timetable each train
 // records of the stops it makes.
 #include <algorithm>
+#include <unordered_map>
 
 #include "trains/Train.h"
 
@@ -316,8 +317,9 @@ struct RouteGraph {
     std::vector<size_t> stationFirst;  // by station, into stationLines
     std::vector<int32_t> stationLines;
     // Within a batch: the levels out from a station, once it was asked from
-    // (0 = not reached within the search's depth).
+    // (0 = not reached within the search's depth), and the answers given.
     std::vector<std::vector<int8_t>> levels;
+    std::unordered_map<uint64_t, std::vector<int32_t>> answers;
 
     size_t lines() const { return trainFirst.empty() ? 0 : trainFirst.size() - 1; }
 };
@@ -333,6 +335,7 @@ void buildRouteGraph(RouteGraph& g) {
     g.trainFirst.assign(1, 0);
     g.trainStops.clear();
     g.levels.clear();
+    g.answers.clear();
     const Train::FormLinks& fl = Train::formLinks;
     std::vector<int32_t> stops;
     for (int32_t n = 0; n < Train::size(); ++n) {
@@ -393,6 +396,9 @@ void searchLevels(const RouteGraph& g, int32_t f, int32_t stopAt, std::vector<in
     }
 }
 
+// The level search and the way back, for one question.
+std::vector<int32_t> routeByLevels(RouteGraph& g, int32_t f, int32_t t, bool batch);
+
 }  // namespace
 
 Train::RouteBatch::RouteBatch() { ++g_routeBatches; }
@@ -410,8 +416,8 @@ std::vector<int32_t> Train::searchRoute(int32_t f, int32_t t) {
     // stations each connects read off the trains stopping there: the level
     // search asks isConnect for every pair of stations, and each question
     // would scan every train's record. Within a batch of journey plans the
-    // pass over the records is made once, and the levels out from a station
-    // are kept for every journey from it.
+    // pass over the records is made once, the levels out from a station are
+    // kept for every journey from it, and an answer for every pair asked again.
     RouteGraph local;
     const bool batch = g_routeBatches > 0;
     RouteGraph& g = batch ? g_routeGraph : local;
@@ -419,6 +425,19 @@ std::vector<int32_t> Train::searchRoute(int32_t f, int32_t t) {
         buildRouteGraph(g);
         g_routeGraphBuilt = batch;
     }
+    const uint64_t pair = static_cast<uint64_t>(static_cast<uint32_t>(f)) << 32 | static_cast<uint32_t>(t);
+    if (batch) {
+        const auto it = g.answers.find(pair);
+        if (it != g.answers.end()) return it->second;
+    }
+    std::vector<int32_t> out = routeByLevels(g, f, t, batch);
+    if (batch) g.answers.emplace(pair, out);
+    return out;
+}
+
+namespace {
+
+std::vector<int32_t> routeByLevels(RouteGraph& g, int32_t f, int32_t t, bool batch) {
     const int32_t maxSt = std::max({f, t, g.maxSt});
     const size_t ns = static_cast<size_t>(maxSt) + 1;
     std::vector<int8_t> once;
@@ -460,6 +479,8 @@ std::vector<int32_t> Train::searchRoute(int32_t f, int32_t t) {
     }
     return out;
 }
+
+}  // namespace
 
 int32_t Train::getDiaIdx2(int32_t n) {
     const int32_t i = m_DiaIdx[static_cast<size_t>(n)];
