@@ -87,8 +87,9 @@ struct World {
             const int32_t per = (trains + kRings - 1) / kRings;
             const int32_t k = (i / kRings) * static_cast<int32_t>(ring[r].size()) / per + 8;
             const int32_t n = ring[r][static_cast<size_t>(k) % ring[r].size()];
-            mc.buyTrain_main(3 + static_cast<int32_t>(rnd() % 9), cars, i);
-            const int32_t ti = Train::toIndex(i);
+            // Straight into the table: 99 000 cars are more than a game may
+            // buy (a save holds 32 767), but the loop must carry them.
+            const int32_t ti = Train::add(i, 3 + static_cast<int32_t>(rnd() % 9), cars, 0);
             const int32_t fy = Rail::m_iFY[n], fx = Rail::m_iFX[n], ty = Rail::m_iTY[n], tx = Rail::m_iTX[n];
             const int32_t w = (ty > fy) - (ty < fy), v = (tx > fx) - (tx < fx);
             Train::setRail(ti, kZ, (fy + ty) / 2, (fx + tx) / 2, w, v);

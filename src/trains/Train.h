@@ -31,6 +31,9 @@ public:
     static constexpr int64_t kPointGap = 22809600000;  // 198 dm, front to rear point
     static constexpr int64_t kCarGap = 230400000;      // 2 dm, rear point to next front point
     static constexpr int64_t kCarPitch = 23040000000;  // 200 dm
+    // A saved game keeps car indexes in 16 bits, so the fleet that can be
+    // bought holds at most this many cars.
+    static constexpr int32_t kMaxCars = 32767;
 
     static RecordTable& table();
     static int32_t size() { return static_cast<int32_t>(m_ac.size() / 2); }

@@ -39,6 +39,10 @@ bool MainCanvas::buyTrain_main(int32_t typ, int32_t com, int32_t num) {
     const int64_t cost = Train::getPrice(typ) * com;
     if (!canAfford(cost)) return false;
     if (Train::count() >= Train::m_max) return false;
+    if (Train_rs::count() + com > Train_rs::kMaxCars) {
+        putMsg("車両数の上限です", 2000);
+        return false;
+    }
     // A number names one train only.
     if (num < 0 || Train::toIndex(num) >= 0) return false;
     const int32_t ti = Train::add(num, typ, com, getYM());

@@ -75,6 +75,21 @@ TEST_F(Fleet, FleetCapAndFunds) {
     EXPECT_EQ(mc.m_la[1], 0);
 }
 
+TEST_F(Fleet, CarsStopWhereASaveCanHoldThem) {
+    mc.setFund(int64_t{1} << 50);
+    // 330 trains of 99 cars: 32 670 cars.
+    for (int32_t i = 0; i < 330; ++i) ASSERT_TRUE(mc.buyTrain_main(0, 99, i)) << i;
+    const int64_t funds = mc.m_la[1];
+    EXPECT_FALSE(mc.buyTrain_main(0, 98, 500));
+    EXPECT_EQ(mc.m_la[1], funds);
+    EXPECT_EQ(mc.m_sMsg.toUtf8(), "車両数の上限です");
+    EXPECT_TRUE(mc.buyTrain_main(0, 97, 501));
+    EXPECT_EQ(Train_rs::count(), Train_rs::kMaxCars);
+    // Selling makes room again.
+    mc.sellTrain(Train::toIndex(0));
+    EXPECT_TRUE(mc.buyTrain_main(0, 99, 502));
+}
+
 TEST_F(Fleet, PlacingChargesOnlyOnSuccessAndHoldsEverySection) {
     // Two segments of different classes: two sections.
     const int32_t a = rail(11, 1000, 1000, 1000, 1300);
