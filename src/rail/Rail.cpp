@@ -90,7 +90,43 @@ void Rail::init_ary() {
     m_iaEnds.clear();
     checkSize();
     table().rescan();
+    renewConnectAll();
     renewPutList();
+}
+
+void Rail::renewConnectAll() {
+    checkSize();
+    // Every end point once, its rail ends in the order getAll_StartEnd gives
+    // (ascending segment, the from-point tested first): one sort instead of
+    // a pass over the table for every end.
+    struct End {
+        int32_t z, y, x, ref;
+    };
+    std::vector<End> ends;
+    const int32_t s = size();
+    for (int32_t i = 0; i < s; ++i) {
+        if (!isValid(i)) continue;
+        const size_t k = at(i);
+        const bool same = m_iFY[k] == m_iTY[k] && m_iFX[k] == m_iTX[k] && m_iFZ[k] == m_iTZ[k];
+        ends.push_back({m_iFZ[k], m_iFY[k], m_iFX[k], i});
+        if (!same) ends.push_back({m_iTZ[k], m_iTY[k], m_iTX[k], i | kRev});
+    }
+    std::sort(ends.begin(), ends.end(), [](const End& a, const End& b) {
+        if (a.z != b.z) return a.z < b.z;
+        if (a.y != b.y) return a.y < b.y;
+        if (a.x != b.x) return a.x < b.x;
+        return ix(a.ref) < ix(b.ref);
+    });
+    std::vector<int32_t> e;
+    for (size_t a = 0; a < ends.size();) {
+        size_t b = a;
+        e.clear();
+        while (b < ends.size() && ends[b].z == ends[a].z && ends[b].y == ends[a].y && ends[b].x == ends[a].x)
+            e.push_back(ends[b++].ref);
+        // Each rail end here is the end point of that rail read the other way.
+        for (int32_t r : e) connectFrom(r ^ kRev, e);
+        a = b;
+    }
 }
 
 void Rail::clear() {
@@ -670,10 +706,14 @@ int32_t Rail::getIndex(int32_t fz, int32_t fy, int32_t fx, int32_t tz, int32_t t
 
 void Rail::renewConnect(int32_t nb) {
     if (!isValid(nb)) return;
-    const int32_t n = ix(nb);
     checkSize();
+    connectFrom(nb, getAll_StartEnd(getEZ(nb), getEY(nb), getEX(nb)));
+}
+
+// e: the rail ends at nb's end point, as getAll_StartEnd lists them.
+void Rail::connectFrom(int32_t nb, const std::vector<int32_t>& e) {
+    const int32_t n = ix(nb);
     const size_t base = at(n) * 4 + (rv(nb) ? 2 : 0);
-    const std::vector<int32_t> e = getAll_StartEnd(getEZ(nb), getEY(nb), getEX(nb));
     if (e.empty()) return;
     m_iaEnds[at(n) * 2 + (rv(nb) ? 1 : 0)] = static_cast<int16_t>(std::min<size_t>(e.size(), 32767));
     m_ia4Con[base] = m_ia4Con[base + 1] = -1;

@@ -227,6 +227,9 @@ public:
     // --- connectivity --------------------------------------------------------
     static int32_t getConnect(int32_t nb, int32_t i);
     static void renewConnect(int32_t nb);
+    // Every rail's connections at once (after a load).
+    static void renewConnectAll();
+    static void connectFrom(int32_t nb, const std::vector<int32_t>& endsThere);
     static void renewConnect(int32_t z, int32_t y, int32_t x);
     static int32_t searchNext(int32_t nb);
     static bool isStop(int32_t nb);

@@ -183,6 +183,25 @@ TEST_F(TrackTools, APlayersNetwork) {
     EXPECT_EQ(typAt(890, 1390), Map::kCompanyLand);
     EXPECT_EQ(typAt(1000, 1100), Map::kRailway);
     deadEndsAgree();
+
+    // After a load every connection is worked out at once; it must be what
+    // asking each end in turn gives.
+    auto cleared = [] {
+        std::fill(R::m_ia4Con.begin(), R::m_ia4Con.end(), -2);
+        std::fill(R::m_iaEnds.begin(), R::m_iaEnds.end(), int16_t{-2});
+    };
+    cleared();
+    for (int32_t n = 0; n < R::size(); ++n)
+        for (int32_t nb : {n, n | R::kRev}) {
+            R::getConnect(nb, 0);
+            R::isStop(nb);
+        }
+    const auto asked = R::m_ia4Con;
+    const auto askedEnds = R::m_iaEnds;
+    cleared();
+    R::renewConnectAll();
+    EXPECT_EQ(R::m_ia4Con, asked);
+    EXPECT_EQ(R::m_iaEnds, askedEnds);
 }
 
 TEST_F(TrackTools, AreaRemovalTakesExactlyTheSelection) {
