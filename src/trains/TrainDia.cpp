@@ -329,6 +329,8 @@ bool g_routeGraphBuilt = false;
 RouteGraph g_routeGraph;
 
 constexpr int32_t kRouteDepth = 7;
+// Answers kept from batch to batch at most (pairs of stations asked).
+constexpr size_t kKeptAnswers = 1 << 18;
 
 void buildRouteGraph(RouteGraph& g) {
     g.maxSt = -1;
@@ -405,8 +407,9 @@ Train::RouteBatch::RouteBatch() { ++g_routeBatches; }
 
 Train::RouteBatch::~RouteBatch() {
     if (--g_routeBatches == 0) {
+        // The picture is kept: the next batch reuses what was searched in it
+        // when the trains' stops have not changed meanwhile.
         g_routeGraphBuilt = false;
-        g_routeGraph = RouteGraph{};
     }
 }
 
@@ -421,9 +424,15 @@ std::vector<int32_t> Train::searchRoute(int32_t f, int32_t t) {
     RouteGraph local;
     const bool batch = g_routeBatches > 0;
     RouteGraph& g = batch ? g_routeGraph : local;
-    if (!batch || !g_routeGraphBuilt) {
+    if (!batch) {
         buildRouteGraph(g);
-        g_routeGraphBuilt = batch;
+    } else if (!g_routeGraphBuilt) {
+        // Answers are a matter of the stops alone: with the same stops as in
+        // the last batch, its searches and answers stand.
+        buildRouteGraph(local);
+        const bool same = local.maxSt == g.maxSt && local.trainFirst == g.trainFirst && local.trainStops == g.trainStops;
+        if (!same || g.answers.size() > kKeptAnswers) g = std::move(local);
+        g_routeGraphBuilt = true;
     }
     const uint64_t pair = static_cast<uint64_t>(static_cast<uint32_t>(f)) << 32 | static_cast<uint32_t>(t);
     if (batch) {
