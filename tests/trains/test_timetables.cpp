@@ -99,14 +99,27 @@ TEST_F(Timetables, ATestRunBecomesAServiceThatRepeats) {
     const int32_t ti = buy(3, 1);
     ASSERT_TRUE(Train::setRail(ti, kZ, 1000, 5000, 0, 1));
     std::vector<int64_t> leaves;
+    // Departures once in service: the entry left, its recorded platform and
+    // leaving time of day, and the time of day it really left.
+    struct Served {
+        int32_t fo;
+        int64_t recorded, actual;
+    };
+    std::vector<Served> served;
+    bool inService = false;
     int16_t lastIdx = -1;
     for (int32_t h = 0; h < 24 * 6; ++h) {
         for (int32_t q = 0; q < 60; ++q) {
             mc.advanceTrain(60000);
+            if (inService) EXPECT_FALSE(Train::isTestRun(ti)) << "back on a test run at hour " << h;
             if (Train::m_NF[ti] == -2 && Train::m_DiaIdx[ti] != lastIdx) {
                 lastIdx = Train::m_DiaIdx[ti];
                 leaves.push_back(mc.m_la[0]);
+                if (inService)
+                    served.push_back({Train::getDiaFo(ti, lastIdx), Train::getDiaLe(ti, lastIdx) % 86400000,
+                                      mc.m_la[0] % 86400000});
             }
+            inService = inService || !Train::isTestRun(ti);
         }
     }
     ASSERT_FALSE(Train::isTestRun(ti));
@@ -116,6 +129,14 @@ TEST_F(Timetables, ATestRunBecomesAServiceThatRepeats) {
     for (int64_t t : leaves) {
         const int64_t tod = t % 86400000;
         EXPECT_TRUE(tod == 610 * kMin || tod == 850 * kMin) << tod / kMin;
+    }
+    // In service the record is played back entry by entry: A at 10:10, B at
+    // 14:10, day after day.
+    ASSERT_GE(served.size(), 4u);
+    for (size_t k = 0; k < served.size(); ++k) {
+        EXPECT_EQ(served[k].actual, served[k].recorded) << k;
+        EXPECT_EQ(served[k].recorded, served[k].fo == fa ? 610 * kMin : 850 * kMin) << k;
+        if (k > 0) EXPECT_NE(served[k].fo, served[k - 1].fo) << k;
     }
 }
 
