@@ -5,7 +5,7 @@
 #include "core/Sub.h"
 #include "land/Block.h"
 #include "land/Map.h"
-#include "passengers/DedupIndex.h"
+#include "core/DedupIndex.h"
 #include "passengers/Transfer.h"
 #include "runtime/KzJLib.h"
 

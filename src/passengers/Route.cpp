@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "land/Map.h"
-#include "passengers/DedupIndex.h"
+#include "core/DedupIndex.h"
 #include "runtime/KzJLib.h"
 
 std::vector<int16_t> Route::m_sw;

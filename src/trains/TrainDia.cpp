@@ -1,8 +1,8 @@
 // Timetables: the departure rule of platforms and the timetable each train
 // records of the stops it makes.
 #include <algorithm>
-#include <unordered_map>
 
+#include "core/DedupIndex.h"
 #include "trains/Train.h"
 
 namespace {
@@ -319,7 +319,8 @@ struct RouteGraph {
     // Within a batch: the levels out from a station, once it was asked from
     // (0 = not reached within the search's depth), and the answers given.
     std::vector<std::vector<int8_t>> levels;
-    std::unordered_map<uint64_t, std::vector<int32_t>> answers;
+    DedupIndex answerOf;  // by pair of stations, into answers
+    std::vector<std::vector<int32_t>> answers;
 
     size_t lines() const { return trainFirst.empty() ? 0 : trainFirst.size() - 1; }
 };
@@ -337,6 +338,7 @@ void buildRouteGraph(RouteGraph& g) {
     g.trainFirst.assign(1, 0);
     g.trainStops.clear();
     g.levels.clear();
+    g.answerOf.clear();
     g.answers.clear();
     const Train::FormLinks& fl = Train::formLinks;
     std::vector<int32_t> stops;
@@ -436,11 +438,14 @@ std::vector<int32_t> Train::searchRoute(int32_t f, int32_t t) {
     }
     const uint64_t pair = static_cast<uint64_t>(static_cast<uint32_t>(f)) << 32 | static_cast<uint32_t>(t);
     if (batch) {
-        const auto it = g.answers.find(pair);
-        if (it != g.answers.end()) return it->second;
+        const std::vector<int32_t>& known = g.answerOf.candidates(pair);
+        if (!known.empty()) return g.answers[static_cast<size_t>(known[0])];
     }
     std::vector<int32_t> out = routeByLevels(g, f, t, batch);
-    if (batch) g.answers.emplace(pair, out);
+    if (batch) {
+        g.answerOf.insert(pair, static_cast<int32_t>(g.answers.size()));
+        g.answers.push_back(out);
+    }
     return out;
 }
 

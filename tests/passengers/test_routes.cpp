@@ -212,7 +212,7 @@ TEST_F(Routes, LimitsFollowTheMapHeight) {
 
 #include <map>
 
-#include "passengers/DedupIndex.h"
+#include "core/DedupIndex.h"
 
 namespace {
 

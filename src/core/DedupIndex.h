@@ -1,10 +1,11 @@
-// Finds the records that may equal a new one without scanning the table.
+// Finds records by a 64-bit key without scanning their table.
 //
 // Routes, transfers and journeys are shared: an add first looks for an
 // identical record and returns it. The tables reach tens of thousands of
 // records, so the candidates are kept by a hash of their end points; the
 // caller still compares each candidate in full, in index order, so the answer
-// is the one a linear scan from index 0 would give.
+// is the one a linear scan from index 0 would give. The route search keeps
+// its answers by pair of stations the same way.
 #pragma once
 
 #include <algorithm>
