@@ -69,28 +69,38 @@ MainCanvas::WalkTransfer MainCanvas::createTransferW(int32_t typ, int32_t fy, in
     // Every mesh is walkable, so the labelled way back from the target
     // runs first along its longer axis (y on a tie) to the start's line:
     // seen from the start, the shorter axis first, x on a tie.
-    std::vector<int32_t> corners{fmy, fmx};
+    // Planning runs tens of thousands of times a game hour: the corners and
+    // legs are kept without allocating more than the one list the transfer
+    // is made from.
+    int32_t c[6] = {fmy, fmx};
+    int32_t nc = 2;
+    auto corner = [&c, &nc](int32_t y, int32_t x) {
+        c[nc++] = y;
+        c[nc++] = x;
+    };
     if (dy < dx) {
-        if (dy > 0) corners.insert(corners.end(), {tmy, fmx});
+        if (dy > 0) corner(tmy, fmx);
     } else if (dx > 0) {
-        corners.insert(corners.end(), {fmy, tmx});
+        corner(fmy, tmx);
     }
     // A walk within one mesh is one leg of no length.
-    corners.insert(corners.end(), {tmy, tmx});
-    std::vector<int32_t> routes;
-    for (size_t i = 0; i + 3 < corners.size(); i += 2) {
-        const int32_t r = Route::add(corners[i], corners[i + 1], corners[i + 2], corners[i + 3]);
+    corner(tmy, tmx);
+    std::vector<int32_t> ra;
+    ra.reserve(3);
+    for (int32_t i = 0; i + 3 < nc; i += 2) {
+        const int32_t r = Route::add(c[i], c[i + 1], c[i + 2], c[i + 3]);
         if (r < 0) {
-            Transfer::removeRoute(routes);
+            Transfer::removeRoute(ra);
             return {};
         }
-        routes.push_back(r);
+        ra.push_back(r);
     }
-    std::vector<int32_t> ra = routes;
-    if (ra.size() < static_cast<size_t>(Transfer::kLegs)) ra.push_back(-1);
+    const size_t legs = ra.size();
+    if (legs < static_cast<size_t>(Transfer::kLegs)) ra.push_back(-1);
     const int32_t tn = Transfer::add(typ, fy, fx, ty, tx, ra);
     if (tn < 0) {
-        Transfer::removeRoute(routes);
+        ra.resize(legs);
+        Transfer::removeRoute(ra);
         return {};
     }
     WalkTransfer w{true, std::vector<int32_t>(8, -1)};
