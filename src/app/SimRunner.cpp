@@ -3,6 +3,11 @@
 #include "app/TestNetwork.h"
 #include "core/MainCanvas.h"
 #include "core/Sub.h"
+#include "passengers/Car.h"
+#include "passengers/Destination.h"
+#include "passengers/Route.h"
+#include "passengers/Transfer.h"
+#include "passengers/Traveler.h"
 #include "platform/HeadlessPlatform.h"
 #include "runtime/Calendar.h"
 
@@ -167,9 +172,17 @@ void reportLine(std::ostream& out, const char* head, MainCanvas& mc, int64_t far
     std::snprintf(b, sizeof b, "%s date=%d-%02d-%02d time=%02d:%02d:%02d", head, cal.get(Calendar::YEAR) - 1969,
                   cal.get(Calendar::MONTH) + 1, cal.get(Calendar::DATE), cal.get(Calendar::HOUR_OF_DAY),
                   cal.get(Calendar::MINUTE), cal.get(Calendar::SECOND));
+    // People on their way: in traveller groups and in road cars.
+    int64_t people = 0;
+    for (int32_t n = 0; n < Traveler::size(); ++n)
+        if (Traveler::isValid(n)) people += Traveler::m_swNP[static_cast<size_t>(n)];
+    for (int32_t n = 0; n < Car::size(); ++n)
+        if (Car::isValid(n)) people += Car::m_swNP[static_cast<size_t>(n)];
     out << b << " funds=" << mc.m_la[1] << " assets=" << mc.reportAssets() << " capital=" << mc.m_iCapitalState
         << " trains=" << mc.reportTrains() << " stations=" << mc.reportStations()
-        << " travelers=" << mc.reportTravelers() << " fares=" << faresOfPeriod << "\n";
+        << " travelers=" << mc.reportTravelers() << " fares=" << faresOfPeriod << " passengers=" << people
+        << " cars=" << Car::count() << " journeys=" << Destination::count() << " transfers=" << Transfer::count()
+        << " routes=" << Route::count() << "\n";
 }
 
 }  // namespace
