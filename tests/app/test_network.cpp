@@ -89,6 +89,12 @@ TEST(TestNetwork, SmallCarriesTravellersAndEarnsFaresWithinFourDays) {
     for (const std::string& d : days) fares += std::stoll(field(d, "day", "fares"));
     EXPECT_GT(fares, 0) << r.out;
     EXPECT_NE(field(days.back(), "day", "travelers"), "0") << r.out;
+    // Groups hold one person at least; journeys go by transfers made of routes.
+    const std::string& last = days.back();
+    EXPECT_GE(std::stoll(field(last, "day", "passengers")), std::stoll(field(last, "day", "travelers"))) << last;
+    EXPECT_GT(std::stoll(field(last, "day", "journeys")), 0) << last;
+    EXPECT_GE(std::stoll(field(last, "day", "transfers")), 1) << last;
+    EXPECT_GE(std::stoll(field(last, "day", "routes")), 1) << last;
 }
 
 TEST(TestNetwork, AFullWeekFromOneSeedEndsTheSameTwice) {
