@@ -316,8 +316,9 @@ struct RouteGraph {
     std::vector<int32_t> trainStops;
     std::vector<size_t> stationFirst;  // by station, into stationLines
     std::vector<int32_t> stationLines;
-    // Within a batch: the levels out from a station, once it was asked from
-    // (0 = not reached within the search's depth), and the answers given.
+    // Kept for batches of planning while the stops stay the same: the levels
+    // out from a station, once it was asked from (0 = not reached within the
+    // search's depth), and the answers given.
     std::vector<std::vector<int8_t>> levels;
     DedupIndex answerOf;  // by pair of stations, into answers
     std::vector<std::vector<int32_t>> answers;
