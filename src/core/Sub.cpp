@@ -1,5 +1,6 @@
 #include "core/Sub.h"
 
+#include <cstddef>
 #include <utility>
 
 int8_t* Sub::m_sba = nullptr;
@@ -19,10 +20,15 @@ void Sub::create(int8_t* sba, int16_t* swa, int32_t* sdwa, int64_t* la) {
 }
 
 std::vector<int32_t> Sub::RND_getAry(int32_t n) {
-    std::vector<int32_t> a(n > 0 ? n : 0);
+    std::vector<int32_t> a;
+    RND_getAry(n, a);
+    return a;
+}
+
+void Sub::RND_getAry(int32_t n, std::vector<int32_t>& a) {
+    a.resize(static_cast<std::size_t>(n > 0 ? n : 0));
     for (int32_t i = 0; i < n; ++i) a[i] = i;
     for (int32_t i = 0; i < n; ++i) std::swap(a[i], a[RND_get(n)]);
-    return a;
 }
 
 int32_t Sub::getDiaIndex() {

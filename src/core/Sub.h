@@ -31,6 +31,7 @@ public:
     static RandomGen s_rnd;
     static int32_t RND_get(int32_t n) { return s_rnd.get(n); }
     static std::vector<int32_t> RND_getAry(int32_t n);
+    static void RND_getAry(int32_t n, std::vector<int32_t>& out);
 
     // Ten-minute slot of the day from the shared clock.
     static int32_t getDiaIndex();

@@ -72,18 +72,16 @@ void Block::set(int32_t n, Counter c, int32_t v) {
 }
 
 void Block::restore() {
-    const size_t blocks = m_swLV.size();
-    for (size_t n = 0; n < blocks; ++n) {
-        const int16_t hp = m_swaValue[n * 2], op = m_swaValue[n * 2 + 1];
-        for (size_t k = 0; k < 4; ++k) {
-            const int16_t p = k < 2 ? hp : op;
-            int16_t& c = m_sw[n * 4 + k];
-            int32_t v = c;
-            v -= v >> 5;
-            v -= p >> 5;
-            v -= 1;
-            c = static_cast<int16_t>(v < -1 ? -1 : v);
-        }
+    // Runs over every counter of every block each hour (a million blocks on
+    // the largest maps): one flat pass, the two house counters of a block
+    // (0, 1) decaying by its house points and the two office counters (2, 3)
+    // by its office points, i.e. counter i by points i / 2.
+    const size_t counters = std::min(m_sw.size(), m_swaValue.size() * 2);
+    int16_t* c = m_sw.data();
+    const int16_t* p = m_swaValue.data();
+    for (size_t i = 0; i < counters; ++i) {
+        const int32_t v = c[i] - (c[i] >> 5) - (p[i >> 1] >> 5) - 1;
+        c[i] = static_cast<int16_t>(v < -1 ? -1 : v);
     }
 }
 

@@ -85,21 +85,22 @@ MainCanvas::WalkTransfer MainCanvas::createTransferW(int32_t typ, int32_t fy, in
     }
     // A walk within one mesh is one leg of no length.
     corner(tmy, tmx);
-    std::vector<int32_t> ra;
-    ra.reserve(3);
+    // At the caps most plans end at the first leg, before any list is made.
+    int32_t r[2];
+    int32_t legs = 0;
     for (int32_t i = 0; i + 3 < nc; i += 2) {
-        const int32_t r = Route::add(c[i], c[i + 1], c[i + 2], c[i + 3]);
-        if (r < 0) {
-            Transfer::removeRoute(ra);
+        r[legs] = Route::add(c[i], c[i + 1], c[i + 2], c[i + 3]);
+        if (r[legs] < 0) {
+            for (int32_t k = 0; k < legs; ++k) Transfer::removeRoute(r[k]);
             return {};
         }
-        ra.push_back(r);
+        ++legs;
     }
-    const size_t legs = ra.size();
-    if (legs < static_cast<size_t>(Transfer::kLegs)) ra.push_back(-1);
+    std::vector<int32_t> ra(r, r + legs);
+    ra.push_back(-1);
     const int32_t tn = Transfer::add(typ, fy, fx, ty, tx, ra);
     if (tn < 0) {
-        ra.resize(legs);
+        ra.pop_back();
         Transfer::removeRoute(ra);
         return {};
     }
@@ -121,12 +122,16 @@ int32_t MainCanvas::createDestination(int32_t fmy, int32_t fmx, int32_t tmy, int
     // 2. By train, through the first pair of nearby stations that trains join.
     if (Traveler::trains.searchRoute) {
         const int32_t r = (9 - m_sba[17]) * 5;
-        const std::vector<int32_t> as = Station::getStList(fmy, fmx, r);
-        const std::vector<int32_t> bs = as.empty() ? std::vector<int32_t>{} : Station::getStList(tmy, tmx, r);
+        // Tens of thousands of plans an hour: the lists are kept from plan
+        // to plan rather than allocated for each.
+        static std::vector<int32_t> as, bs, list;
+        Station::getStList(fmy, fmx, r, as);
+        bs.clear();
+        if (!as.empty()) Station::getStList(tmy, tmx, r, bs);
         for (int32_t a : as)
             for (int32_t b : bs) {
                 if (a == b) continue;
-                const std::vector<int32_t> list = Traveler::trains.searchRoute(a, b);
+                Traveler::trains.searchRoute(a, b, list);
                 if (list.size() < 2) continue;
                 if (list.size() > static_cast<size_t>(Transfer::kLegs)) return -1;
                 const WalkTransfer w1 =
@@ -276,7 +281,10 @@ namespace {
 int32_t rndBuilding(const MainCanvas& mc, int32_t bi, bool house) {
     if (!Block::isValid(bi) || Sub::m_iBX <= 0) return -1;
     const int32_t bms = Map::m_bms, by = bi / Sub::m_iBX, bx = bi % Sub::m_iBX;
-    for (int32_t k : Sub::RND_getAry(bms * bms)) {
+    // Drawn for every journey planned: the order is kept in one list.
+    static std::vector<int32_t> order;
+    Sub::RND_getAry(bms * bms, order);
+    for (int32_t k : order) {
         const int32_t my = by * bms + k / bms, mx = bx * bms + k % bms;
         const int32_t t = Map::getTyp(my, mx);
         if (house ? Map::isHouse(t) : Map::isOffice(t)) return mc.getBuildingAt(my, mx);

@@ -17,8 +17,9 @@ struct TrainLinks {
     // The train that reaches station ts soonest from station fs, or -1.
     std::function<int32_t(int32_t fs, int32_t ts)> searchFirstArrive;
     // Stations from f to t joined by trains in service, each with the flag
-    // 0x4000; empty when there is none.
-    std::function<std::vector<int32_t>(int32_t f, int32_t t)> searchRoute;
+    // 0x4000, into out; empty when there is none. Asked for every journey
+    // planned by train, so the answer lands in the caller's list.
+    std::function<void(int32_t f, int32_t t, std::vector<int32_t>& out)> searchRoute;
     // Boards up to p people (the train's room permitting); the number boarded.
     std::function<int32_t(int32_t ti, int32_t p)> addPassenger;
     // Takes p people off the train's count.

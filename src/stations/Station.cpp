@@ -358,11 +358,17 @@ Station::ListBatch::~ListBatch() {
 
 std::vector<int32_t> Station::getStList(int32_t my, int32_t mx, int32_t len) {
     std::vector<int32_t> out;
+    getStList(my, mx, len, out);
+    return out;
+}
+
+void Station::getStList(int32_t my, int32_t mx, int32_t len, std::vector<int32_t>& out) {
+    out.clear();
     auto near = [my, mx, len](int32_t i) { return std::abs(m_y[i] - my) + std::abs(m_x[i] - mx) <= len; };
     if (g_listBatches > 0) {
         if (!g_gridBuilt) buildGrid();
         const StationGrid& g = g_grid;
-        if (len < 0 || g.rows == 0) return out;
+        if (len < 0 || g.rows == 0) return;
         const int32_t ya = std::max(g.y0, floorDiv(my - len, StationGrid::kCell));
         const int32_t yb = std::min(g.y0 + g.rows - 1, floorDiv(my + len, StationGrid::kCell));
         const int32_t xa = std::max(g.x0, floorDiv(mx - len, StationGrid::kCell));
@@ -375,11 +381,10 @@ std::vector<int32_t> Station::getStList(int32_t my, int32_t mx, int32_t len) {
                     if (near(g.st[k])) out.push_back(g.st[k]);
             }
         std::sort(out.begin(), out.end(), std::greater<>());
-        return out;
+        return;
     }
     for (int32_t i = size() - 1; i >= 0; --i)
         if (isValid(i) && m_PLM[i] >= 0 && near(i)) out.push_back(i);
-    return out;
 }
 
 std::vector<std::pair<int32_t, int32_t>> Station::getList() {

@@ -104,6 +104,7 @@ class Station {
     static bool isYard_fi(int32_t fi);
     // Non-yard stations within Manhattan distance len, highest index first.
     static std::vector<int32_t> getStList(int32_t my, int32_t mx, int32_t len);
+    static void getStList(int32_t my, int32_t mx, int32_t len, std::vector<int32_t>& out);
     // While one is held, getStList answers from a grid of the stations
     // taken at its first call: for a batch of journey plans, in which no
     // station is built, moved or removed.

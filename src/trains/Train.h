@@ -233,6 +233,7 @@ public:
     static bool isConnect(int32_t n, int32_t st0, int32_t st1);
     static bool isConnect(int32_t st0, int32_t st1);
     static std::vector<int32_t> searchRoute(int32_t f, int32_t t);
+    static void searchRoute(int32_t f, int32_t t, std::vector<int32_t>& out);
     // While one is held, searchRoute works from one picture of the station
     // connections, taken at its first call (or kept from the last batch when
     // the trains' stops are the same): for a batch of journey plans made

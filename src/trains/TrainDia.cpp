@@ -417,7 +417,14 @@ Train::RouteBatch::~RouteBatch() {
 }
 
 std::vector<int32_t> Train::searchRoute(int32_t f, int32_t t) {
-    if (f < 0 || t < 0 || f == t) return {};
+    std::vector<int32_t> out;
+    searchRoute(f, t, out);
+    return out;
+}
+
+void Train::searchRoute(int32_t f, int32_t t, std::vector<int32_t>& out) {
+    out.clear();
+    if (f < 0 || t < 0 || f == t) return;
     // Stations are found among the recorded stops of trains in service, the
     // stations each connects read off the trains stopping there: the level
     // search asks isConnect for every pair of stations, and each question
@@ -440,14 +447,17 @@ std::vector<int32_t> Train::searchRoute(int32_t f, int32_t t) {
     const uint64_t pair = static_cast<uint64_t>(static_cast<uint32_t>(f)) << 32 | static_cast<uint32_t>(t);
     if (batch) {
         const std::vector<int32_t>& known = g.answerOf.candidates(pair);
-        if (!known.empty()) return g.answers[static_cast<size_t>(known[0])];
+        if (!known.empty()) {
+            const std::vector<int32_t>& a = g.answers[static_cast<size_t>(known[0])];
+            out.assign(a.begin(), a.end());
+            return;
+        }
     }
-    std::vector<int32_t> out = routeByLevels(g, f, t, batch);
+    out = routeByLevels(g, f, t, batch);
     if (batch) {
         g.answerOf.insert(pair, static_cast<int32_t>(g.answers.size()));
         g.answers.push_back(out);
     }
-    return out;
 }
 
 namespace {

@@ -55,9 +55,9 @@ struct FakeFleet {
             auto it = current()->first.find({fs, ts});
             return it == current()->first.end() ? -1 : it->second;
         };
-        l.searchRoute = [](int32_t f, int32_t to) {
+        l.searchRoute = [](int32_t f, int32_t to, std::vector<int32_t>& out) {
             auto it = current()->routes.find({f, to});
-            return it == current()->routes.end() ? std::vector<int32_t>{} : it->second;
+            out = it == current()->routes.end() ? std::vector<int32_t>{} : it->second;
         };
         l.addPassenger = [](int32_t ti, int32_t p) {
             T& x = current()->t[ti];
