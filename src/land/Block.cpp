@@ -73,15 +73,19 @@ void Block::set(int32_t n, Counter c, int32_t v) {
 
 void Block::restore() {
     // Runs over every counter of every block each hour (a million blocks on
-    // the largest maps): one flat pass, the two house counters of a block
-    // (0, 1) decaying by its house points and the two office counters (2, 3)
-    // by its office points, i.e. counter i by points i / 2.
-    const size_t counters = std::min(m_sw.size(), m_swaValue.size() * 2);
-    int16_t* c = m_sw.data();
-    const int16_t* p = m_swaValue.data();
-    for (size_t i = 0; i < counters; ++i) {
-        const int32_t v = c[i] - (c[i] >> 5) - (p[i >> 1] >> 5) - 1;
-        c[i] = static_cast<int16_t>(v < -1 ? -1 : v);
+    // the largest maps), so it is one flat pass the compiler can vectorise:
+    // the two house counters of a block decay by its house points, the two
+    // office counters by its office points, i.e. counters 2j and 2j + 1 by
+    // points j.
+    const size_t pairs = std::min(m_sw.size() / 2, m_swaValue.size());
+    int16_t* __restrict c = m_sw.data();
+    const int16_t* __restrict p = m_swaValue.data();
+    for (size_t j = 0; j < pairs; ++j) {
+        const int32_t d = (p[j] >> 5) + 1;
+        const int32_t a = c[2 * j] - (c[2 * j] >> 5) - d;
+        const int32_t b = c[2 * j + 1] - (c[2 * j + 1] >> 5) - d;
+        c[2 * j] = static_cast<int16_t>(std::max(a, -1));
+        c[2 * j + 1] = static_cast<int16_t>(std::max(b, -1));
     }
 }
 

@@ -131,9 +131,16 @@ int32_t MainCanvas::createDestination(int32_t fmy, int32_t fmx, int32_t tmy, int
         for (int32_t a : as)
             for (int32_t b : bs) {
                 if (a == b) continue;
-                Traveler::trains.searchRoute(a, b, list);
-                if (list.size() < 2) continue;
-                if (list.size() > static_cast<size_t>(Transfer::kLegs)) return -1;
+                // The stations themselves are read only once the walks are made.
+                size_t stops;
+                if (Traveler::trains.searchRouteLength) {
+                    stops = static_cast<size_t>(Traveler::trains.searchRouteLength(a, b));
+                } else {
+                    Traveler::trains.searchRoute(a, b, list);
+                    stops = list.size();
+                }
+                if (stops < 2) continue;
+                if (stops > static_cast<size_t>(Transfer::kLegs)) return -1;
                 const WalkTransfer w1 =
                     createTransferW(1, fmy * ms, fmx * ms, Station::m_y[a] * ms, Station::m_x[a] * ms, true);
                 if (!w1.found) return -1;
@@ -143,6 +150,7 @@ int32_t MainCanvas::createDestination(int32_t fmy, int32_t fmx, int32_t tmy, int
                     release({w1.a[0]});
                     return -1;
                 }
+                if (Traveler::trains.searchRouteLength) Traveler::trains.searchRoute(a, b, list);
                 const int32_t tr =
                     Transfer::add(Transfer::kTrain, Station::m_y[a], Station::m_x[a], Station::m_y[b], Station::m_x[b], list);
                 if (tr < 0) {

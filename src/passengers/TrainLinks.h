@@ -20,6 +20,9 @@ struct TrainLinks {
     // 0x4000, into out; empty when there is none. Asked for every journey
     // planned by train, so the answer lands in the caller's list.
     std::function<void(int32_t f, int32_t t, std::vector<int32_t>& out)> searchRoute;
+    // The length of that list. Most plans at the caps fail before the list
+    // itself is needed.
+    std::function<int32_t(int32_t f, int32_t t)> searchRouteLength;
     // Boards up to p people (the train's room permitting); the number boarded.
     std::function<int32_t(int32_t ti, int32_t p)> addPassenger;
     // Takes p people off the train's count.

@@ -572,6 +572,7 @@ TrainLinks fleetLinks() {
     };
     l.searchFirstArrive = [](int32_t fs, int32_t ts) { return Train::searchFirstArrive(fs, ts); };
     l.searchRoute = [](int32_t f, int32_t t, std::vector<int32_t>& out) { Train::searchRoute(f, t, out); };
+    l.searchRouteLength = [](int32_t f, int32_t t) { return Train::searchRouteLength(f, t); };
     l.addPassenger = [](int32_t ti, int32_t p) { return Train::isValid(ti) ? Train::addPassenger(ti, p) : 0; };
     l.subPassenger = [](int32_t ti, int32_t p) {
         if (!Train::isValid(ti)) return;

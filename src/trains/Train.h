@@ -234,6 +234,8 @@ public:
     static bool isConnect(int32_t st0, int32_t st1);
     static std::vector<int32_t> searchRoute(int32_t f, int32_t t);
     static void searchRoute(int32_t f, int32_t t, std::vector<int32_t>& out);
+    // The number of stations searchRoute(f, t) gives, without the list.
+    static int32_t searchRouteLength(int32_t f, int32_t t);
     // While one is held, searchRoute works from one picture of the station
     // connections, taken at its first call (or kept from the last batch when
     // the trains' stops are the same): for a batch of journey plans made

@@ -422,6 +422,40 @@ std::vector<int32_t> Train::searchRoute(int32_t f, int32_t t) {
     return out;
 }
 
+namespace {
+
+// The picture of the batch, taken at its first question; outside a batch
+// local is filled for the one question.
+RouteGraph& routeGraph(RouteGraph& local) {
+    if (g_routeBatches <= 0) {
+        buildRouteGraph(local);
+        return local;
+    }
+    RouteGraph& g = g_routeGraph;
+    if (!g_routeGraphBuilt) {
+        // Answers are a matter of the stops alone: with the same stops as in
+        // the last batch, its searches and answers stand.
+        buildRouteGraph(local);
+        const bool same = local.maxSt == g.maxSt && local.trainFirst == g.trainFirst && local.trainStops == g.trainStops;
+        if (!same || g.answers.size() > kKeptAnswers) g = std::move(local);
+        g_routeGraphBuilt = true;
+    }
+    return g;
+}
+
+// The levels out from f, searched once per picture.
+const std::vector<int8_t>& levelsFrom(RouteGraph& g, int32_t f) {
+    if (g.levels.size() <= static_cast<size_t>(f)) g.levels.resize(static_cast<size_t>(f) + 1);
+    std::vector<int8_t>& label = g.levels[static_cast<size_t>(f)];
+    if (label.empty()) {
+        label.assign(static_cast<size_t>(std::max(f, g.maxSt)) + 1, 0);
+        searchLevels(g, f, -1, label);
+    }
+    return label;
+}
+
+}  // namespace
+
 void Train::searchRoute(int32_t f, int32_t t, std::vector<int32_t>& out) {
     out.clear();
     if (f < 0 || t < 0 || f == t) return;
@@ -433,17 +467,7 @@ void Train::searchRoute(int32_t f, int32_t t, std::vector<int32_t>& out) {
     // kept for every journey from it, and an answer for every pair asked again.
     RouteGraph local;
     const bool batch = g_routeBatches > 0;
-    RouteGraph& g = batch ? g_routeGraph : local;
-    if (!batch) {
-        buildRouteGraph(g);
-    } else if (!g_routeGraphBuilt) {
-        // Answers are a matter of the stops alone: with the same stops as in
-        // the last batch, its searches and answers stand.
-        buildRouteGraph(local);
-        const bool same = local.maxSt == g.maxSt && local.trainFirst == g.trainFirst && local.trainStops == g.trainStops;
-        if (!same || g.answers.size() > kKeptAnswers) g = std::move(local);
-        g_routeGraphBuilt = true;
-    }
+    RouteGraph& g = routeGraph(local);
     const uint64_t pair = static_cast<uint64_t>(static_cast<uint32_t>(f)) << 32 | static_cast<uint32_t>(t);
     if (batch) {
         const std::vector<int32_t>& known = g.answerOf.candidates(pair);
@@ -460,22 +484,29 @@ void Train::searchRoute(int32_t f, int32_t t, std::vector<int32_t>& out) {
     }
 }
 
+int32_t Train::searchRouteLength(int32_t f, int32_t t) {
+    if (f < 0 || t < 0 || f == t) return 0;
+    if (g_routeBatches <= 0) {
+        std::vector<int32_t> out;
+        searchRoute(f, t, out);
+        return static_cast<int32_t>(out.size());
+    }
+    // The route has as many stations as the level of t seen from f.
+    RouteGraph local;
+    const std::vector<int8_t>& lab = levelsFrom(routeGraph(local), f);
+    const int32_t found = static_cast<size_t>(t) < lab.size() ? lab[static_cast<size_t>(t)] : 0;
+    return found >= 2 ? found : 0;
+}
+
 namespace {
 
 std::vector<int32_t> routeByLevels(RouteGraph& g, int32_t f, int32_t t, bool batch) {
-    const int32_t maxSt = std::max({f, t, g.maxSt});
-    const size_t ns = static_cast<size_t>(maxSt) + 1;
     std::vector<int8_t> once;
-    std::vector<int8_t>* label = &once;
+    const std::vector<int8_t>* label = &once;
     if (batch) {
-        if (g.levels.size() <= static_cast<size_t>(f)) g.levels.resize(static_cast<size_t>(f) + 1);
-        label = &g.levels[static_cast<size_t>(f)];
-        if (label->empty()) {
-            label->assign(std::max(ns, static_cast<size_t>(g.maxSt) + 1), 0);
-            searchLevels(g, f, -1, *label);
-        }
+        label = &levelsFrom(g, f);
     } else {
-        once.assign(ns, 0);
+        once.assign(static_cast<size_t>(std::max({f, t, g.maxSt})) + 1, 0);
         searchLevels(g, f, t, once);
     }
     const std::vector<int8_t>& lab = *label;
