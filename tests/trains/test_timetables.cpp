@@ -215,8 +215,11 @@ TEST_F(Timetables, RouteSearchAgreesWithThePairwiseReading) {
         int routes = 0;
         for (int32_t f = 0; f < 9; ++f)
             for (int32_t t = 0; t < 9; ++t) {
+                // The length first: in a batch it is read before the answer is kept.
+                const auto want = searchRouteByPairs(f, t, 8);
+                EXPECT_EQ(Train::searchRouteLength(f, t), static_cast<int32_t>(want.size())) << f << " -> " << t;
                 const auto got = Train::searchRoute(f, t);
-                EXPECT_EQ(got, searchRouteByPairs(f, t, 8)) << f << " -> " << t << (batched ? " batched" : "");
+                EXPECT_EQ(got, want) << f << " -> " << t << (batched ? " batched" : "");
                 if (!got.empty()) ++routes;
             }
         EXPECT_GT(routes, 8) << "the lines must give some routes to compare";
