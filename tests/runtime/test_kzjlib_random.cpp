@@ -43,6 +43,14 @@ TEST(RandomGen, GameResetWrapsTypeIntoRange) {
     expectSequence(RandomGen::Kind::Game, 7, 2047, {{3, 2, 7, 2051}});
 }
 
+TEST(RandomGen, CountWrappedPastTheTopKeepsSignedDivision) {
+    // A range near 2^31 wraps the count negative: the next draw resets it to
+    // -2147482295 mod 2047 = -1206 (type 1), divides by -1205 and returns the
+    // signed remainder of r = -1295975.
+    expectSequence(RandomGen::Kind::Game, 0, 2000,
+                   {{2147483000, 780434, 0, -2147482295}, {10, -5, 1, -1195}});
+}
+
 TEST(RandomGen, PermutationKindStepsByN) {
     // Reset adds n to the type: type 10, count 1, r = 1561650080 -> 0, count 11;
     // r = 1561650080 / 12 = 130137506 -> 6, count 22; r = 1561650080 / 23 -> 2, count 26.
