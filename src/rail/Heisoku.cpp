@@ -137,8 +137,6 @@ void Heisoku::reclaim(int32_t h) {
 // ---------------------------------------------------------------------------
 // Rail members: sections.
 
-int32_t Rail::getHS(int32_t nb) { return isValid(nb) ? m_iHS[at(ix(nb))] : -1; }
-
 void Rail::setHS(int32_t n, int32_t v) {
     if (!isValid(n)) return;
     m_iHS[at(ix(n))] = static_cast<int16_t>(v);

@@ -65,13 +65,6 @@ RecordTable& Rail::table() {
 
 int32_t Rail::count() { return table().count(); }
 
-bool Rail::isValid(int32_t i) {
-    if (i < 0) return false;
-    const int32_t n = i & kMask;
-    if (n >= size()) return false;
-    return m_iFY[at(n)] != m_iTY[at(n)] || m_iFX[at(n)] != m_iTX[at(n)];
-}
-
 bool Rail::resize(int32_t i) {
     if (i >= kCap + 1 || i < 0) return false;
     return table().resize(i);
@@ -248,10 +241,8 @@ std::vector<int32_t> Rail::getVectorYX(int32_t n, int32_t y, int32_t x) {
     return getVectorYX(isEnd(i, y, x) ? (i | kRev) : i);
 }
 
-int32_t Rail::length_cm(int32_t nb) {
-    if (!isValid(nb)) return 0;
+int32_t Rail::measure_cm(int32_t nb) {
     const size_t i = at(ix(nb));
-    if (i < m_iLenC.size() && m_iLenC[i] != 0) return m_iLenC[i];
     const int32_t h = KzJLib::getLength(m_iFY[i], m_iFX[i], m_iTY[i], m_iTX[i]);
     const int32_t l = KzJLib::getLength(0, 0, m_iTZ[i] - m_iFZ[i], h);
     if (i < m_iLenC.size()) m_iLenC[i] = l;
@@ -416,8 +407,6 @@ bool Rail::isPointOnLine(int32_t n, int32_t z, int32_t y, int32_t x) {
     if (!isPointOnLine(n, y, x)) return false;
     return z == kAnyZ || z == getZ(n, y, x);
 }
-
-int32_t Rail::getMaxSP_km(int32_t n) { return isValid(n) ? 50 * m_spd[at(ix(n))] : 0; }
 
 void Rail::setSpd(int32_t n, int32_t c) {
     if (!isValid(n)) return;

@@ -103,7 +103,14 @@ public:
     static RecordTable& table();
     static int32_t size() { return static_cast<int32_t>(m_typ.size()); }
     static int32_t count();
-    static bool isValid(int32_t i);
+    // The trains ask these of every rail they enter, so they are read
+    // inline.
+    static bool isValid(int32_t i) {
+        if (i < 0) return false;
+        const size_t n = static_cast<size_t>(i & kMask);
+        if (n >= m_typ.size()) return false;
+        return m_iFY[n] != m_iTY[n] || m_iFX[n] != m_iTX[n];
+    }
     static bool resize(int32_t i);
     static void resizeAuto(int32_t i) {
         if (size() < i) resize(i);
@@ -159,7 +166,12 @@ public:
     // to-point).
     static std::vector<int32_t> getVectorZYX(int32_t n, int32_t z, int32_t y, int32_t x);
     static std::vector<int32_t> getVectorYX(int32_t n, int32_t y, int32_t x);
-    static int32_t length_cm(int32_t nb);
+    static int32_t length_cm(int32_t nb) {
+        if (!isValid(nb)) return 0;
+        const size_t i = static_cast<size_t>(nb & kMask);
+        if (i < m_iLenC.size() && m_iLenC[i] != 0) return m_iLenC[i];
+        return measure_cm(nb);
+    }
     static int32_t length_h_cm(int32_t nb);
     static int64_t length_um(int32_t n) { return int64_t{length_cm(n)} * kUm; }
     static int32_t getAngleYX360(int32_t nb);
@@ -194,7 +206,9 @@ public:
     static bool isPointOnLine(int32_t n, int32_t z, int32_t y, int32_t x);
     static bool isElevated(int32_t n) { return isValid(n) && m_typ[static_cast<size_t>(n & kMask)] == 1; }
     static int32_t getElevated(int32_t n) { return isElevated(n) ? 1 : 0; }
-    static int32_t getMaxSP_km(int32_t n);
+    static int32_t getMaxSP_km(int32_t n) {
+        return isValid(n) ? 50 * m_spd[static_cast<size_t>(n & kMask)] : 0;
+    }
     static int64_t getCost(int32_t c) { return int64_t{c} * c; }
     static int32_t getRailColor_spd(int32_t c) { return 0x808000 | ((c * 0x30810 + 0x1E7DFF) & 0x7F7FFF); }
 
@@ -226,6 +240,21 @@ public:
 
     // --- connectivity --------------------------------------------------------
     static int32_t getConnect(int32_t nb, int32_t i);
+    // Both connections at once, as getConnect(nb, 0) and getConnect(nb, 1)
+    // give them; read straight from the cache once it holds them.
+    static void getConnects(int32_t nb, int32_t& c0, int32_t& c1) {
+        if (isValid(nb) && m_ia4Con.size() >= 4 * m_typ.size() && m_iLenC.size() >= m_typ.size()) {
+            const size_t k = static_cast<size_t>(nb & kMask) * 4 + ((nb & kRev) != 0 ? 2 : 0);
+            const int32_t a = m_ia4Con[k], b = m_ia4Con[k + 1];
+            if (a != -2 && b != -2) {
+                c0 = a;
+                c1 = b;
+                return;
+            }
+        }
+        c0 = getConnect(nb, 0);
+        c1 = getConnect(nb, 1);
+    }
     static void renewConnect(int32_t nb);
     // Every rail's connections at once (after a load).
     static void renewConnectAll();
@@ -235,7 +264,7 @@ public:
     static bool isStop(int32_t nb);
 
     // --- block sections, signals and markers ---------------------------------
-    static int32_t getHS(int32_t nb);
+    static int32_t getHS(int32_t nb) { return isValid(nb) ? m_iHS[static_cast<size_t>(nb & kMask)] : -1; }
     static void setHS(int32_t n, int32_t v);
     static int32_t getHeisoku(int32_t n);
     static void changeHeisoku(int32_t f, int32_t t);
@@ -276,6 +305,8 @@ public:
     static void getPoints(int32_t n, int32_t out[6]);
 
 private:
+    // length_cm of a segment whose length is not in the cache yet.
+    static int32_t measure_cm(int32_t nb);
     static void requestPutList();
     static void notify(const Change& c);
     static int32_t add_new(int32_t typ, int32_t spd, int32_t fz, int32_t fy, int32_t fx, int32_t tz, int32_t ty,
