@@ -225,7 +225,7 @@ bool defer(int32_t ti, int64_t now) {
     if (m.kind == TrainStep::Motion::Standing) {
         b = -int64_t{Train::m_SP[at(ti)]};
     } else {
-        if (std::min(Train::headRP(ti), Train::m_NP[at(ti)]) <= 0) return false;
+        if (std::min(TrainPath::headRPOf(ti), Train::m_NP[at(ti)]) <= 0) return false;
         // The search's time never lies beyond the first tick at which the
         // head reaches its event point (the root is exact in integers), so
         // waking there finds every event on time.
@@ -259,19 +259,32 @@ bool live(const Entry& e) {
     return at(e.ti) < g_fast.size() && g_fast[at(e.ti)].ver == e.ver && g_fast[at(e.ti)].state == 2;
 }
 
+// Puts the list in train order, each train once, keeping only trains still
+// to be looked at. The list is short (the trains of one event, mostly), so
+// it is sorted by insertion.
 void sortDirty() {
-    if (g_dirty.size() == 1) {
-        const int32_t ti = g_dirty[0];
-        if (!Train::isArrange(ti) || g_fast[at(ti)].state != 1) g_dirty.clear();
-        return;
-    }
-    if (g_dirty.size() > 1) {
+    const size_t n = g_dirty.size();
+    if (n == 0) return;
+    int32_t* d = g_dirty.data();
+    if (n <= 16) {
+        for (size_t i = 1; i < n; ++i) {
+            const int32_t v = d[i];
+            size_t j = i;
+            for (; j > 0 && d[j - 1] > v; --j) d[j] = d[j - 1];
+            d[j] = v;
+        }
+    } else {
         std::sort(g_dirty.begin(), g_dirty.end());
-        g_dirty.erase(std::unique(g_dirty.begin(), g_dirty.end()), g_dirty.end());
     }
-    g_dirty.erase(std::remove_if(g_dirty.begin(), g_dirty.end(),
-                                 [](int32_t ti) { return !Train::isArrange(ti) || g_fast[at(ti)].state != 1; }),
-                  g_dirty.end());
+    size_t out = 0;
+    int32_t prev = -1;
+    for (size_t i = 0; i < n; ++i) {
+        const int32_t ti = d[i];
+        if (ti == prev) continue;
+        prev = ti;
+        if (Train::isArrange(ti) && g_fast[at(ti)].state == 1) d[out++] = ti;
+    }
+    if (out < n) g_dirty.erase(g_dirty.begin() + static_cast<std::ptrdiff_t>(out), g_dirty.end());
 }
 
 }  // namespace
@@ -311,8 +324,10 @@ int64_t MainCanvas::advanceTrain_main(int64_t ft, bool plain) {
         TrackHold() {
             if (hold) hold(true);
             Train::holdStops(true);
+            trainSteps(true);
         }
         ~TrackHold() {
+            trainSteps(false);
             Train::holdStops(false);
             if (hold) hold(false);
         }
@@ -468,7 +483,7 @@ void MainCanvas::handleTrain(int32_t ti) {
         Train::m_NP[at(ti)] = 0;
         Train::searchForm(ti);
     }
-    if (Train::isOnTheWay(ti)) {
+    if (TrainPath::headRPOf(ti) > 0 && Train::m_NP[at(ti)] > 0) {
         if (Train::m_ac[at(ti)] == 5 && Train::m_SP[at(ti)] == 0) {
             Train::m_ac[at(ti)] = 1;
             Train::m_iNextCount[at(ti)] = 0;
@@ -488,7 +503,7 @@ void MainCanvas::handleTrain(int32_t ti) {
         return;
     }
     if (Train::m_NF[at(ti)] == -2 && Train::m_NP[at(ti)] <= 0) {
-        const int32_t fo = fl.searchIndex_ri ? fl.searchIndex_ri(Train::headRail(ti) & Rail::kMask) : -1;
+        const int32_t fo = fl.searchIndex_ri ? fl.searchIndex_ri(TrainPath::headRailOf(ti) & Rail::kMask) : -1;
         if (fo >= 0) {
             Train::m_NP[at(ti)] = int64_t{formLen_cm(fo)} * Train::kUm;
         } else {
@@ -498,9 +513,9 @@ void MainCanvas::handleTrain(int32_t ti) {
         return;
     }
     if (Train::m_NF[at(ti)] < 0 || Train::m_NP[at(ti)] > 0) {
-        const int32_t e = Train::headRail(ti) ^ Rail::kRev;
-        const int32_t p = Rail::getConnect(e, 0);
-        const int32_t q = Rail::getConnect(e, 1);
+        const int32_t e = TrainPath::headRailOf(ti) ^ Rail::kRev;
+        int32_t p, q;
+        Rail::getConnects(e, p, q);
         if (p < 0) {
             if (!Train::reverse(ti, true)) {
                 if (Train::onNonPlacement) Train::onNonPlacement(ti);
@@ -541,8 +556,8 @@ void MainCanvas::handleTrain(int32_t ti) {
 bool MainCanvas::moveRail(int32_t ti, int32_t rb) {
     const bool ok = trainMoveRail(ti, rb ^ Rail::kRev);
     if (ok && ti == m_iTrainIdx && Train::m_NF[at(ti)] != -2) {
-        const int32_t fo =
-            Train::formLinks.searchIndex_ri ? Train::formLinks.searchIndex_ri(Train::headRail(ti) & Rail::kMask) : -1;
+        const auto& fl = Train::formLinks;
+        const int32_t fo = fl.searchIndex_ri ? fl.searchIndex_ri(TrainPath::headRailOf(ti) & Rail::kMask) : -1;
         setTrainStateC(ti, fo);
     }
     return ok;

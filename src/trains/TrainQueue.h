@@ -20,3 +20,6 @@ void reset();
 // Defined with the running code.
 bool trainMoveRail(int32_t ti, int32_t rb);
 bool trainAdvance(int32_t ti, int64_t l);
+// Opens (true) and closes a run of steps: within one, nothing but the trains
+// themselves claims or frees a block section.
+void trainSteps(bool open);

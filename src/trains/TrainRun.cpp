@@ -17,6 +17,9 @@ namespace {
 inline size_t at(int32_t i) { return static_cast<size_t>(i); }
 inline TrainPath& path(int32_t ti) { return TrainPath::all[at(ti)]; }
 
+// The run of steps now open (0: none); see TrainPath::allMine.
+uint32_t g_run = 0, g_lastRun = 0;
+
 int64_t extent(int32_t ti) { return Train::m_rc[at(ti)] * Train_rs::kCarPitch - Train_rs::kCarGap; }
 
 int32_t sectionOf(int32_t ref) {
@@ -87,6 +90,7 @@ void releaseAll(int32_t ti) {
     }
     p.held.clear();
     p.heldFirst = 0;
+    p.allMine = 0;
 }
 
 // Re-counts the sections under the path after its rails changed.
@@ -94,6 +98,7 @@ void recountHeld(int32_t ti) {
     TrainPath& p = path(ti);
     p.held.clear();
     p.heldFirst = 0;
+    p.allMine = 0;
     for (size_t k = p.first; k < p.seg.size(); ++k) {
         const int32_t h = p.seg[k].hs;
         if (h < 0) continue;
@@ -123,6 +128,7 @@ void dropPassedRails(int32_t ti) {
     while (p.count() > 1 && p.tailRP(E) <= 0) {
         dropSection(ti, p.tail().hs);
         ++p.first;
+        p.tailEnd = p.tail().s + p.tail().len;
     }
     compact(p);
 }
@@ -139,16 +145,9 @@ void takeOff(int32_t ti) {
 // ---------------------------------------------------------------------------
 // Head geometry.
 
-int64_t Train::headRP(int32_t ti) {
-    const TrainPath& p = path(ti);
-    return p.empty() ? 0 : p.headRP();
-}
+int64_t Train::headRP(int32_t ti) { return TrainPath::headRPOf(ti); }
 
-int32_t Train::headRail(int32_t ti) {
-    if (ti < 0 || ti >= size()) return -1;
-    const TrainPath& p = path(ti);
-    return p.empty() ? -1 : p.head().ref;
-}
+int32_t Train::headRail(int32_t ti) { return ti < 0 || ti >= size() ? -1 : path(ti).headRef; }
 
 int32_t Train::getRI(int32_t ti) {
     if (!isArrange(ti)) return -1;
@@ -235,6 +234,7 @@ bool Train::setRail(int32_t n, int32_t z, int32_t y, int32_t x, int32_t w, int32
     back.push_back(p.seg.front());
     p.seg = std::move(back);
     p.first = 0;
+    p.renewEnds();
     renewLine(p);
     // Every section under the train must be free (none is ours yet).
     for (const PathSeg& g : p.seg)
@@ -322,6 +322,7 @@ bool Train::rebuildPath(int32_t ti) {
     p.seg = std::move(back);
     p.first = 0;
     p.H = H;
+    p.renewEnds();
     recountHeld(ti);
     renewLine(p);
     return true;
@@ -431,6 +432,7 @@ void trainsFollowRailChange(const Rail::Change& c) {
         if (c.kind == Rail::Change::Kind::Reverse) {
             for (size_t k = p.first; k < p.seg.size(); ++k)
                 if ((p.seg[k].ref & Rail::kMask) == c.n) p.seg[k].ref ^= Rail::kRev;
+            p.renewEnds();
             renewLine(p);
         } else if (c.kind == Rail::Change::Kind::Split) {
             std::vector<PathSeg> out(p.seg.begin() + static_cast<std::ptrdiff_t>(p.first), p.seg.end());
@@ -456,6 +458,7 @@ void trainsFollowRailChange(const Rail::Change& c) {
             }
             p.seg = std::move(next);
             p.first = 0;
+            p.renewEnds();
             recountHeld(ti);
             renewLine(p);
         } else {
@@ -490,19 +493,34 @@ bool trainMoveRail(int32_t ti, int32_t rb) {
     // looked at since.
     if (!sectionOpen(ti, h)) TrainQueue::bringUp(Heisoku::m_ti[at(h)]);
     bool ok = sectionOpen(ti, h);
-    // The same pass finds h among the sections held (they are unique).
     size_t hAt = p.held.size();
-    for (size_t k = p.heldFirst; ok && k < p.held.size(); ++k) {
-        const int32_t s = p.held[k].first;
-        ok = sectionOpen(ti, s);
-        if (s == h) hAt = k;
+    if (ok && g_run != 0 && p.allMine == g_run) {
+        // Every section held is ours, so h, if held, is ours too; a free h
+        // is not among them.
+        if (h >= 0 && Heisoku::m_ti[at(h)] == ti)
+            for (size_t k = p.held.size(); k-- > p.heldFirst;)
+                if (p.held[k].first == h) {
+                    hAt = k;
+                    break;
+                }
+    } else {
+        // The same pass finds h among the sections held (they are unique).
+        bool mine = true;
+        for (size_t k = p.heldFirst; ok && k < p.held.size(); ++k) {
+            const int32_t s = p.held[k].first;
+            ok = sectionOpen(ti, s);
+            mine = mine && Heisoku::m_ti[at(s)] == ti;
+            if (s == h) hAt = k;
+        }
+        if (ok && mine) p.allMine = g_run;
     }
     if (!ok) {
         Train::m_SP[at(ti)] = -1000;
         return false;
     }
-    const PathSeg& last = p.head();
-    p.seg.push_back({rb, h, last.s + last.len, Rail::length_um(rb & Rail::kMask)});
+    p.seg.push_back({rb, h, p.headEnd, Rail::length_um(rb & Rail::kMask)});
+    p.headEnd += p.seg.back().len;
+    p.headRef = rb;
     renewLine(p);
     if (h >= 0) holdSectionAt(ti, h, hAt);
     // The head may have left a short rail behind it entirely.
@@ -527,6 +545,7 @@ bool Train::reverse(int32_t ti, bool sf) {
     p.seg = std::move(r);
     p.first = 0;
     p.H = K - (p.H - E);
+    p.renewEnds();
     renewLine(p);
     if (p.headRP() < 0) return false;
     // A head that had only just entered its rail leaves it as the tail, and
@@ -596,6 +615,15 @@ void Train::searchForm_checkBD(int32_t ti, bool slow) {
 }
 
 // Moves the head and the cars behind it forward; true at an event.
+void trainSteps(bool open) {
+    if (open) {
+        if (++g_lastRun == 0) ++g_lastRun;
+        g_run = g_lastRun;
+    } else {
+        g_run = 0;
+    }
+}
+
 bool trainAdvance(int32_t ti, int64_t l) {
     TrainPath& p = path(ti);
     int64_t moved = std::min(l, Train::m_NP[at(ti)]);

@@ -50,7 +50,7 @@ int64_t bound(int32_t ti, int64_t& cacheT) {
     const int64_t a = Train::getAcceleration();
     const int64_t L = Train::getMaxSP_um(ti);
     const int64_t v = Train::m_SP[at(ti)];
-    const int64_t d = std::min(Train::headRP(ti), Train::m_NP[at(ti)]);
+    const int64_t d = std::min(TrainPath::headRPOf(ti), Train::m_NP[at(ti)]);
     const int32_t ph = Train::m_ac[at(ti)];
     if (ph == 5) {
         if (a <= 0) return kNever;
@@ -99,7 +99,7 @@ int64_t research(int32_t ti, int64_t ms, bool& zero) {
             Train::searchForm_checkBD(ti, true);
         }
     }
-    if (std::min(Train::headRP(ti), Train::m_NP[at(ti)]) <= 0) {
+    if (std::min(TrainPath::headRPOf(ti), Train::m_NP[at(ti)]) <= 0) {
         zero = true;
         return 0;
     }
