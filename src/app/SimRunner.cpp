@@ -271,9 +271,26 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     const int64_t endClock = startClock + o.hours * 3600000LL;
     const int64_t period = o.report == SimOptions::Report::Hourly ? 3600000LL : 86400000LL;
     int64_t faresMark = mc.reportFares();
+    // The slowest game hour in real time, ended at the clock slowestAt: the
+    // figure to hold against the real-time budget of the top game speed.
+    // The first hour is given apart: after a load it also rebuilds what the
+    // save does not keep.
+    auto hourStart = t0;
+    double firstMs = -1, slowestMs = 0;
+    int64_t slowestAt = startClock;
     // Report on the hour boundaries themselves, where the frame's steps end.
     mc.m_stepObserver = [&](int64_t, int64_t, bool hourDone) {
-        if (!hourDone || o.report == SimOptions::Report::None || mc.m_la[0] % period != 0) return;
+        if (!hourDone) return;
+        const auto now = std::chrono::steady_clock::now();
+        const double ms = std::chrono::duration<double, std::milli>(now - hourStart).count();
+        hourStart = now;
+        if (firstMs < 0) {
+            firstMs = ms;
+        } else if (ms > slowestMs) {
+            slowestMs = ms;
+            slowestAt = mc.m_la[0];
+        }
+        if (o.report == SimOptions::Report::None || mc.m_la[0] % period != 0) return;
         const int64_t fares = mc.reportFares();
         reportLine(out, o.report == SimOptions::Report::Hourly ? "hour" : "day", mc, fares - faresMark);
         faresMark = fares;
@@ -285,10 +302,18 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     mc.m_stepObserver = nullptr;
     const double realS = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double gameDays = static_cast<double>(mc.m_la[0] - startClock) / 86400000.0;
-    char b[160];
-    std::snprintf(b, sizeof b, "done game_days=%.3f real_s=%.3f days_per_s=%.1f", gameDays, realS,
-                  realS > 0 ? gameDays / realS : 0.0);
-    out << b << "\n";
+    char b[256];
+    std::snprintf(b, sizeof b, "done game_days=%.3f real_s=%.3f days_per_s=%.1f first_hour_ms=%.1f slowest_hour_ms=%.1f",
+                  gameDays, realS, realS > 0 ? gameDays / realS : 0.0, std::max(0.0, firstMs), slowestMs);
+    out << b;
+    if (slowestMs > 0) {
+        Calendar cal;
+        cal.setTimeInMillis(slowestAt);
+        std::snprintf(b, sizeof b, " slowest_hour_end=%d-%02d-%02dT%02d:00", cal.get(Calendar::YEAR) - 1969,
+                      cal.get(Calendar::MONTH) + 1, cal.get(Calendar::DATE), cal.get(Calendar::HOUR_OF_DAY));
+        out << b;
+    }
+    out << "\n";
     if (!o.saveDir.empty()) {
         platform.setSaveDir(o.saveDir);
         const auto s0 = std::chrono::steady_clock::now();

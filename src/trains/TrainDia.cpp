@@ -424,17 +424,13 @@ std::vector<int32_t> Train::searchRoute(int32_t f, int32_t t) {
 
 namespace {
 
-// The picture of the batch, taken at its first question; outside a batch
-// local is filled for the one question.
-RouteGraph& routeGraph(RouteGraph& local) {
-    if (g_routeBatches <= 0) {
-        buildRouteGraph(local);
-        return local;
-    }
+// The picture of the batch, taken at its first question.
+RouteGraph& batchGraph() {
     RouteGraph& g = g_routeGraph;
     if (!g_routeGraphBuilt) {
         // Answers are a matter of the stops alone: with the same stops as in
         // the last batch, its searches and answers stand.
+        RouteGraph local;
         buildRouteGraph(local);
         const bool same = local.maxSt == g.maxSt && local.trainFirst == g.trainFirst && local.trainStops == g.trainStops;
         if (!same || g.answers.size() > kKeptAnswers) g = std::move(local);
@@ -467,7 +463,8 @@ void Train::searchRoute(int32_t f, int32_t t, std::vector<int32_t>& out) {
     // kept for every journey from it, and an answer for every pair asked again.
     RouteGraph local;
     const bool batch = g_routeBatches > 0;
-    RouteGraph& g = routeGraph(local);
+    if (!batch) buildRouteGraph(local);
+    RouteGraph& g = batch ? batchGraph() : local;
     const uint64_t pair = static_cast<uint64_t>(static_cast<uint32_t>(f)) << 32 | static_cast<uint32_t>(t);
     if (batch) {
         const std::vector<int32_t>& known = g.answerOf.candidates(pair);
@@ -492,8 +489,7 @@ int32_t Train::searchRouteLength(int32_t f, int32_t t) {
         return static_cast<int32_t>(out.size());
     }
     // The route has as many stations as the level of t seen from f.
-    RouteGraph local;
-    const std::vector<int8_t>& lab = levelsFrom(routeGraph(local), f);
+    const std::vector<int8_t>& lab = levelsFrom(batchGraph(), f);
     const int32_t found = static_cast<size_t>(t) < lab.size() ? lab[static_cast<size_t>(t)] : 0;
     return found >= 2 ? found : 0;
 }

@@ -220,4 +220,61 @@ TEST_F(Departures, ProfileDecidesWhoSetsOut) {
     EXPECT_GT(Block::getHOut(blockOf(10, 10)), 1);
 }
 
+// depart looks only at the blocks a first pass finds able to set out; the
+// hours must go as when every block is asked in turn. The town has blocks
+// just below and just above the line, and walks that succeed, so the
+// outgoing counters grow while the hour's departures run.
+TEST_F(Departures, FirstPassLeavesNoBlockThatWouldSetOut) {
+    struct Hour {
+        int32_t type, count, subType, subCount, travelers, journeys;
+        std::vector<int16_t> counters;
+        std::vector<int16_t> slotsH, slotsO;
+        bool operator==(const Hour&) const = default;
+    };
+    auto town = [this] {
+        for (int32_t k = 0; k < 40; ++k) building((k * 7) % 60 + 2, (k * 13) % 60 + 2, k % 3 == 0 ? 37 + k % 4 : 25 + k % 5);
+        // What the blocks may still send out lies around the line of 100 at
+        // 7 o'clock for houses and 18 o'clock for offices (profile 50: a
+        // rest of 3 sets out, 2 or 1 does not).
+        for (int32_t b = 0; b < Block::size(); ++b) {
+            Block::setHOut(b, Block::getHP(b) * 16 - 3 + b % 3);
+            Block::setOOut(b, Block::getOP(b) * 16 - 3 + (b / 3) % 3);
+        }
+        mc.m_rnd.type = 17;
+        mc.m_rnd.count = 5;
+        Sub::s_rnd.type = 3;
+        Sub::s_rnd.count = 1;
+    };
+    auto play = [this](bool plain) {
+        std::vector<Hour> out;
+        for (int32_t hour = 5; hour < 20; ++hour) {
+            mc.m_la[0] = (1000LL * 24 + hour) * 3600000;
+            if (plain) {
+                const int32_t h = hour % 24;
+                Traveler::dropStale(mc.m_la[0]);
+                for (int32_t i = Block::size() - 1; i >= 0; --i) {
+                    int32_t v = Block::resHOutRest(i) * MainCanvas::kHouseProfile[h];
+                    if (v > 100) mc.departH(i, (mc.RND_get(v / 2) + v / 2) / 50, 0);
+                    v = Block::resOOutRest(i) * MainCanvas::kOfficeProfile[h];
+                    if (v > 100) mc.departO(i, (mc.RND_get(v / 2) + v / 2) / 50, 0);
+                }
+            } else {
+                mc.depart();
+            }
+            out.push_back({mc.m_rnd.type, mc.m_rnd.count, Sub::s_rnd.type, Sub::s_rnd.count, Traveler::count(),
+                           Destination::count(), Block::m_sw, Block::m_swaDH, Block::m_swaDO});
+        }
+        return out;
+    };
+    town();
+    const std::vector<Hour> plain = play(true);
+    TearDown();
+    SetUp();
+    town();
+    const std::vector<Hour> fast = play(false);
+    ASSERT_EQ(plain.size(), fast.size());
+    for (size_t k = 0; k < plain.size(); ++k) EXPECT_TRUE(plain[k] == fast[k]) << "hour " << k + 5;
+    EXPECT_GT(plain.back().travelers, 0) << "the town must send people out";
+}
+
 }  // namespace
