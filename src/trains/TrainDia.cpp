@@ -1,6 +1,7 @@
 // Timetables: the departure rule of platforms and the timetable each train
 // records of the stops it makes.
 #include <algorithm>
+#include <bit>
 
 #include "core/DedupIndex.h"
 #include "trains/Train.h"
@@ -320,6 +321,7 @@ struct RouteGraph {
     // out from a station, once it was asked from (0 = not reached within the
     // search's depth), and the answers given.
     std::vector<std::vector<int8_t>> levels;
+    bool allSearched = false;  // levels holds every station's
     DedupIndex answerOf;  // by pair of stations, into answers
     std::vector<std::vector<int32_t>> answers;
 
@@ -339,6 +341,7 @@ void buildRouteGraph(RouteGraph& g) {
     g.trainFirst.assign(1, 0);
     g.trainStops.clear();
     g.levels.clear();
+    g.allSearched = false;
     g.answerOf.clear();
     g.answers.clear();
     const Train::FormLinks& fl = Train::formLinks;
@@ -439,8 +442,61 @@ RouteGraph& batchGraph() {
     return g;
 }
 
+// Up to this many stations the levels out from all of them are searched
+// together (their bit sets take stations^2 / 8 bytes, three times over).
+constexpr int32_t kAllLevelsStations = 4096;
+
+// The levels out from every station at once, a bit per starting station:
+// a station's set holds the starts that have reached it, and a line met by
+// some starts at one level carries them on to all its stops at the next.
+// That is the level search of each start, run side by side: a start uses a
+// line at the level it first reaches one of the line's stops. After a load
+// or a change of stops every station is asked from within the hour, and one
+// pass is many times cheaper than a search per station.
+void searchAllLevels(RouteGraph& g) {
+    const size_t ns = static_cast<size_t>(g.maxSt + 1), words = (ns + 63) / 64;
+    std::vector<uint64_t> reach(ns * words, 0), front(ns * words, 0), next(ns * words, 0), carry(words);
+    g.levels.assign(ns, std::vector<int8_t>(ns, 0));
+    for (size_t s = 0; s < ns; ++s) {
+        reach[s * words + s / 64] = front[s * words + s / 64] = uint64_t{1} << (s % 64);
+        g.levels[s][s] = 1;
+    }
+    for (int32_t lv = 1; lv <= kRouteDepth; ++lv) {
+        bool any = false;
+        std::fill(next.begin(), next.end(), 0);
+        for (size_t l = 0; l < g.lines(); ++l) {
+            std::fill(carry.begin(), carry.end(), 0);
+            bool met = false;
+            for (size_t j = g.trainFirst[l]; j < g.trainFirst[l + 1]; ++j) {
+                const uint64_t* f = &front[static_cast<size_t>(g.trainStops[j]) * words];
+                for (size_t w = 0; w < words; ++w) {
+                    carry[w] |= f[w];
+                    met = met || f[w] != 0;
+                }
+            }
+            if (!met) continue;
+            for (size_t j = g.trainFirst[l]; j < g.trainFirst[l + 1]; ++j) {
+                const size_t u = static_cast<size_t>(g.trainStops[j]);
+                for (size_t w = 0; w < words; ++w) {
+                    uint64_t nb = carry[w] & ~reach[u * words + w];
+                    if (nb == 0) continue;
+                    reach[u * words + w] |= nb;
+                    next[u * words + w] |= nb;
+                    any = true;
+                    for (; nb != 0; nb &= nb - 1)
+                        g.levels[w * 64 + static_cast<size_t>(std::countr_zero(nb))][u] = static_cast<int8_t>(lv + 1);
+                }
+            }
+        }
+        front.swap(next);
+        if (!any) break;
+    }
+    g.allSearched = true;
+}
+
 // The levels out from f, searched once per picture.
 const std::vector<int8_t>& levelsFrom(RouteGraph& g, int32_t f) {
+    if (!g.allSearched && f <= g.maxSt && g.maxSt < kAllLevelsStations) searchAllLevels(g);
     if (g.levels.size() <= static_cast<size_t>(f)) g.levels.resize(static_cast<size_t>(f) + 1);
     std::vector<int8_t>& label = g.levels[static_cast<size_t>(f)];
     if (label.empty()) {
