@@ -259,12 +259,8 @@ bool live(const Entry& e) {
     return at(e.ti) < g_fast.size() && g_fast[at(e.ti)].ver == e.ver && g_fast[at(e.ti)].state == 2;
 }
 
-// Puts the list in train order, each train once, keeping only trains still
-// to be looked at. The list is short (the trains of one event, mostly), so
-// it is sorted by insertion.
-void sortDirty() {
+[[gnu::noinline]] void sortDirtyList() {
     const size_t n = g_dirty.size();
-    if (n == 0) return;
     int32_t* d = g_dirty.data();
     if (n <= 16) {
         for (size_t i = 1; i < n; ++i) {
@@ -285,6 +281,20 @@ void sortDirty() {
         if (Train::isArrange(ti) && g_fast[at(ti)].state == 1) d[out++] = ti;
     }
     if (out < n) g_dirty.erase(g_dirty.begin() + static_cast<std::ptrdiff_t>(out), g_dirty.end());
+}
+
+// Puts the list in train order, each train once, keeping only trains still
+// to be looked at. The list is short (the trains of one event, mostly), so
+// it is sorted by insertion.
+inline void sortDirty() {
+    const size_t n = g_dirty.size();
+    if (n == 0) return;
+    if (n == 1) {
+        const int32_t ti = g_dirty[0];
+        if (!Train::isArrange(ti) || g_fast[at(ti)].state != 1) g_dirty.clear();
+        return;
+    }
+    sortDirtyList();
 }
 
 }  // namespace
@@ -464,7 +474,7 @@ void MainCanvas::advanceTrain_nextCountInto(int64_t ft, std::vector<int64_t>& r)
         for (int32_t ti : keep) markDirty(ti);
         for (int32_t ti : evented) markDirty(ti);
         if (!evented.empty()) {
-            std::sort(evented.begin(), evented.end());
+            if (evented.size() > 1) std::sort(evented.begin(), evented.end());
             for (int32_t ti : evented) r.push_back(ti);
             break;
         }

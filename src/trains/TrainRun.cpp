@@ -119,18 +119,28 @@ void compact(TrainPath& p) {
     }
 }
 
-// The tail leaves the rails it has passed; their sections go when no other
-// rail under the train lies in them.
-void dropPassedRails(int32_t ti) {
+}  // namespace
+
+void trainDropTail(int32_t ti, int64_t E) {
     TrainPath& p = path(ti);
-    const int64_t E = extent(ti);
-    if (p.count() <= 1 || p.tailRP(E) > 0) return;
     while (p.count() > 1 && p.tailRP(E) <= 0) {
         dropSection(ti, p.tail().hs);
         ++p.first;
         p.tailEnd = p.tail().s + p.tail().len;
     }
     compact(p);
+}
+
+namespace {
+
+// The tail leaves the rails it has passed; their sections go when no other
+// rail under the train lies in them. Most steps leave the tail on its rail,
+// which the odometers beside the head tell at once.
+inline void dropPassedRails(int32_t ti) {
+    TrainPath& p = path(ti);
+    const int64_t E = extent(ti);
+    if (p.tailRP(E) > 0 || p.count() <= 1) return;
+    trainDropTail(ti, E);
 }
 
 void renewLine(TrainPath& p) { p.line = p.empty() ? 0 : Rail::getMaxSP_km(p.head().ref & Rail::kMask); }
@@ -614,7 +624,6 @@ void Train::searchForm_checkBD(int32_t ti, bool slow) {
     }
 }
 
-// Moves the head and the cars behind it forward; true at an event.
 void trainSteps(bool open) {
     if (open) {
         if (++g_lastRun == 0) ++g_lastRun;
@@ -622,14 +631,4 @@ void trainSteps(bool open) {
     } else {
         g_run = 0;
     }
-}
-
-bool trainAdvance(int32_t ti, int64_t l) {
-    TrainPath& p = path(ti);
-    int64_t moved = std::min(l, Train::m_NP[at(ti)]);
-    if (moved < 0) moved = 0;
-    p.H += moved;
-    Train::m_NP[at(ti)] -= moved;
-    dropPassedRails(ti);
-    return l <= 0 || p.headRP() <= 0 || Train::m_NP[at(ti)] <= 0;
 }
