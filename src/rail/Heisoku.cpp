@@ -325,13 +325,6 @@ void Heisoku::renewsi(int32_t h) {
     }
 }
 
-void Heisoku::renewSignal(int32_t h) {
-    if (!isValid(h)) return;
-    const int32_t v = m_ti[at(h)] >= 0 ? Signal::kStop : Signal::kClear;
-    Signal::setSt(m_si0[at(h)], v);
-    Signal::setSt(m_si1[at(h)], v);
-}
-
 // ---------------------------------------------------------------------------
 // Heisoku: trains.
 

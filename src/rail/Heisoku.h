@@ -109,7 +109,14 @@ public:
     static void addsi(int32_t h, int32_t si);
     static void addsi_ri(int32_t ri, int32_t si);
     static void renewsi(int32_t h);
-    static void renewSignal(int32_t h);
+    // Trains claim and free sections on every rail they pass, so this is read
+    // inline.
+    static void renewSignal(int32_t h) {
+        if (!isValid(h)) return;
+        const int32_t v = m_ti[static_cast<size_t>(h)] >= 0 ? Signal::kStop : Signal::kClear;
+        Signal::setSt(m_si0[static_cast<size_t>(h)], v);
+        Signal::setSt(m_si1[static_cast<size_t>(h)], v);
+    }
 
     // --- trains ------------------------------------------------------------------
     // A train may occupy a segment when its section is free or its own.

@@ -531,7 +531,7 @@ bool trainMoveRail(int32_t ti, int32_t rb) {
     p.seg.push_back({rb, h, p.headEnd, Rail::length_um(rb & Rail::kMask)});
     p.headEnd += p.seg.back().len;
     p.headRef = rb;
-    renewLine(p);
+    p.line = Rail::getMaxSP_km(rb & Rail::kMask);  // rb is the head now
     if (h >= 0) holdSectionAt(ti, h, hAt);
     // The head may have left a short rail behind it entirely.
     dropPassedRails(ti);
