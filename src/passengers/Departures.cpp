@@ -22,6 +22,8 @@ void MainCanvas::depart() {
                                     Block::m_swaValue.size() / 2});
     m_departCandidates.clear();
     {
+        // The rests of Block::resHOutRest and resOOutRest, read straight from
+        // the columns so that the pass vectorises.
         const int16_t* c = Block::m_sw.data();
         const int16_t* p = Block::m_swaValue.data();
         const int32_t ph = kHouseProfile[h], po = kOfficeProfile[h];

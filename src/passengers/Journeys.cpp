@@ -128,17 +128,16 @@ int32_t MainCanvas::createDestination(int32_t fmy, int32_t fmx, int32_t tmy, int
         Station::getStList(fmy, fmx, r, as);
         bs.clear();
         if (!as.empty()) Station::getStList(tmy, tmx, r, bs);
+        // The stations themselves are read only once the walks are made.
+        auto stopsOf = [](int32_t a, int32_t b) {
+            if (Traveler::trains.searchRouteLength) return static_cast<size_t>(Traveler::trains.searchRouteLength(a, b));
+            Traveler::trains.searchRoute(a, b, list);
+            return list.size();
+        };
         for (int32_t a : as)
             for (int32_t b : bs) {
                 if (a == b) continue;
-                // The stations themselves are read only once the walks are made.
-                size_t stops;
-                if (Traveler::trains.searchRouteLength) {
-                    stops = static_cast<size_t>(Traveler::trains.searchRouteLength(a, b));
-                } else {
-                    Traveler::trains.searchRoute(a, b, list);
-                    stops = list.size();
-                }
+                const size_t stops = stopsOf(a, b);
                 if (stops < 2) continue;
                 if (stops > static_cast<size_t>(Transfer::kLegs)) return -1;
                 const WalkTransfer w1 =
@@ -150,7 +149,7 @@ int32_t MainCanvas::createDestination(int32_t fmy, int32_t fmx, int32_t tmy, int
                     release({w1.a[0]});
                     return -1;
                 }
-                if (Traveler::trains.searchRouteLength) Traveler::trains.searchRoute(a, b, list);
+                Traveler::trains.searchRoute(a, b, list);
                 const int32_t tr =
                     Transfer::add(Transfer::kTrain, Station::m_y[a], Station::m_x[a], Station::m_y[b], Station::m_x[b], list);
                 if (tr < 0) {
