@@ -494,6 +494,13 @@ void searchAllLevels(RouteGraph& g) {
     g.allSearched = true;
 }
 
+// The number of stations of the route to t read off the levels out from its
+// start: t's level, or 0 when t is not reached or is the start itself.
+int32_t routeStops(const std::vector<int8_t>& lab, int32_t t) {
+    const int32_t found = static_cast<size_t>(t) < lab.size() ? lab[static_cast<size_t>(t)] : 0;
+    return found >= 2 ? found : 0;
+}
+
 // The levels out from f, searched once per picture.
 const std::vector<int8_t>& levelsFrom(RouteGraph& g, int32_t f) {
     if (!g.allSearched && f <= g.maxSt && g.maxSt < kAllLevelsStations) searchAllLevels(g);
@@ -545,9 +552,7 @@ int32_t Train::searchRouteLength(int32_t f, int32_t t) {
         return static_cast<int32_t>(out.size());
     }
     // The route has as many stations as the level of t seen from f.
-    const std::vector<int8_t>& lab = levelsFrom(batchGraph(), f);
-    const int32_t found = static_cast<size_t>(t) < lab.size() ? lab[static_cast<size_t>(t)] : 0;
-    return found >= 2 ? found : 0;
+    return routeStops(levelsFrom(batchGraph(), f), t);
 }
 
 namespace {
@@ -562,8 +567,8 @@ std::vector<int32_t> routeByLevels(RouteGraph& g, int32_t f, int32_t t, bool bat
         searchLevels(g, f, t, once);
     }
     const std::vector<int8_t>& lab = *label;
-    const int32_t found = static_cast<size_t>(t) < lab.size() ? lab[static_cast<size_t>(t)] : 0;
-    if (found < 2) return {};
+    const int32_t found = routeStops(lab, t);
+    if (found == 0) return {};
     std::vector<int32_t> out(static_cast<size_t>(found));
     out[static_cast<size_t>(found - 1)] = t | 0x4000;
     int32_t cur = t;
