@@ -12,10 +12,14 @@
 #include "runtime/Calendar.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
-#include <functional>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <ostream>
+#include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -98,10 +102,47 @@ const std::vector<WordOption>& wordOptions() {
     return opts;
 }
 
+bool takesValue(const std::string& a) {
+    for (const auto& n : numberOptions())
+        if (a == n.name) return true;
+    for (const auto& w : wordOptions())
+        if (a == w.name) return true;
+    return false;
+}
+
 }  // namespace
+
+const char* simUsage() {
+    return "usage: zelvor-sim [--new scenario|free|empty] [--stage N] [--mesh DM] [--map MESHES]\n"
+           "                  [--scale S] [--load DIR] [--save DIR] [--seed N] [--speed 1..16]\n"
+           "                  [--hours N | --days N] [--network small|large]\n"
+           "                  [--report hourly|daily|none]\n"
+           "--mesh is 100 unless given, or 400 for --network large, whose platforms\n"
+           "hold trains of 99 cars at that size.\n"
+           "--load reads the saved game in DIR and writes nothing there; --save DIR\n"
+           "saves the game as it stands when the run ends.\n"
+           "What a player would answer, the runner answers, and says so in an\n"
+           "\"event\" line: a game saved while stopped is resumed (paused-by-save),\n"
+           "a bankruptcy is confirmed and the game is over (bankrupt), a cleared\n"
+           "stage ends the run before the ranking (stage-clear). The \"done\" line\n"
+           "gives the reason the run ended.\n"
+           "exit status: 0 the time asked was played (and saved), 1 a load or save\n"
+           "failed, 2 bad options, 3 the company went bankrupt (nothing is saved),\n"
+           "4 the scenario stage was cleared, 5 the game stopped and waits for\n"
+           "something the runner cannot answer.\n";
+}
 
 std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, std::string* error) {
     SimOptions o;
+    // A call for help is answered whatever else the line holds, even a
+    // mistake: the help is what shows how to mend it.
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--help" || args[i] == "-h") {
+            o.help = true;
+            return o;
+        }
+        if (takesValue(args[i])) ++i;
+    }
     bool haveTime = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -139,6 +180,11 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
             if (a != w.name) continue;
             known = true;
             if (a == "--load" || a == "--save") {
+                // An empty folder name would quietly mean "none".
+                if (v.empty()) {
+                    *error = a + " takes " + w.expects;
+                    return std::nullopt;
+                }
                 (a == "--load" ? o.loadDir : o.saveDir) = v;
                 continue;
             }
@@ -164,26 +210,87 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
 
 namespace {
 
-// One line of the report: the game's own date and the company's figures.
-void reportLine(std::ostream& out, const char* head, MainCanvas& mc, int64_t faresOfPeriod) {
+// The save folder as the runner lets the game see it. The game's own start
+// probes the local save and creates a missing save file with one byte; a
+// run must neither read the player's own saves nor write anything in a
+// folder it was only asked to read. So the folder is absent for a new game,
+// read-only for --load, and writable only while the run's own save is made.
+class RunnerPlatform : public HeadlessPlatform {
+  public:
+    enum class SaveFolder { None, ReadOnly, Writable };
+    void useSaveFolder(SaveFolder f, const std::string& dir) {
+        m_folder = f;
+        if (f != SaveFolder::None) setSaveDir(dir);
+    }
+
+    bool fileExists(Area area, const std::string& name) override {
+        if (area == Area::Save && m_folder == SaveFolder::None) return false;
+        return HeadlessPlatform::fileExists(area, name);
+    }
+    std::optional<std::vector<uint8_t>> readFile(Area area, const std::string& name,
+                                                 FileError* error) override {
+        if (area == Area::Save && m_folder == SaveFolder::None) {
+            if (error) *error = {ENOENT, std::strerror(ENOENT)};
+            return std::nullopt;
+        }
+        return HeadlessPlatform::readFile(area, name, error);
+    }
+    FileError writeFileAtomic(Area area, const std::string& name, const uint8_t* data, size_t size) override {
+        if (area == Area::Save && m_folder != SaveFolder::Writable) return {EROFS, std::strerror(EROFS)};
+        return HeadlessPlatform::writeFileAtomic(area, name, data, size);
+    }
+
+  private:
+    SaveFolder m_folder = SaveFolder::None;
+};
+
+// Every line is flushed at once: a run that is killed keeps what it said.
+void emit(std::ostream& out, const char* line) {
+    out << line << '\n';
+    out.flush();
+}
+
+std::string dateTime(int64_t clock) {
     Calendar cal;
-    cal.setTimeInMillis(mc.m_la[0]);
-    char b[256];
-    std::snprintf(b, sizeof b, "%s date=%d-%02d-%02d time=%02d:%02d:%02d", head, cal.get(Calendar::YEAR) - 1969,
+    cal.setTimeInMillis(clock);
+    char b[64];
+    std::snprintf(b, sizeof b, "date=%d-%02d-%02d time=%02d:%02d:%02d", cal.get(Calendar::YEAR) - 1969,
                   cal.get(Calendar::MONTH) + 1, cal.get(Calendar::DATE), cal.get(Calendar::HOUR_OF_DAY),
                   cal.get(Calendar::MINUTE), cal.get(Calendar::SECOND));
+    return b;
+}
+
+// One line of the report: the game's own date and the company's figures.
+void reportLine(std::ostream& out, const char* head, MainCanvas& mc, int64_t faresOfPeriod) {
     // People on their way: in traveller groups and in road cars.
     int64_t people = 0;
     for (int32_t n = 0; n < Traveler::size(); ++n)
         if (Traveler::isValid(n)) people += Traveler::m_swNP[static_cast<size_t>(n)];
     for (int32_t n = 0; n < Car::size(); ++n)
         if (Car::isValid(n)) people += Car::m_swNP[static_cast<size_t>(n)];
-    out << b << " funds=" << mc.m_la[1] << " assets=" << mc.reportAssets() << " capital=" << mc.m_iCapitalState
-        << " trains=" << mc.reportTrains() << " stations=" << mc.reportStations()
-        << " travelers=" << mc.reportTravelers() << " fares=" << faresOfPeriod << " passengers=" << people
-        << " cars=" << Car::count() << " journeys=" << Destination::count() << " transfers=" << Transfer::count()
-        << " routes=" << Route::count() << "\n";
+    std::ostringstream line;
+    line << head << " " << dateTime(mc.m_la[0]) << " funds=" << mc.m_la[1] << " assets=" << mc.reportAssets()
+         << " capital=" << mc.m_iCapitalState << " trains=" << mc.reportTrains()
+         << " stations=" << mc.reportStations() << " travelers=" << mc.reportTravelers()
+         << " fares=" << faresOfPeriod << " passengers=" << people << " cars=" << Car::count()
+         << " journeys=" << Destination::count() << " transfers=" << Transfer::count()
+         << " routes=" << Route::count();
+    emit(out, line.str().c_str());
 }
+
+// Something the game asked of the player, and what the runner did about it.
+void eventLine(std::ostream& out, const char* name, MainCanvas& mc, const std::string& extra,
+               const char* action) {
+    std::ostringstream line;
+    line << "event " << name << " " << dateTime(mc.m_la[0]) << " funds=" << mc.m_la[1]
+         << " assets=" << mc.reportAssets() << " capital=" << mc.m_iCapitalState << extra
+         << " action=" << action;
+    emit(out, line.str().c_str());
+}
+
+// Ticks in a row without the clock moving before the runner gives up: far
+// beyond the year-end panels (40 s) and any message that goes by itself.
+constexpr int kStallTicks = 20000;
 
 }  // namespace
 
@@ -191,14 +298,27 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     // Options that parse one by one but do not go together.
     if (!o.network.empty() && !o.loadDir.empty()) {
         err << "zelvor-sim: --network lays a network on a new world, not on a loaded game\n";
-        return 2;
+        return kSimExitBadOptions;
+    }
+    // The folder to load from must be there: the game would make it.
+    if (!o.loadDir.empty()) {
+        struct stat st {};
+        const char* why = nullptr;
+        if (::stat(o.loadDir.c_str(), &st) != 0)
+            why = errno == ENOENT ? "there is no folder of that name" : std::strerror(errno);
+        else if (!S_ISDIR(st.st_mode))
+            why = "it is not a folder";
+        if (why) {
+            err << "zelvor-sim: the saved game in " << o.loadDir << " could not be loaded: " << why << "\n";
+            return kSimExitFailed;
+        }
     }
     // The large network needs its room whatever map was asked for.
     const int32_t mapMeshes = o.network == "large" ? std::max(o.map, 2048) : o.map;
     const int32_t mesh = o.mesh.value_or(o.network == "large" ? 400 : 100);
 
-    HeadlessPlatform platform;
-    if (!o.loadDir.empty()) platform.setSaveDir(o.loadDir);
+    RunnerPlatform platform;
+    if (!o.loadDir.empty()) platform.useSaveFolder(RunnerPlatform::SaveFolder::ReadOnly, o.loadDir);
     platform.useVirtualClock(true);
     platform.setQuiet(true);
     MainCanvas mc(platform);
@@ -225,14 +345,16 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     if (!o.loadDir.empty()) {
         mc.m_bStartContinue = true;
     } else {
-    mc.m_sba[6] = static_cast<int8_t>(o.mode == SimOptions::Mode::Scenario ? o.stage : 0);
-    mc.m_sba[17] = static_cast<int8_t>(o.mode == SimOptions::Mode::Scenario ? 6 : o.scale);
-    if (!mc.prepareNewGame(o.mode == SimOptions::Mode::Scenario ? 100 : mesh,
-                           o.mode == SimOptions::Mode::Scenario ? 256 : mapMeshes, o.mode == SimOptions::Mode::Empty)) {
-        err << "zelvor-sim: not enough memory for a map of " << mapMeshes << " x " << mapMeshes << " meshes\n";
-        return 1;
-    }
-    mc.m_bStartContinue = false;
+        mc.m_sba[6] = static_cast<int8_t>(o.mode == SimOptions::Mode::Scenario ? o.stage : 0);
+        mc.m_sba[17] = static_cast<int8_t>(o.mode == SimOptions::Mode::Scenario ? 6 : o.scale);
+        if (!mc.prepareNewGame(o.mode == SimOptions::Mode::Scenario ? 100 : mesh,
+                               o.mode == SimOptions::Mode::Scenario ? 256 : mapMeshes,
+                               o.mode == SimOptions::Mode::Empty)) {
+            err << "zelvor-sim: not enough memory for a map of " << mapMeshes << " x " << mapMeshes
+                << " meshes\n";
+            return kSimExitFailed;
+        }
+        mc.m_bStartContinue = false;
     }
     mc.m_iState = 14;
     for (int guard = 0; mc.m_iState == 14 && guard < 1000; ++guard) tick();
@@ -242,7 +364,7 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
                 << (mc.m_sSaveError.empty() ? "no saved game" : mc.m_sSaveError) << "\n";
         else
             err << "zelvor-sim: the game did not start\n";
-        return 1;
+        return kSimExitFailed;
     }
     mc.m_sba[3] = static_cast<int8_t>(o.speed);
 
@@ -251,7 +373,7 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         const TestNetworkResult net = layTestNetwork(mc, o.network);
         if (!net.ok) {
             err << "zelvor-sim: the " << o.network << " test network could not be laid: " << net.error << "\n";
-            return 1;
+            return kSimExitFailed;
         }
         if (o.report != SimOptions::Report::None) {
             char nb[256];
@@ -261,11 +383,17 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
                           o.network.c_str(), net.lines, net.stations, net.platforms, net.trains, net.segments,
                           net.buildings, static_cast<long long>(net.cost),
                           std::chrono::duration<double>(std::chrono::steady_clock::now() - n0).count());
-            out << nb << "\n";
+            emit(out, nb);
         }
     }
 
     if (o.report != SimOptions::Report::None) reportLine(out, "start", mc, 0);
+    // A game saved while the player had stopped the clock stands until the
+    // player starts it again; the runner does what the player would do.
+    if (mc.m_sba[2] != 0) {
+        eventLine(out, "paused-by-save", mc, "", "resume");
+        mc.changeStop();
+    }
     const auto t0 = std::chrono::steady_clock::now();
     const int64_t startClock = mc.m_la[0];
     const int64_t endClock = startClock + o.hours * 3600000LL;
@@ -295,35 +423,101 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         reportLine(out, o.report == SimOptions::Report::Hourly ? "hour" : "day", mc, fares - faresMark);
         faresMark = fares;
     };
+
+    enum class End { TimeUp, StageCleared, Bankrupt, Stalled };
+    End end = End::TimeUp;
+    int64_t lastClock = mc.m_la[0];
+    int idleTicks = 0;
     while (mc.m_la[0] < endClock) {
         tick();
-        if (mc.m_iState != 15) break;
+        if (mc.m_iCapitalState == 6) {
+            // The game waits for the player to confirm the bankruptcy, then
+            // leaves for the title: the game is over.
+            eventLine(out, "bankrupt", mc, "", "confirm");
+            if (mc.msgWaitingConfirm()) mc.clearMsg();
+            for (int guard = 0; mc.m_iState == 15 && guard < 1000; ++guard)
+                tick();
+            end = End::Bankrupt;
+            break;
+        }
+        if (mc.m_iState == 16) {
+            // Next would come the ranking, which needs the online service;
+            // the run ends with the stage cleared.
+            eventLine(out, "stage-clear", mc, " stage=" + std::to_string(mc.m_sba[6]), "end");
+            end = End::StageCleared;
+            break;
+        }
+        if (mc.m_iState != 15) {
+            // Nothing else leaves the game on its own; should anything come
+            // to, the run must end rather than tick on the title for ever.
+            end = End::Stalled;
+            break;
+        }
+        if (mc.m_la[0] != lastClock) {
+            lastClock = mc.m_la[0];
+            idleTicks = 0;
+        } else if (++idleTicks >= kStallTicks) {
+            end = End::Stalled;
+            break;
+        }
     }
     mc.m_stepObserver = nullptr;
+
+    static const char* const kReason[] = {"time-up", "stage-clear", "bankrupt", "stalled"};
     const double realS = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double gameDays = static_cast<double>(mc.m_la[0] - startClock) / 86400000.0;
     char b[256];
     std::snprintf(b, sizeof b, "done game_days=%.3f real_s=%.3f days_per_s=%.1f first_hour_ms=%.1f slowest_hour_ms=%.1f",
                   gameDays, realS, realS > 0 ? gameDays / realS : 0.0, std::max(0.0, firstMs), slowestMs);
-    out << b;
+    std::string done = b;
     if (slowestMs > 0) {
         Calendar cal;
         cal.setTimeInMillis(slowestAt);
         std::snprintf(b, sizeof b, " slowest_hour_end=%d-%02d-%02dT%02d:00", cal.get(Calendar::YEAR) - 1969,
                       cal.get(Calendar::MONTH) + 1, cal.get(Calendar::DATE), cal.get(Calendar::HOUR_OF_DAY));
-        out << b;
+        done += b;
     }
-    out << "\n";
+    done += " reason=";
+    done += kReason[static_cast<int>(end)];
+    emit(out, done.c_str());
+
+    int status = kSimExitDone;
+    switch (end) {
+    case End::TimeUp:
+        break;
+    case End::StageCleared:
+        status = kSimExitStageCleared;
+        break;
+    case End::Bankrupt:
+        status = kSimExitBankrupt;
+        break;
+    case End::Stalled:
+        err << "zelvor-sim: the game " << (mc.m_iState == 15 ? "stopped" : "left the game screen") << " at "
+            << dateTime(mc.m_la[0]) << " and does not go on"
+            << (mc.msgWaitingConfirm() ? " (it waits for: " + mc.m_sMsg.toUtf8() + ")" : std::string())
+            << "\n";
+        status = kSimExitStalled;
+        break;
+    }
     if (!o.saveDir.empty()) {
-        platform.setSaveDir(o.saveDir);
+        // A bankrupt company has left the game; a player could not save it
+        // either, and a save of it would only go bankrupt again.
+        if (end == End::Bankrupt || mc.m_iState < 14) {
+            err << "zelvor-sim: " << (end == End::Bankrupt ? "the company went bankrupt" : "the game is over")
+                << "; nothing was saved in " << o.saveDir << "\n";
+            return status;
+        }
+        platform.useSaveFolder(RunnerPlatform::SaveFolder::Writable, o.saveDir);
         const auto s0 = std::chrono::steady_clock::now();
-        if (!mc.saveGame(false)) {
+        const bool saved = mc.saveGame(false);
+        platform.useSaveFolder(RunnerPlatform::SaveFolder::None, "");
+        if (!saved) {
             err << "zelvor-sim: the game could not be saved in " << o.saveDir << ": " << mc.m_sSaveError << "\n";
-            return 1;
+            return kSimExitFailed;
         }
         std::snprintf(b, sizeof b, "saved bytes=%d save_s=%.3f", mc.m_iFileSize,
                       std::chrono::duration<double>(std::chrono::steady_clock::now() - s0).count());
-        out << b << "\n";
+        emit(out, b);
     }
-    return 0;
+    return status;
 }

@@ -24,12 +24,27 @@ struct SimOptions {
     std::string network;  // "", "small" or "large"
     enum class Report { Hourly, Daily, None };
     Report report = Report::Daily;
+    // --help or -h was given: print the usage and do nothing else.
+    bool help = false;
 };
+
+// The exit status of a run. A run that ends early because the game ended
+// says how: a script that asked for ten years must not take a cleared stage
+// or a bankruptcy for ten years played.
+constexpr int kSimExitDone = 0;         // played the time asked (and saved)
+constexpr int kSimExitFailed = 1;       // a load or save failed, or no game started
+constexpr int kSimExitBadOptions = 2;   // the command line was refused
+constexpr int kSimExitBankrupt = 3;     // the company went bankrupt; nothing saved
+constexpr int kSimExitStageCleared = 4; // the scenario stage was cleared
+constexpr int kSimExitStalled = 5;      // the game stopped and waits for something the runner cannot give
+
+// The usage text, with the exit codes.
+const char* simUsage();
 
 // Parses the command line (without the program name). On a bad option
 // returns nothing and writes the reason to *error.
 std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, std::string* error);
 
-// Runs the game; returns the process exit status (0 success, 1 a load or
-// save failed).
+// Runs the game; returns one of the exit codes above. Every report line is
+// flushed as it is written, so a run that is killed keeps its lines.
 int runSim(const SimOptions& options, std::ostream& out, std::ostream& err);

@@ -2,28 +2,17 @@
 
 #include <iostream>
 
-namespace {
-const char* const kUsage =
-    "usage: zelvor-sim [--new scenario|free|empty] [--stage N] [--mesh DM] [--map MESHES]\n"
-    "                  [--scale S] [--load DIR] [--save DIR] [--seed N] [--speed 1..16]\n"
-    "                  [--hours N | --days N] [--network small|large]\n"
-    "                  [--report hourly|daily|none]\n"
-    "--mesh is 100 unless given, or 400 for --network large, whose platforms\n"
-    "hold trains of 99 cars at that size.\n";
-}  // namespace
-
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::cout << kUsage;
-        return 0;
-    }
     std::string error;
     auto options = parseSimOptions(args, &error);
     if (!options) {
-        std::cerr << "zelvor-sim: " << error << "\n"
-                  << kUsage;
-        return 2;
+        std::cerr << "zelvor-sim: " << error << "\n" << simUsage();
+        return kSimExitBadOptions;
+    }
+    if (options->help) {
+        std::cout << simUsage();
+        return kSimExitDone;
     }
     return runSim(*options, std::cout, std::cerr);
 }

@@ -3,5 +3,6 @@
 
 int64_t MainCanvas::reportAssets() { return getAssets(); }
 
-// Fares of the current business term; the runner reports differences.
-int64_t MainCanvas::reportFares() { return m_la[11]; }
+int64_t MainCanvas::reportFares() {
+    return m_lFaresTaken;
+}

@@ -245,7 +245,10 @@ public:
     int32_t reportTrains();
     int32_t reportStations();
     int32_t reportTravelers();
+    // Every fare taken since the controller was made. Unlike the term's
+    // counter it is never reset, so the fares of any period are a difference.
     int64_t reportFares();
+    int64_t m_lFaresTaken = 0;
     // Chooses the mesh size, the map size and the mode of the next new game,
     // as the new-game menus do. False when the map cannot be allocated.
     bool prepareNewGame(int32_t meshDm, int32_t mapMeshes, bool emptyLand);

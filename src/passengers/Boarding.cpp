@@ -64,6 +64,7 @@ void MainCanvas::trainGetOff(int32_t n, int32_t st) {
     if (f != 0) {
         addFund(f);
         m_la[11] += f;
+        m_lFaresTaken += f;
         if (links().addIncome) links().addIncome(n, f * 300000);
     }
     if (m_iTrainIdx == n) {

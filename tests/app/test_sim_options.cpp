@@ -46,12 +46,37 @@ TEST(SimOptions, RefusesBadValuesWithAReason) {
         {{"--hours", "5", "--days", "1"}, "give either --hours or --days, once"},
         {{"--days"}, "--days needs a value"},
         {{"--fast"}, "unknown option --fast"},
+        {{"--save", ""}, "--save takes a folder"},
+        {{"--load", "", "--days", "1"}, "--load takes a folder"},
     };
     for (const Case& c : cases) {
         std::string error;
         EXPECT_FALSE(parse(c.args, &error));
         EXPECT_EQ(error, c.reason);
     }
+}
+
+TEST(SimOptions, AskingForHelpWinsOverEverythingElse) {
+    const std::vector<std::string> cases[] = {
+        {"--help"},
+        {"-h"},
+        {"--help", "--days", "3"},
+        {"--new", "free", "--days", "3", "-h"},
+        {"--speed", "99", "--help"},
+        {"--fast", "--help"},
+        {"--help", "--days"},
+    };
+    for (const auto& args : cases) {
+        std::string error;
+        auto o = parse(args, &error);
+        ASSERT_TRUE(o) << args.front() << ": " << error;
+        EXPECT_TRUE(o->help) << args.front();
+    }
+    // A folder of that name is not a call for help.
+    auto o = parse({"--save", "--help"});
+    ASSERT_TRUE(o);
+    EXPECT_FALSE(o->help);
+    EXPECT_EQ(o->saveDir, "--help");
 }
 
 TEST(SimRun, EmptyLandGameReportsEveryDay) {
