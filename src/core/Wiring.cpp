@@ -1,8 +1,10 @@
 // The links between the tables of the subsystems. The tables live in their
 // own folders and reach each other only through these links; an empty link
-// means "nothing there", so one that is forgotten fails silently. They are
-// all set here, when the controller is made, rather than by initialisers of
-// static objects, which a static library's linker may leave out.
+// means "nothing there", so one that is forgotten fails silently. Every one
+// is set from here, through each subsystem's own link function, when the
+// controller is made, and never by an initialiser of a static object, which
+// a static library's linker may leave out. (Emptying the tables for a new
+// game calls some of those functions again; that changes nothing.)
 #include "core/MainCanvas.h"
 
 #include "passengers/Traveler.h"
