@@ -19,6 +19,7 @@ MainCanvas::MainCanvas(Platform& platform) : m_platform(platform) {
     m_swa[6] = 100;
     m_swa[7] = 100;
     clearGameTables();
+    wireTables();
 }
 
 MainCanvas::~MainCanvas() {

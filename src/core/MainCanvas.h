@@ -239,6 +239,9 @@ public:
     void distributeTimeScale(int32_t timesc);
     bool loadGame(bool all, bool bNet);
     void clearGameTables();
+    // Sets every link between the tables of the subsystems (core/Wiring.cpp);
+    // the constructor calls it.
+    void wireTables();
     void createGroundResources();
     // Figures of the running game for the headless runner's report.
     int64_t reportAssets();

@@ -30,9 +30,13 @@ void MainCanvas::setPassengerTimeScale(int32_t timesc) {
     Route::m_timesc = Traveler::m_timesc = Car::m_timesc = timesc;
 }
 
+// The stations count their waiting people from the units' column, let go
+// of units before a station slot is freed, and take the trains at a removed
+// platform piece off the track with their riders.
 void MainCanvas::linkPassengers() {
     Station::links.peoplePerUnit = &Traveler::m_swNP;
     Station::links.stationRemoved = &Traveler::remove_Station;
+    Station::links.trainsOffAt = &Traveler::setTrainNonPlacement_RZYX;
 }
 
 void MainCanvas::advanceCars(int64_t step) {

@@ -8,6 +8,7 @@
 #include "land/Map.h"
 #include "passengers/Destination.h"
 #include "passengers/Transfer.h"
+#include "rail/Rail.h"
 #include "runtime/KzJLib.h"
 #include "stations/Form.h"
 #include "stations/Station.h"
@@ -60,14 +61,6 @@ bool inTrain(int32_t n) { return Transfer::kindFast(transferOf(n)) == Transfer::
 
 // The station of the unit's current entry in its train transfer.
 int32_t stationOf(int32_t n) { return Transfer::getStation(transferOf(n), Traveler::m_sbTRI[n]); }
-
-// The stations count their waiting people from the units' column and let
-// go of units before a station slot is freed.
-const bool s_linked = [] {
-    Station::links.peoplePerUnit = &Traveler::m_swNP;
-    Station::links.stationRemoved = &Traveler::remove_Station;
-    return true;
-}();
 
 int32_t riding(int32_t n) {
     const int32_t ft = Traveler::m_sdwFT[n];
@@ -401,6 +394,11 @@ void Traveler::setTrainNonPlacement_Rail(const std::vector<int32_t>& ra) {
     for (size_t i = 0; i + 4 < ra.size(); i += 5) setTrainNonPlacement_Rail(ra[i]);
 }
 
+void Traveler::setTrainNonPlacement_RZYX(int32_t z, int32_t y, int32_t x) {
+    for (int32_t r : Rail::getAll_RZYX(z, y, x))
+        setTrainNonPlacement_Rail(r);
+}
+
 void Traveler::remove_Destination(const std::vector<int32_t>& da) {
     if (da.empty()) return;
     std::vector<uint8_t> gone(static_cast<size_t>(Destination::size()), 0);
@@ -606,12 +604,6 @@ TrainLinks fleetLinks() {
     };
     return l;
 }
-
-const bool s_fleetBound = [] {
-    Traveler::trains = fleetLinks();
-    Train::onNonPlacement = &Traveler::dropRiders;
-    return true;
-}();
 }  // namespace
 
 void Traveler::bindFleet() {

@@ -102,6 +102,8 @@ public:
     static void setTrainNonPlacement_Rail(int32_t rn);
     // Records of five integers, the rail first in each.
     static void setTrainNonPlacement_Rail(const std::vector<int32_t>& ra);
+    // Every train with a car on a rail through the point (at its height).
+    static void setTrainNonPlacement_RZYX(int32_t z, int32_t y, int32_t x);
     // Deletes the transfers calling at si, the journeys using them and the
     // units on those journeys; rebuilds the trains' counts and the lists.
     static void remove_Station(int32_t si);

@@ -414,14 +414,6 @@ bool checkReferences(const SaveList& l, int32_t my, int32_t mx, std::string* why
     for (size_t i = 0; i < rsAc.size(); ++i)
         if (rsAc[i] < -2 || (rsAc[i] >= 0 && static_cast<size_t>(rsAc[i]) >= cars))
             return fail("car " + std::to_string(i / 2) + " is linked to a car that does not exist");
-    for (size_t i = 0; i < cars; ++i) {
-        if (rsAc[2 * i] == -2) continue;
-        for (int k = 0; k < 2; ++k) {
-            const int32_t r = rsAri[2 * i + k];
-            if (r >= 0 && static_cast<size_t>(r & Rail::kMask) >= rails)
-                return fail("car " + std::to_string(i) + " stands on track that does not exist");
-        }
-    }
     const auto& tn = l.staged<int16_t>("Train-m_n.bin");
     const auto& trs = l.staged<int32_t>("Train-m_rs.bin");
     const auto& tre = l.staged<int32_t>("Train-m_re.bin");
@@ -448,6 +440,15 @@ bool checkReferences(const SaveList& l, int32_t my, int32_t mx, std::string* why
             if (static_cast<size_t>(c) >= cars || rsAc[2 * c] == -2 || owned[c] || n >= trc[t])
                 return fail(name + "'s cars do not form a chain");
             owned[c] = 1;
+            // Only a placed train's cars stand on track; the points of the
+            // cars of a train not placed are never read (a train bought
+            // before any track is laid has them on rail 0 of no rails).
+            if (nf[t] != -3)
+                for (int k = 0; k < 2; ++k) {
+                    const int32_t r = rsAri[2 * c + k];
+                    if (r >= 0 && static_cast<size_t>(r & Rail::kMask) >= rails)
+                        return fail("car " + std::to_string(c) + " stands on track that does not exist");
+                }
             last = c;
             ++n;
             c = rsAc[2 * c + 1];

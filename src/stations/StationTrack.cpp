@@ -184,4 +184,7 @@ void StationTrack::link(MainCanvas* mc) {
     Rail::links.removeStationRail = &StationTrack::removeStationRail;
     Rail::links.renewFoBuildRI_rail = &StationTrack::renewFoBuildRI_rail;
     Rail::links.renewFormRIRP_rail = &StationTrack::renewFormRIRP_rail;
+    Rail::links.resetMeshIndex = [](int32_t my, int32_t mx) {
+        if (s_canvas) s_canvas->removeFoBuild_setIdx_main(my, mx);
+    };
 }

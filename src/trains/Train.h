@@ -184,6 +184,10 @@ public:
     static int64_t getBrakingDistance(int32_t ti, int64_t w);
     static bool reverse(int32_t ti, bool sf);
     static void searchForm(int32_t ti);
+    // Platform fo is being freed: trains making for it or standing at it
+    // choose again, so that a platform later built into the same record
+    // does not draw them to the old stop point.
+    static void formRemoved(int32_t fo);
     static void searchForm_setNP(int32_t ti, int32_t fi);
     static void searchForm_checkBD(int32_t ti, bool slow);
     static bool isOnTheRail(int32_t ti);

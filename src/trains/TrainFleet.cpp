@@ -4,6 +4,7 @@
 #include "core/MainCanvas.h"
 #include "core/Sub.h"
 #include "rail/Rail.h"
+#include "stations/Station.h"
 #include "trains/Train.h"
 #include "trains/TrainQueue.h"
 
@@ -23,6 +24,7 @@ void MainCanvas::initTrains() {
     if (!m_accountLinks.resetTrainIncome) m_accountLinks.resetTrainIncome = &resetTrainIncome;
     if (!Rail::links.renewHeisoku) Rail::links.renewHeisoku = &renewTrainSections;
     if (!Rail::links.setNonPlacementRail) Rail::links.setNonPlacementRail = &takeOffTrainsOnRails;
+    if (!Station::links.formRemoved) Station::links.formRemoved = &Train::formRemoved;
     using Obs = void (*)(const Rail::Change&);
     for (const auto& o : Rail::observers)
         if (const Obs* f = o.target<Obs>(); f && *f == &trainsFollowRailChange) return;

@@ -606,6 +606,23 @@ void Train::searchForm(int32_t ti) {
     searchForm_checkBD(ti, true);
 }
 
+void Train::formRemoved(int32_t fo) {
+    if (fo < 0) return;
+    for (int32_t ti = 0; ti < size(); ++ti) {
+        if (!isArrange(ti) || m_NF[at(ti)] != fo) continue;
+        TrainQueue::bringUp(ti);
+        // The search runs while fo is still the target, which keeps the
+        // platform being freed out of it.
+        m_NP[at(ti)] = 0;
+        // The approach to the stop is off: a moving train takes up its line
+        // speed again (a new target sets its own phase).
+        if (m_SP[at(ti)] >= 0 && m_ac[at(ti)] >= 3) m_ac[at(ti)] = 1;
+        m_iNextCount[at(ti)] = 0;
+        searchForm(ti);
+        TrainQueue::touch(ti);
+    }
+}
+
 void Train::searchForm_setNP(int32_t ti, int32_t fi) {
     const int64_t flen = int64_t{formLinks.getLength_cm ? formLinks.getLength_cm(fi) : 0} * kUm;
     const TrainPath& p = path(ti);

@@ -13,6 +13,7 @@
 #include "passengers/Transfer.h"
 #include "persistence/SaveImage.h"
 #include "platform/MemoryPlatform.h"
+#include "rail/Rail.h"
 #include "trains/Train.h"
 
 namespace {
@@ -306,6 +307,48 @@ TEST_F(SaveImageTest, DamagedImagesAreRefusedAndChangeNothing) {
     EXPECT_FALSE(continueSaved());
     EXPECT_EQ(file("savedata_256.bin"), before);
     EXPECT_NE(mc.m_sSaveError.find("ends inside"), std::string::npos) << mc.m_sSaveError;
+}
+
+// Whatever state the game makes itself must load again. A train bought
+// before any track exists has its cars on no rail; a placed train's cars
+// must still stand on track that exists.
+TEST_F(SaveImageTest, ATrainBoughtBeforeAnyTrackLoads) {
+    start(0, 256, true, 8);
+    ASSERT_EQ(Rail::size(), 0);
+    ASSERT_TRUE(mc.buyTrain_main(0, 3, 0));
+    ASSERT_TRUE(Train::isNonPlacement(Train::toIndex(0)));
+    mc.m_sba[0] = 2; // as a save marks it
+    const Bytes img = image();
+    std::string why;
+    EXPECT_TRUE(mc.applySaveImage(img, &why)) << why;
+    EXPECT_EQ(image(), img);
+
+    // The player's way: save, then continue from the title.
+    ASSERT_TRUE(mc.saveGame(false)) << mc.m_sSaveError;
+    const Bytes saved = file("savedata_256.bin");
+    mc.m_iState = 2;
+    ASSERT_TRUE(continueSaved()) << mc.m_sSaveError;
+    EXPECT_EQ(Train::count(), 1);
+    EXPECT_TRUE(Train::isNonPlacement(Train::toIndex(0)));
+    EXPECT_EQ(image(), saved);
+}
+
+TEST_F(SaveImageTest, APlacedTrainOnMissingTrackIsRefused) {
+    start(1, 256, false, 99);
+    runHours(2);
+    mc.m_sba[0] = 2;
+    int32_t placed = -1;
+    for (int32_t t = 0; t < Train::size() && placed < 0; ++t)
+        if (Train::isArrange(t)) placed = t;
+    ASSERT_GE(placed, 0) << "the stage should run trains";
+    const Bytes good = image();
+    auto recs = split(good);
+    putBE(recs[save::recordIndex("Train_rs-m_ari.bin")].data,
+          static_cast<size_t>(Train::m_re[placed]) * 2 + 1, 2, Rail::size());
+    std::string why;
+    EXPECT_FALSE(mc.applySaveImage(join(recs), &why));
+    EXPECT_NE(why.find("track that does not exist"), std::string::npos) << why;
+    EXPECT_EQ(image(), good);
 }
 
 TEST_F(SaveImageTest, TheProbeReadsOnlyTheSettings) {
