@@ -191,7 +191,7 @@ std::vector<MainCanvas::PanelWnd> createPanels() {
         as.items.push_back(item(J_String(), row(r), 4 + 9 * 6));
     }
     as.vh = row(5) + 2;
-    as.vw = 4 + (9 + 15) * 6 + 4;
+    as.vw = 4 + 19 * 6 + 4;
 
     W& in = p[18];
     in.c = 0x442233;
@@ -199,27 +199,28 @@ std::vector<MainCanvas::PanelWnd> createPanels() {
     for (int32_t r = 0; r < 3; ++r) {
         in.items.push_back(
             item(L(inl[r]), row(r), 4, r == 1 ? kWhite | kUnderline : kWhite, r == 1 ? shadow : -1));
-        in.items.push_back(item(J_String(), row(r), 4 + 5 * 6));
+        in.items.push_back(item(J_String(), row(r), 4 + 4 * 6));
     }
     in.vh = row(3) + 2;
-    in.vw = 4 + (5 + 15) * 6 + 4;
+    in.vw = 4 + 19 * 6 + 4;
 
-    // Tax panel: label, base, rate, tax; then the total under the taxes.
+    // Tax panel: each tax under its label as base, rate and tax; then the
+    // total under the taxes.
     W& ac = p[19];
     ac.c = 0x444444;
     ac.frame = 0xFFFF99;
-    const int32_t base = 4 + 11 * 6, rate = base + 15 * 6, tax = rate + 8 * 6;
+    const int32_t rate = 4 + 15 * 6, tax = rate + 8 * 6;
     ac.items.push_back(item(L("固定資産税"), row(0), 4));
-    ac.items.push_back(item(J_String(), row(0), base));
-    ac.items.push_back(item(L("×1.4%＝"), row(0), rate));
-    ac.items.push_back(item(J_String(), row(0), tax));
-    ac.items.push_back(item(L("法人税"), row(1), 4));
-    ac.items.push_back(item(J_String(), row(1), base));
-    ac.items.push_back(item(L("× 40%＝"), row(1), rate));
+    ac.items.push_back(item(J_String(), row(1), 4));
+    ac.items.push_back(item(L("×1.4%＝"), row(1), rate));
     ac.items.push_back(item(J_String(), row(1), tax));
-    ac.items.push_back(item(L("合計"), row(2), 4));
-    ac.items.push_back(item(J_String(), row(2), tax + 10 * 6 - 14 * 6));
-    ac.vh = row(3) + 2;
+    ac.items.push_back(item(L("法人税"), row(2), 4));
+    ac.items.push_back(item(J_String(), row(3), 4));
+    ac.items.push_back(item(L("× 40%＝"), row(3), rate));
+    ac.items.push_back(item(J_String(), row(3), tax));
+    ac.items.push_back(item(L("合計"), row(4), 4));
+    ac.items.push_back(item(J_String(), row(4), tax + 10 * 6 - 14 * 6));
+    ac.vh = row(5) + 2;
     ac.vw = tax + 10 * 6 + 4;
 
     // System panel: two columns of table counts, then the data size.
@@ -472,11 +473,15 @@ void MainCanvas::putStationState(int32_t iWnd, int32_t si) {
             w.set(r, J_String());
             continue;
         }
-        const int32_t count = list[at + 1];
-        J_String line = num(count, 0, ' ');
-        if (count < 10000) line += " ";
-        w.set(r, line + Station::getName(list[at]));
+        w.set(r, waitingLine(list[at + 1], Station::getName(list[at])));
     }
+}
+
+J_String MainCanvas::waitingLine(int32_t count, const J_String& name) {
+    // Five-digit counts run into the name: the line keeps its width.
+    J_String line = num(count, 0, ' ');
+    if (count < 10000) line += " ";
+    return line + name;
 }
 
 void MainCanvas::putFormState() {

@@ -133,12 +133,14 @@ void MainCanvas::putTrainLines(int32_t ti) {
     if (m_sba[10] != 0) {
         const int32_t idx = Train::getDiaIdx(ti), size = Train::getDiaSize(ti), cur = Train::getDiaIdx2(ti);
         const int32_t maxLines = std::max(0, (m_iWndH - 3 * getFontSizeBig()) / lh);
-        // A closed cycle wraps; a record still being made ends where it does.
-        const int32_t entries = size > 0 ? size : Train::kDia;
+        // A closed cycle wraps round; a record still being made (test run)
+        // ends with the stop the train is at.
+        const bool cycle = !Train::isTestRun(ti) && size > 0;
+        const int32_t entries = cycle ? size : Train::kDia;
         int32_t e = idx - 1;
-        if (e < 0) e = size > 0 ? size - 1 : 0;
+        if (e < 0) e = cycle ? size - 1 : 0;
         int32_t lines = 0, y = y0;
-        for (int32_t k = 0; k < entries && lines<maxLines; ++k, e = size> 0 ? (e + 1) % size : e + 1) {
+        for (int32_t k = 0; k < entries && lines < maxLines; ++k, e = cycle ? (e + 1) % size : e + 1) {
             if (e >= Train::kDia) break;
             const int32_t ar = Train::getDiaMin2(ti, 2 * e), le = Train::getDiaMin2(ti, 2 * e + 1);
             if (ar < 0 && le < 0) break;
@@ -276,10 +278,19 @@ void MainCanvas::putPanels(int32_t layer) {
             }
             in.setFC(5, (m_laStatusIncome[2] < 0 ? 0xFF3333 : 0xFFFFFF) | kUnderline);
         }
+        // Side by side where the window is wide enough, else one above
+        // the other.
         const int32_t aw = panelWidth(m_iWndAssets), iw = panelWidth(m_iWndIncome);
-        const int32_t y = H / 2 - panelHeight(m_iWndAssets);
-        putPanel(m_iWndAssets, y, (W - aw - iw) / 2);
-        putPanel(m_iWndIncome, y, (W - aw - iw) / 2 + aw);
+        const int32_t ah = panelHeight(m_iWndAssets), ih = panelHeight(m_iWndIncome);
+        if (aw + iw <= W) {
+            const int32_t y = std::max(0, H / 2 - ah);
+            putPanel(m_iWndAssets, y, (W - aw - iw) / 2);
+            putPanel(m_iWndIncome, y, (W - aw - iw) / 2 + aw);
+        } else {
+            const int32_t y = std::max(0, (H - ah - ih) / 2);
+            putPanel(m_iWndAssets, y, (W - aw) / 2);
+            putPanel(m_iWndIncome, y + ah, (W - iw) / 2);
+        }
     }
     if (m_bCSystem)
         putPanel(m_iWndSystem, (H - panelHeight(m_iWndSystem)) / 2, (W - panelWidth(m_iWndSystem)) / 2);
@@ -293,7 +304,10 @@ void MainCanvas::putPanels(int32_t layer) {
                 ac.set(2 * i + 1, LongToFundString(s, t[i], w[i]));
             }
         }
-        putPanel(m_iWndAccount, H / 2 + f / 2, (W - panelWidth(m_iWndAccount)) / 2);
+        // Below the status panels when there is room, else over them.
+        const int32_t h = panelHeight(m_iWndAccount);
+        const int32_t y = H / 2 + h <= H ? H / 2 : std::max(0, H - h);
+        putPanel(m_iWndAccount, y, std::max(0, (W - panelWidth(m_iWndAccount)) / 2));
     }
 }
 
