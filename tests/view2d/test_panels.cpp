@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "land/Map.h"
+#include "stations/FoBuild.h"
+#include "stations/Form.h"
 #include "stations/Station.h"
 #include "trains/Train.h"
 #include "view2d/Graphics.h"
@@ -393,6 +395,131 @@ TEST_F(Panels, LandRectangleOutlinesTakenMeshesAndPricesThem) {
     }
     // The preview changed no land.
     EXPECT_NE(mc.getMapTyp(30, 41), Map::kCompanyLand);
+}
+
+// Two stations on the line of row 20: a building beside each end and a
+// four-mesh platform there.
+struct TwoStations {
+    int32_t fo[2] = {-1, -1};
+    int32_t st[2] = {-1, -1};
+};
+
+TwoStations buildTwoStations(MainCanvas& mc) {
+    TwoStations t;
+    const int32_t ms = mc.m_swa[6], z = Map::kDefaultHeight;
+    const int32_t cols[2][2] = {{10, 14}, {56, 60}};
+    for (int32_t k = 0; k < 2; ++k) {
+        EXPECT_TRUE(mc.buildStation(21, cols[k][0] + 2).done);
+        const auto r = mc.buildForm(false, z, 20 * ms, cols[k][0] * ms, 20 * ms, cols[k][1] * ms);
+        EXPECT_TRUE(r.done) << r.msg.toUtf8();
+        t.fo[k] = FoBuild::getFo(r.index);
+        t.st[k] = Form::getSt(t.fo[k]);
+    }
+    return t;
+}
+
+TEST_F(Panels, StationAndPlatformSideWindows) {
+    trainOnLine(0, 1, false);
+    const TwoStations t = buildTwoStations(mc);
+    ASSERT_TRUE(Station::isValid(t.st[0]));
+    ASSERT_NE(t.st[0], t.st[1]);
+    const int32_t ms = mc.m_swa[6], si = t.st[0];
+    Station::m_PLM[si] = 1234567;
+    Station::m_PTM[si] = 12;
+    mc.m_sdwa[13] = 21 * ms + ms / 2; // the cursor on the first building
+    mc.m_sdwa[14] = 12 * ms + ms / 2;
+    ASSERT_EQ(mc.searchStationIndex(), si);
+    mc.m_bStation = 1;
+    paint();
+    J_String value;
+    MainCanvas::LongToFundString(value, Station::getValue(si, mc.getYM()), 10);
+    const struct {
+        int32_t item;
+        std::string text;
+    } page[] = {{0, "先月乗降"},
+                {1, "1,234,567"},
+                {3, "       12"},
+                {5, MainCanvas::getStringYM(Station::getGYM(si)).toUtf8()},
+                {7, value.toUtf8()}};
+    for (const auto& c : page) {
+        EXPECT_EQ(text(mc.m_iWndStationState, c.item), c.text) << c.item;
+        EXPECT_NE(find(c.text), nullptr) << c.text;
+    }
+    const Recorder::Text* name = find(Station::getName(si).toUtf8());
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->color, device(0x000000)); // black on white at the right edge
+    EXPECT_EQ(g.getPixel(name->x - 2, name->y), device(0xFFFFFF));
+    EXPECT_EQ(name->x - u(4) + mc.panelWidth(mc.m_iWndStationName), kW);
+    // The waiting page: nobody waits, eight blank lines.
+    mc.m_iStationPage = 1;
+    paint();
+    for (int32_t r = 0; r < 8; ++r)
+        EXPECT_EQ(text(mc.m_iWndStationWait, r), "") << r;
+    EXPECT_EQ(find("先月乗降"), nullptr);
+
+    // The platform window: its station's name, track number and length.
+    mc.m_bStation = 0;
+    mc.m_bFormCmd = 1;
+    mc.m_iIdx = t.fo[1];
+    paint();
+    EXPECT_EQ(text(mc.m_iWndStationNameS, 0), Station::getName(t.st[1]).toUtf8());
+    EXPECT_EQ(text(mc.m_iWndFormState, 0), std::to_string(Form::m_no[t.fo[1]]) + "番線");
+    const int32_t len = Form::getLength(t.fo[1]);
+    char want[16];
+    std::snprintf(want, sizeof want, "%4d.%dm", len / 10, len % 10);
+    EXPECT_EQ(text(mc.m_iWndFormState, 1), want);
+    // Its assets page reads the platform at the cursor.
+    mc.m_bFormAssets = 1;
+    mc.m_sdwa[13] = 20 * ms;
+    mc.m_sdwa[14] = 58 * ms;
+    ASSERT_EQ(mc.searchFormIndex(), t.fo[1]);
+    paint();
+    EXPECT_EQ(text(mc.m_iWndFormAssets, 1), MainCanvas::getStringYM(Form::getGYM(t.fo[1])).toUtf8());
+    MainCanvas::LongToFundString(value, Form::getValue(t.fo[1], mc.getYM()), 10);
+    EXPECT_EQ(text(mc.m_iWndFormAssets, 3), value.toUtf8());
+}
+
+TEST_F(Panels, TimetableLinesOfTheSelectedTrain) {
+    const int32_t ti = trainOnLine(0, 1, true);
+    const TwoStations t = buildTwoStations(mc);
+    const std::string a = Station::getName(t.st[0]).toUtf8(), b = Station::getName(t.st[1]).toUtf8();
+    // A closed record of two stops: A (leaves 30 s after arriving), B.
+    const size_t e0 = static_cast<size_t>(ti) * Train::kDia;
+    const int32_t h = 3600000, m = 60000;
+    const int32_t rec[4][3] = {{t.fo[0], 9 * h, 9 * h + 30000},
+                               {t.fo[1], 9 * h + 30 * m, 9 * h + 40 * m},
+                               {t.fo[0], 9 * h, -1},
+                               {-1, -2, -1}};
+    for (size_t e = 0; e < 4; ++e) {
+        Train::m_aDiaFo[e0 + e] = static_cast<int16_t>(rec[e][0]);
+        Train::m_aDiaAr[e0 + e] = rec[e][1];
+        Train::m_aDiaLe[e0 + e] = rec[e][2];
+    }
+    Train::m_DiaIdx[ti] = 1;
+    Train::m_SP[ti] = -60000; // standing at B
+    Train::m_NP[ti] = 0;
+    Train::m_NF[ti] = static_cast<int16_t>(t.fo[1]);
+    ASSERT_FALSE(Train::isTestRun(ti));
+    mc.m_iTrainIdx = ti;
+    mc.m_sba[10] = 1;
+    mc.m_la[0] = int64_t{9} * h + 35 * m;
+    paint();
+    // From the stop before the current one; A's arrival lies within a
+    // minute of its departure and is left out; the current line is yellow.
+    const struct {
+        std::string line;
+        int32_t color;
+    } lines[] = {{a + " 09:00発", 0xFFFFFF}, {b + " 09:30着", 0xFFFF00}, {b + " 09:40発", 0xFFFFFF}};
+    const int32_t hs = mc.getFontSizeSmall(), y0 = 3 * f() / 2 + hs;
+    for (size_t i = 0; i < 3; ++i) {
+        const Recorder::Text* r = find(lines[i].line);
+        ASSERT_NE(r, nullptr) << lines[i].line;
+        EXPECT_EQ(r->color, device(lines[i].color)) << lines[i].line;
+        EXPECT_EQ(r->y, y0 + static_cast<int32_t>(i) * (13 * hs / 12));
+        EXPECT_EQ(r->x + hs * J_String::fromUtf8(lines[i].line).byteLength() / 2, kW); // right-aligned
+    }
+    EXPECT_EQ(find(a + " 09:00着"), nullptr);
+    EXPECT_EQ(text(mc.m_iWndTrainState, 1), "09:36発");
 }
 
 } // namespace
