@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "land/Map.h"
+#include "passengers/Destination.h"
+#include "passengers/Transfer.h"
+#include "passengers/Traveler.h"
 #include "stations/FoBuild.h"
 #include "stations/Form.h"
 #include "stations/Station.h"
@@ -520,6 +523,82 @@ TEST_F(Panels, TimetableLinesOfTheSelectedTrain) {
     }
     EXPECT_EQ(find(a + " 09:00着"), nullptr);
     EXPECT_EQ(text(mc.m_iWndTrainState, 1), "09:36発");
+}
+
+TEST_F(Panels, TravellerWindowNamesStationsOfTrainJourneysOnly) {
+    trainOnLine(0, 1, false);
+    const TwoStations t = buildTwoStations(mc);
+    const int32_t leg = Transfer::kStationLeg;
+    const int32_t walk = Transfer::add(Transfer::kWalkStation, 25, 11, 21, 12, std::vector<int32_t>{});
+    const int32_t ride = Transfer::add(Transfer::kTrain, 21, 12, 21, 58, t.st[0] + leg, t.st[1] + leg);
+    // A road leg's route numbers run far beyond the station numbers.
+    const int32_t road = Transfer::add(Transfer::kRoad, 25, 11, 30, 70, std::vector<int32_t>{20000, 20001});
+    ASSERT_GE(walk, 0);
+    ASSERT_GE(ride, 0);
+    ASSERT_GE(road, 0);
+    const struct {
+        std::vector<int32_t> transfers;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {{walk, ride, walk},
+         {"(11,25)", Station::getName(t.st[0]).toUtf8(), Station::getName(t.st[1]).toUtf8(), "(70,30)", "",
+          "", ""}},
+        {{walk, road, walk}, {"(11,25)", "(70,30)", "", "", "", "", ""}},
+    };
+    mc.m_bTravelerCmd = 1;
+    for (const auto& c : cases) {
+        const int32_t j = Destination::add(25, 11, 30, 70, c.transfers);
+        ASSERT_GE(j, 0);
+        mc.m_iIdx = Traveler::add(j, 0, 3);
+        ASSERT_TRUE(Traveler::isValid(mc.m_iIdx));
+        paint();
+        for (int32_t k = 0; k < 7; ++k)
+            EXPECT_EQ(text(mc.m_iWndTravelerPrm, k), c.lines[static_cast<size_t>(k)]) << k;
+        ASSERT_NE(find(c.lines[1]), nullptr);
+        Traveler::remove(mc.m_iIdx);
+        Destination::remove(j);
+    }
+}
+
+TEST_F(Panels, DriveSpeedBoxByTimeScale) {
+    const struct {
+        int32_t speed;
+        int8_t scale;
+        const char *whole, *tenths;
+    } cases[] = {{12340, 1, "123", "4"}, {12340, 6, "  3", "8"}, {0, 3, "  0", "0"}};
+    mc.m_bDrive = 1;
+    for (const auto& c : cases) {
+        mc.m_iDriveSpeed = c.speed;
+        mc.m_sba[17] = c.scale;
+        paint();
+        EXPECT_EQ(text(mc.m_iWndDriveStateA, 1), c.whole) << c.speed << "/" << int{c.scale};
+        EXPECT_EQ(text(mc.m_iWndDriveStateA, 3), c.tenths);
+        ASSERT_NE(find(c.whole), nullptr);
+        EXPECT_EQ(find(c.whole)->y, kH - f() * 6 / 6);
+    }
+}
+
+TEST_F(Panels, EveryPanelPaintsInATinyWindow) {
+    const int32_t ti = trainOnLine(0, 2, true);
+    mc.m_iTrainIdx = ti;
+    mc.m_sba[4] = 3;
+    mc.m_sba[10] = 1;
+    mc.m_bCCost = true;
+    mc.m_bStation = mc.m_bTrainCmd = mc.m_bTrain = mc.m_bBuyTrainList = mc.m_bBuyTrainPrm = 1;
+    mc.m_bCStatus = mc.m_bAccount = mc.m_bCSystem = mc.m_bDrive = 1;
+    mc.putMsg("x", -1);
+    for (const auto& size : {std::pair{12, 16}, std::pair{1, 1}}) {
+        mc._wm_size(size.first, size.second);
+        mc.initFont();
+        mc.createTrainList();
+        EXPECT_GE(mc.getFontSize(), 8); // the font keeps its floor
+        g.texts.clear();
+        g._wm_size(size.first, size.second);
+        g.lock();
+        mc.paintScreen(g);
+        g.unlock(true);
+        EXPECT_FALSE(g.texts.empty());
+    }
 }
 
 } // namespace
