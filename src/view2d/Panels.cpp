@@ -185,10 +185,12 @@ std::vector<MainCanvas::PanelWnd> createPanels() {
     W& as = p[17];
     as.c = 0x4422;
     const char* const asl[5] = {"車両", "駅舎･ﾎｰﾑ", "土地", "その他", "合計"};
+    // Each row is 19 bytes: the amounts end together whatever their width.
+    const int32_t asw[5] = {15, 11, 15, 15, 15};
     for (int32_t r = 0; r < 5; ++r) {
         as.items.push_back(
             item(L(asl[r]), row(r), 4, r == 3 ? kWhite | kUnderline : kWhite, r == 3 ? shadow : -1));
-        as.items.push_back(item(J_String(), row(r), 4 + 9 * 6));
+        as.items.push_back(item(J_String(), row(r), 4 + (19 - asw[r]) * 6));
     }
     as.vh = row(5) + 2;
     as.vw = 4 + 19 * 6 + 4;
@@ -332,13 +334,12 @@ void MainCanvas::putFund() {
     }
 }
 
-namespace {
-void fillStatus(MainCanvas& mc, const int64_t a[5], int64_t gains, int64_t losses) {
-    MainCanvas::PanelWnd& as = mc.panel(mc.m_iWndAssets);
+void MainCanvas::fillStatusPanels(const int64_t a[5], int64_t gains, int64_t losses) {
+    PanelWnd& as = panel(m_iWndAssets);
     const int32_t w[5] = {15, 11, 15, 15, 15};
     for (int32_t i = 0; i < 5; ++i)
         as.set(2 * i + 1, fund(a[i], w[i]));
-    MainCanvas::PanelWnd& in = mc.panel(mc.m_iWndIncome);
+    PanelWnd& in = panel(m_iWndIncome);
     const int64_t p = gains - losses;
     in.set(1, fund(gains, 15));
     in.set(3, fund(losses, 15));
@@ -346,19 +347,23 @@ void fillStatus(MainCanvas& mc, const int64_t a[5], int64_t gains, int64_t losse
     in.setFC(5, signedColor(p, kRed) | kUnderline);
 }
 
-void fillAccount(MainCanvas& mc, int64_t assets, int64_t ptax, int64_t income, int64_t ctax, int64_t total) {
-    MainCanvas::PanelWnd& ac = mc.panel(mc.m_iWndAccount);
+void MainCanvas::fillAccountPanel(int64_t assets, int64_t ptax, int64_t income, int64_t ctax, int64_t total) {
+    PanelWnd& ac = panel(m_iWndAccount);
     ac.set(1, fund(assets, 0));
     ac.set(3, fund(ptax, 10));
     ac.set(5, fund(income, 0));
     ac.set(7, fund(ctax, 10));
     ac.set(9, fund(total, 14));
+    // The bases have no leading blanks; they end a byte before the rate.
+    for (int32_t i : {1, 5}) {
+        PanelItem& it = ac.items[static_cast<size_t>(i)];
+        it.x = std::max(4, ac.items[static_cast<size_t>(i + 1)].x - 6 * (it.s.byteLength() + 1));
+    }
 }
-} // namespace
 
 int64_t MainCanvas::putStatus() {
     const int64_t a[5] = {m_la[4], m_la[6], m_la[8], m_la[10], getAssets()};
-    fillStatus(*this, a, m_la[11], m_la[12]);
+    fillStatusPanels(a, m_la[11], m_la[12]);
     return m_la[11] - m_la[12];
 }
 
@@ -367,7 +372,7 @@ int64_t MainCanvas::putAccount() {
     const int64_t ptax = static_cast<int64_t>(static_cast<__int128>(assets) * 14 / 1000);
     const int64_t income = std::max<int64_t>(0, m_la[11] - m_la[12]);
     const int64_t ctax = static_cast<int64_t>(static_cast<__int128>(income) * 4 / 10);
-    fillAccount(*this, assets, ptax, income, ctax, ptax + ctax);
+    fillAccountPanel(assets, ptax, income, ctax, ptax + ctax);
     return ptax + ctax;
 }
 

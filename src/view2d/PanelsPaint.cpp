@@ -263,21 +263,7 @@ void MainCanvas::putPanels(int32_t layer) {
     // term end they show the figures the close took; opened from the menu,
     // what putStatus() and putSystem() wrote then.
     if (m_bCStatus) {
-        if (m_iAccountWait > 0) {
-            const int64_t* a = m_laStatusAssets;
-            PanelWnd& as = panel(m_iWndAssets);
-            const int32_t w[5] = {15, 11, 15, 15, 15};
-            for (int32_t i = 0; i < 5; ++i) {
-                J_String s;
-                as.set(2 * i + 1, LongToFundString(s, a[i], w[i]));
-            }
-            PanelWnd& in = panel(m_iWndIncome);
-            for (int32_t i = 0; i < 3; ++i) {
-                J_String s;
-                in.set(2 * i + 1, LongToFundString(s, m_laStatusIncome[i], 15));
-            }
-            in.setFC(5, (m_laStatusIncome[2] < 0 ? 0xFF3333 : 0xFFFFFF) | kUnderline);
-        }
+        if (m_iAccountWait > 0) fillStatusPanels(m_laStatusAssets, m_laStatusIncome[0], m_laStatusIncome[1]);
         // Side by side where the window is wide enough, else one above
         // the other.
         const int32_t aw = panelWidth(m_iWndAssets), iw = panelWidth(m_iWndIncome);
@@ -297,12 +283,7 @@ void MainCanvas::putPanels(int32_t layer) {
     if (m_bAccount) {
         if (m_iAccountWait > 0) {
             const int64_t* t = m_laAccountTax;
-            PanelWnd& ac = panel(m_iWndAccount);
-            const int32_t w[5] = {0, 10, 0, 10, 14};
-            for (int32_t i = 0; i < 5; ++i) {
-                J_String s;
-                ac.set(2 * i + 1, LongToFundString(s, t[i], w[i]));
-            }
+            fillAccountPanel(t[0], t[1], t[2], t[3], t[4]);
         }
         // Below the status panels when there is room, else over them.
         const int32_t h = panelHeight(m_iWndAccount);

@@ -202,6 +202,10 @@ TEST_F(Panels, TermEndPanelsShowTheFiguresOfTheClose) {
         EXPECT_EQ(t->color, device(c.color)) << c.text;
     }
     EXPECT_EQ(mc.m_la[13], 140000);
+    // The amounts of the assets column end together, whatever their width.
+    const Recorder::Text* fleet = find("      6,000,000");
+    const Recorder::Text* stations = find("  4,000,000");
+    EXPECT_EQ(fleet->x + 15 * f() / 2, stations->x + 11 * f() / 2);
     // The tax panel's background and frame.
     const Recorder::Text* label = find("固定資産税");
     ASSERT_NE(label, nullptr);
