@@ -605,4 +605,25 @@ TEST_F(Panels, EveryPanelPaintsInATinyWindow) {
     }
 }
 
+TEST_F(Panels, InformationPanelsCloseWithTheNextKey) {
+    for (bool system : {true, false}) {
+        SCOPED_TRACE(system);
+        if (system)
+            mc.openSystemPanel();
+        else
+            mc.openStatusPanel();
+        paint();
+        const char* mark = system ? "ﾃﾞｰﾀｻｲｽﾞ" : "益金";
+        ASSERT_NE(find(mark), nullptr);
+        mc.runGameState(16); // no key: it stays
+        ASSERT_NE(find(mark), nullptr);
+        MainCanvas::m_sbaKey[MainCanvas::kKeyConfirm] = 1;
+        mc.runGameState(16);
+        MainCanvas::m_sbaKey[MainCanvas::kKeyConfirm] = 0;
+        EXPECT_EQ(mc.m_bAnyKey, 0);
+        paint();
+        EXPECT_EQ(find(mark), nullptr);
+    }
+}
+
 } // namespace
