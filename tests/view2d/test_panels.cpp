@@ -616,6 +616,7 @@ TEST_F(Panels, InformationPanelsCloseWithTheNextKey) {
         const char* mark = system ? "ﾃﾞｰﾀｻｲｽﾞ" : "益金";
         ASSERT_NE(find(mark), nullptr);
         mc.runGameState(16); // no key: it stays
+        paint();
         ASSERT_NE(find(mark), nullptr);
         MainCanvas::m_sbaKey[MainCanvas::kKeyConfirm] = 1;
         mc.runGameState(16);
