@@ -221,6 +221,13 @@ void MainCanvas::putPanels(int32_t layer) {
         putPanel(m_iWndTrainState, 0, 0);
         putPanel(m_iWndTrainStateB, boxY, 0);
         putTrainLines(ti);
+        // The station the train is entering, at the bottom right above the
+        // coordinate window (the platform window, when open, has its own).
+        if (!m_bFormCmd && Form::isValid(m_iTrainStateC)) {
+            panel(m_iWndStationNameS).set(0, Station::getName(Form::getSt(m_iTrainStateC)));
+            putPanel(m_iWndStationNameS, boxY - panelHeight(m_iWndStationNameS),
+                     W - panelWidth(m_iWndStationNameS));
+        }
     }
     if (m_iWaitPassenger > 0 && !m_sPassenger.isEmpty()) {
         panel(m_iWndTrainPassenger).set(0, m_sPassenger);

@@ -526,6 +526,13 @@ TEST_F(Panels, TimetableLinesOfTheSelectedTrain) {
         EXPECT_EQ(r->x + hs * J_String::fromUtf8(lines[i].line).byteLength() / 2, kW); // right-aligned
     }
     EXPECT_EQ(find(a + " 09:00着"), nullptr);
+    // The station indicator names the platform the train entered.
+    mc.setTrainStateC(ti, t.fo[1]);
+    paint();
+    const Recorder::Text* ind = find(b);
+    ASSERT_NE(ind, nullptr);
+    EXPECT_GT(ind->x, kW / 3);
+    EXPECT_LT(ind->y, kH - f() * 6 / 6);
     EXPECT_EQ(text(mc.m_iWndTrainState, 1), "09:36発");
 }
 
