@@ -198,6 +198,9 @@ void MainCanvas::runGameState(int32_t e) {
     if (m_bAnyKey) {
         if (confirm || cancel || click) {
             m_bAnyKey = 0;
+            // The information panels it showed close with it.
+            m_bCSystem = 0;
+            if (m_iAccountWait <= 0) m_bCStatus = 0;
             m_bRepaint = 1;
             if (confirm) keyHandled(kKeyConfirm);
             if (cancel) keyHandled(kKeyCancel);

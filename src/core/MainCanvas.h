@@ -290,6 +290,8 @@ public:
 public:
 #include "view2d/MainCanvas_view2d.inc"
 public:
+#include "view2d/MainCanvas_panels.inc"
+public:
 #include "view3d/MainCanvas_view3d.inc"
 public:
 #include "ui/MainCanvas_ui.inc"

@@ -94,6 +94,14 @@ void MainCanvas::paintScreen(Graphics& g) {
         m_tug.fillRect(0, 0, m_iWndW, m_iWndH);
         break;
     }
+    if (m_iState == 15) {
+        // The map goes under the panels, the cursors between their layers;
+        // the last layer ends with the message line.
+        putPanels(kPanelsUnderCursor);
+        putPanels(kPanelsCursor);
+        putPanels(kPanelsOverCursor);
+        return;
+    }
     paintMessageLine();
 }
 
@@ -149,7 +157,5 @@ void MainCanvas::paintTitleBackground() {
 }
 
 void MainCanvas::paintMessageLine() {
-    if (m_iMsgWait == 0 || m_sMsg.isEmpty()) return;
-    const int32_t fh = getFontSize();
-    m_tug.drawStringEx(m_sMsg, fh / 2, m_iWndH - fh * 2, m_iWndW - fh, fh * 4, 0xFFFFFF, 0x000000);
+    putMsgWnd();
 }
