@@ -1,11 +1,16 @@
 // Trains running on the track: kinematics, sections, points and the clock.
+#include <algorithm>
+#include <climits>
+
 #include "TrainWorld.h"
 
 namespace {
 
 using Running = TrainWorld;
 
-int64_t ceilDiv(int64_t p, int64_t q) { return (p + q - 1) / q; }
+int64_t ceilDiv(int64_t p, int64_t q) {
+    return (p + q - 1) / q;
+}
 
 // From a stand on a straight line: accelerate to the line limit, run at it,
 // see the platform on entering its first rail, run to the braking point,
@@ -15,18 +20,18 @@ TEST_F(Running, StraightLineToAPlatform) {
     const int32_t p = Rail::division(a, kZ, 1000, 15000);
     ASSERT_GE(Rail::division(p, kZ, 1000, 17000), 0);
     platformOn(p, 2);
-    const int32_t ti = buy(3, 1);  // 100 km/h, above the line's 55 km/h
+    const int32_t ti = buy(3, 1); // 100 km/h, above the line's 55 km/h
     ASSERT_TRUE(Train::setRail(ti, kZ, 1000, 2000, 0, 1));
     const int64_t t0 = mc.m_la[0];
 
     // The figures the motion must give, from the formulas.
     const int64_t acc = 2, L = 550 * 1000;
-    const int64_t tAcc = ceilDiv(L, acc);                      // 275,000 ms to the limit
-    const int64_t xAcc = acc * tAcc * tAcc / 2;                // distance run meanwhile
-    const int64_t d1 = int64_t{15000 - 2000 - 99} * kUm - xAcc;  // rest of the first rail
+    const int64_t tAcc = ceilDiv(L, acc);                       // 275,000 ms to the limit
+    const int64_t xAcc = acc * tAcc * tAcc / 2;                 // distance run meanwhile
+    const int64_t d1 = int64_t{15000 - 2000 - 99} * kUm - xAcc; // rest of the first rail
     const int64_t t1 = ceilDiv(d1, L);
     const int64_t over = L * t1 - d1;                          // run past the rail end
-    const int64_t np = int64_t{(2000 + 200) / 2} * kUm - over;  // to the stop point
+    const int64_t np = int64_t{(2000 + 200) / 2} * kUm - over; // to the stop point
     const int64_t b = L * (L / acc) / 2;                       // braking distance
     const int64_t t2 = ceilDiv(np - b, L);
     const int64_t tBrake = L / acc;
@@ -103,7 +108,8 @@ TEST_F(Running, PointsFollowTheirTimetable) {
         const int32_t ti = buy(3, 1);
         ASSERT_TRUE(Train::setRail(ti, kZ, 1000, 2500, 0, 1));
         const int32_t start = Train::headRail(ti);
-        for (int32_t s = 0; s < 1000 && Train::headRail(ti) == start; ++s) mc.advanceTrain(1000);
+        for (int32_t s = 0; s < 1000 && Train::headRail(ti) == start; ++s)
+            mc.advanceTrain(1000);
         const int32_t after = Train::headRail(ti) & Rail::kMask;
         if (curve)
             EXPECT_EQ(after, br);
@@ -138,10 +144,72 @@ TEST_F(Running, ReversesAtADeadEnd) {
     const int32_t ti = buy(3, 2);
     ASSERT_TRUE(Train::setRail(ti, kZ, 1000, 3000, 0, 1));
     const int32_t before = Train::headRail(ti);
-    for (int32_t s = 0; s < 200 && Train::headRail(ti) == before; ++s) mc.advanceTrain(5000);
+    for (int32_t s = 0; s < 200 && Train::headRail(ti) == before; ++s)
+        mc.advanceTrain(5000);
     EXPECT_EQ(Train::headRail(ti), before ^ Rail::kRev);
     EXPECT_TRUE(Train::isArrange(ti));
     EXPECT_EQ(Train::m_ac[ti], 0);
 }
 
-}  // namespace
+// A section of two rails: the tail crossing their joint, the head entering
+// the next section and the tail following it. At every step each section
+// under any part of the train is held by it, and it holds no other: a
+// section freed while the tail still stands on it would let a following
+// train in.
+TEST_F(Running, TheTrainHoldsEverySectionItStandsOn) {
+    const int32_t a = rail(11, 1000, 1000, 1000, 9000);
+    const int32_t a2 = Rail::division(a, kZ, 1000, 5000);
+    const int32_t b = rail(12, 1000, 9000, 1000, 20000);
+    ASSERT_GE(a2, 0);
+    ASSERT_EQ(Rail::m_iHS[a], Rail::m_iHS[a2]);
+    ASSERT_NE(Rail::m_iHS[a], Rail::m_iHS[b]);
+    const int32_t ti = buy(3, 3); // 598 dm from head to tail
+    ASSERT_TRUE(Train::setRail(ti, kZ, 1000, 5300, 0, 1));
+
+    // The train's stretch of the line, from where its car points are drawn.
+    auto extentX = [&](int32_t& lo, int32_t& hi) {
+        Train::renewRZYX();
+        lo = INT32_MAX;
+        hi = INT32_MIN;
+        for (int32_t rs : Train_rs::getAllRS(Train::m_rs[ti]))
+            for (int j = 0; j < 2; ++j) {
+                lo = std::min(lo, Train_rs::m_ax[static_cast<size_t>(rs) * 2 + j]);
+                hi = std::max(hi, Train_rs::m_ax[static_cast<size_t>(rs) * 2 + j]);
+            }
+    };
+    bool jointSeen = false, leftA = false;
+    int32_t steps = 0;
+    for (int32_t lo = 0, hi = 0; steps < 20000; ++steps) {
+        extentX(lo, hi);
+        ASSERT_GE(hi - lo, 597);
+        if (lo > 9010) break;
+        if (lo < 4995 && hi > 5005) jointSeen = true;
+        if (lo > 5005 && hi < 8995) leftA = true;
+        for (int32_t r : {a, a2, b}) {
+            const int32_t rlo = std::min(Rail::m_iFX[r], Rail::m_iTX[r]);
+            const int32_t rhi = std::max(Rail::m_iFX[r], Rail::m_iTX[r]);
+            const int32_t h = Rail::m_iHS[r];
+            // Beyond a decimetre inside the rail the train stands on it; a
+            // rail it has left by more than that is no longer held for it.
+            if (rlo < hi - 1 && rhi > lo + 1) {
+                ASSERT_EQ(Heisoku::m_ti[h], ti) << "rail " << r << " at x " << lo << ".." << hi;
+            }
+            bool anyUnder = false;
+            for (int32_t q : {a, a2, b})
+                if (Rail::m_iHS[q] == h && std::min(Rail::m_iFX[q], Rail::m_iTX[q]) < hi + 2 &&
+                    std::max(Rail::m_iFX[q], Rail::m_iTX[q]) > lo - 2)
+                    anyUnder = true;
+            if (!anyUnder) {
+                ASSERT_NE(Heisoku::m_ti[h], ti) << "rail " << r << " at x " << lo << ".." << hi;
+            }
+        }
+        mc.advanceTrain(250);
+    }
+    EXPECT_TRUE(jointSeen);
+    EXPECT_TRUE(leftA);
+    EXPECT_LT(steps, 20000) << steps;
+    EXPECT_EQ(Heisoku::m_ti[Rail::m_iHS[a]], -1);
+    EXPECT_EQ(Heisoku::m_ti[Rail::m_iHS[b]], ti);
+}
+
+} // namespace
