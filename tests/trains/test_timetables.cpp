@@ -151,6 +151,52 @@ TEST_F(Timetables, ATestRunBecomesAServiceThatRepeats) {
     }
 }
 
+// A turn-back group (codes 1, 1, 9): a train that chose the platform in the
+// group's first slot turns round and stands to the end of its third slot,
+// the departure mark, whenever within the group it arrives; one that chose
+// it in the last slot turns round too and leaves at that slot's end.
+TEST_F(Timetables, ATurnBackGroupIsLeftAtTheEndOfItsLastSlot) {
+    for (const int32_t into : {0, 2}) {
+        SCOPED_TRACE(into == 0 ? "chosen in the first slot" : "chosen in the last slot");
+        makeWorld(100, 256);
+        const int32_t a = rail(11, 1000, 1000, 1000, 20000);
+        const int32_t p = Rail::division(a, kZ, 1000, 15000);
+        ASSERT_GE(Rail::division(p, kZ, 1000, 15500), 0);
+        const int32_t fo = platformOn(p, 2);
+        const int32_t ti = buy(3, 1);
+        ASSERT_TRUE(Train::setRail(ti, kZ, 1000, 14500, 0, 1));
+        for (int32_t s = 0; s < 600 && Train::m_NF[ti] < 0; ++s)
+            mc.advanceTrain(1000);
+        ASSERT_EQ(Train::m_NF[ti], fo);
+        const int32_t k0 = Train::m_di[ti] + 16;
+        ASSERT_EQ(k0, mc.getDiaTime());
+        ASSERT_TRUE(k0 >= 2 && k0 < 141); // the group lies within the day
+        // The clock back to the start of the slot it was chosen in, so that
+        // it arrives within the slot.
+        const int64_t dayStart = mc.m_la[0] / 86400000 * 86400000;
+        mc.m_la[0] = dayStart + k0 * int64_t{600000};
+        const int32_t first = k0 - into;
+        g_forms[fo].dd[first] = 1;
+        g_forms[fo].dd[first + 1] = 1;
+        g_forms[fo].dd[first + 2] = 9;
+        const int64_t end = (first + 3) * int64_t{600000};
+        const int32_t towards = Train::headRail(ti);
+        for (int32_t s = 0; s < 3600 && Train::m_SP[ti] >= 0; ++s)
+            mc.advanceTrain(1000);
+        ASSERT_LT(Train::m_SP[ti], 0);
+        ASSERT_LT(mc.m_la[0], dayStart + end - 15000) << "arrived within the group";
+        EXPECT_EQ(mc.m_la[0] - Train::m_SP[ti], dayStart + end);
+        EXPECT_EQ(Train::headRail(ti), towards ^ Rail::kRev);
+
+        // The rule alone, arriving in each slot of the group from the one it
+        // was chosen in, even a moment before its end: the end of the third.
+        for (int32_t k = k0; k <= first + 2; ++k)
+            for (int64_t t :
+                 {k * int64_t{600000} + 1, k * int64_t{600000} + 300000, (k + 1) * int64_t{600000} - 20000})
+                EXPECT_EQ(Train::getStandingTime(fo, k0, t), end - t) << k << " " << t;
+    }
+}
+
 } // namespace
 
 namespace {
