@@ -160,7 +160,9 @@ TEST_F(TrackTools, APlayersNetwork) {
     auto deadEndsAgree = [] {
         for (int32_t n = 0; n < R::size(); ++n)
             for (int32_t nb : {n, n | R::kRev})
-                if (R::isValid(nb)) EXPECT_EQ(R::isStop(nb), R::searchNext(nb) == R::kDeadEnd) << nb;
+                if (R::isValid(nb)) {
+                    EXPECT_EQ(R::isStop(nb), R::searchNext(nb) == R::kDeadEnd) << nb;
+                }
     };
     deadEndsAgree();
 

@@ -122,7 +122,9 @@ TEST_F(Timetables, ATestRunBecomesAServiceThatRepeats) {
     for (int32_t h = 0; h < 24 * 6; ++h) {
         for (int32_t q = 0; q < 60; ++q) {
             mc.advanceTrain(60000);
-            if (inService) EXPECT_FALSE(Train::isTestRun(ti)) << "back on a test run at hour " << h;
+            if (inService) {
+                EXPECT_FALSE(Train::isTestRun(ti)) << "back on a test run at hour " << h;
+            }
             if (Train::m_NF[ti] == -2 && Train::m_DiaIdx[ti] != lastIdx) {
                 lastIdx = Train::m_DiaIdx[ti];
                 leaves.push_back(mc.m_la[0]);
@@ -147,7 +149,9 @@ TEST_F(Timetables, ATestRunBecomesAServiceThatRepeats) {
     for (size_t k = 0; k < served.size(); ++k) {
         EXPECT_EQ(served[k].actual, served[k].recorded) << k;
         EXPECT_EQ(served[k].recorded, served[k].fo == fa ? 610 * kMin : 850 * kMin) << k;
-        if (k > 0) EXPECT_NE(served[k].fo, served[k - 1].fo) << k;
+        if (k > 0) {
+            EXPECT_NE(served[k].fo, served[k - 1].fo) << k;
+        }
     }
 }
 
