@@ -1,6 +1,7 @@
 // Trains running on the track: kinematics, sections, points and the clock.
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "TrainWorld.h"
 
@@ -61,6 +62,63 @@ TEST_F(Running, StraightLineToAPlatform) {
     mc.advanceTrain(1);
     EXPECT_EQ(Train::m_NF[ti], -2);
     EXPECT_EQ(Train::m_NP[ti], int64_t{(2000 - 200) / 2 + 110} * kUm);
+}
+
+// At time scale 1/1 the acceleration (2048) does not divide the line speed
+// (17,600,000 for 55 km/h): the braking distance v * (v / a) / 2 is taken
+// with v / a cut to 8593, 6,600,000 fine units short of v * v / (2 a). The
+// train sets its braking point by it, brakes from there, and since it has
+// not slowed to a stand when it reaches the stop point it stops there at
+// once.
+TEST_F(Running, TheBrakingDistanceCutsVOverA) {
+    Train::m_timesc = 32000;
+    const int32_t a = rail(11, 1000, 1000, 1000, 20000);
+    const int32_t p = Rail::division(a, kZ, 1000, 15000);
+    ASSERT_GE(Rail::division(p, kZ, 1000, 17000), 0);
+    platformOn(p, 2);
+    const int32_t ti = buy(3, 1);
+    ASSERT_TRUE(Train::setRail(ti, kZ, 1000, 2000, 0, 1));
+    const int64_t t0 = mc.m_la[0];
+
+    const int64_t acc = 2048, L = 550 * 32000;
+    ASSERT_EQ(Train::getAcceleration(), acc);
+    const int64_t b = L * (L / acc) / 2;
+    ASSERT_EQ(b, 75618400000);
+    ASSERT_LT(b, L * L / (2 * acc));
+    const int64_t tAcc = ceilDiv(L, acc); // 8594 ms
+    const int64_t xAcc = acc * tAcc * tAcc / 2;
+    const int64_t d1 = int64_t{15000 - 2000 - 99} * kUm - xAcc;
+    const int64_t t1 = ceilDiv(d1, L);
+    const int64_t over = L * t1 - d1;
+    const int64_t np = int64_t{(2000 + 200) / 2} * kUm - over;
+    const int64_t t2 = ceilDiv(np - b, L);
+    // Braking over b from L: the time the stop point is reached, from the
+    // square root rounded up, before the 8593 ms to a stand.
+    const int64_t disc = L * L - 2 * acc * b;
+    int64_t root = static_cast<int64_t>(std::sqrt(static_cast<double>(disc)));
+    while (root * root < disc)
+        ++root;
+    while (root > 0 && (root - 1) * (root - 1) >= disc)
+        --root;
+    const int64_t t3 = ceilDiv(L - root, acc);
+    ASSERT_LT(t3, L / acc);
+
+    EXPECT_EQ(mc.advanceTrain(tAcc), tAcc);
+    EXPECT_EQ(Train::m_SP[ti], L);
+    EXPECT_EQ(mc.advanceTrain(t1), t1);
+    ASSERT_EQ(Train::headRail(ti) & Rail::kMask, p);
+    EXPECT_EQ(Train::m_ac[ti], 4);
+    EXPECT_EQ(Train::m_NP[ti], np - b); // to the braking point
+    EXPECT_EQ(mc.advanceTrain(t2), t2);
+    EXPECT_EQ(Train::m_ac[ti], 5);
+    EXPECT_EQ(Train::m_NP[ti], b); // from the braking point to the stop point
+    mc.advanceTrain(t3 - 1);
+    EXPECT_GT(Train::m_SP[ti], 0);
+    EXPECT_GT(Train::m_NP[ti], 0);
+    mc.advanceTrain(1);
+    EXPECT_EQ(mc.m_la[0], t0 + tAcc + t1 + t2 + t3);
+    EXPECT_LT(Train::m_SP[ti], 0); // standing
+    EXPECT_EQ(headArp(ti), int64_t{2000 - 1100} * kUm);
 }
 
 // A train held at a section boundary stands a second at a time until the
