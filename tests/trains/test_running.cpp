@@ -206,7 +206,8 @@ TEST_F(Running, ReversesAtADeadEnd) {
 }
 
 // A section of two rails: the tail crossing their joint, the head entering
-// the next section and the tail following it. At every step each section
+// the next section and the tail following it, then, turned round at the
+// dead end, the same joints the other way. At every step each section
 // under any part of the train is held by it, and it holds no other: a
 // section freed while the tail still stands on it would let a following
 // train in.
@@ -231,14 +232,21 @@ TEST_F(Running, TheTrainHoldsEverySectionItStandsOn) {
                 hi = std::max(hi, Train_rs::m_ax[static_cast<size_t>(rs) * 2 + j]);
             }
     };
-    bool jointSeen = false, leftA = false;
+    bool jointEast = false, onA2 = false, onB = false, turned = false, jointWest = false;
     int32_t steps = 0;
-    for (int32_t lo = 0, hi = 0; steps < 20000; ++steps) {
+    for (int32_t lo = 0, hi = 0; steps < 40000; ++steps) {
         extentX(lo, hi);
         ASSERT_GE(hi - lo, 597);
-        if (lo > 9010) break;
-        if (lo < 4995 && hi > 5005) jointSeen = true;
-        if (lo > 5005 && hi < 8995) leftA = true;
+        if (turned && hi < 4900) break;
+        const bool onJoint = lo < 4995 && hi > 5005;
+        if (!turned) {
+            jointEast = jointEast || onJoint;
+            onA2 = onA2 || (lo > 5005 && hi < 8995);
+            onB = onB || lo > 9005;
+            turned = hi >= 19990;
+        } else {
+            jointWest = jointWest || onJoint;
+        }
         for (int32_t r : {a, a2, b}) {
             const int32_t rlo = std::min(Rail::m_iFX[r], Rail::m_iTX[r]);
             const int32_t rhi = std::max(Rail::m_iFX[r], Rail::m_iTX[r]);
@@ -257,13 +265,15 @@ TEST_F(Running, TheTrainHoldsEverySectionItStandsOn) {
                 ASSERT_NE(Heisoku::m_ti[h], ti) << "rail " << r << " at x " << lo << ".." << hi;
             }
         }
-        mc.advanceTrain(250);
+        mc.advanceTrain(500);
     }
-    EXPECT_TRUE(jointSeen);
-    EXPECT_TRUE(leftA);
-    EXPECT_LT(steps, 20000) << steps;
-    EXPECT_EQ(Heisoku::m_ti[Rail::m_iHS[a]], -1);
-    EXPECT_EQ(Heisoku::m_ti[Rail::m_iHS[b]], ti);
+    EXPECT_TRUE(jointEast);
+    EXPECT_TRUE(onA2);
+    EXPECT_TRUE(onB);
+    EXPECT_TRUE(jointWest);
+    EXPECT_LT(steps, 40000) << steps;
+    EXPECT_EQ(Heisoku::m_ti[Rail::m_iHS[a]], ti);
+    EXPECT_EQ(Heisoku::m_ti[Rail::m_iHS[b]], -1);
 }
 
 }  // namespace
