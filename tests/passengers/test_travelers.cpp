@@ -1,5 +1,7 @@
 // Traveller groups: setting out, walking, waiting, boarding the soonest
 // train, changing, alighting with the fare, and the counters they feed.
+#include <string>
+
 #include "PassengerWorld.h"
 
 namespace {
@@ -147,6 +149,44 @@ TEST_F(Travelers, NoFareForALegOfNoTimeNorFasterThanTheTrain) {
     ASSERT_EQ(Traveler::getRidingTrain(u2), 0);
     arrive(0, A, B, 1);
     EXPECT_EQ(mc.m_la[1] - funds, MainCanvas::getFare(5000, 50.0f, 100));
+}
+
+// Fares where the divisions do not come out even, on diagonal legs: the
+// distance is not a whole number of meshes, the scheduled speed and the
+// fare are cut to integers (not rounded), and at time scale s the time
+// counts 2^(s - 1) times.
+TEST_F(Travelers, FaresAreCutToWholeUnitsOnDiagonalLegs) {
+    struct Case {
+        int32_t dy, dx;
+        int64_t t;
+        int32_t s, people, v;
+        int64_t fare;
+    };
+    const Case cases[] = {
+        // d = 42.4264: v = 509.117 -> 509; 509 * d * 192 / 40000 = 103.66
+        {30, 30, 30000, 1, 192, 509, 103},
+        // d = 63.8905: v = 766.69 -> 766; 234.91
+        {49, 41, 30000, 1, 192, 766, 234},
+        // d = 68.5930: v = 411.56 -> 411; 179.72
+        {49, 48, 60000, 1, 255, 411, 179},
+        // 1/32: 32 times the time of 1/1 gives the same speed
+        {30, 30, 960000, 6, 192, 509, 103},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dy) + "," + std::to_string(c.dx) + " in " + std::to_string(c.t));
+        const float dist = MainCanvas::distance(0, 0, c.dy, c.dx);
+        EXPECT_EQ(MainCanvas::getScheduledSpeed(dist, c.t, c.s), c.v);
+        EXPECT_EQ(MainCanvas::getFare(c.v, dist, c.people), c.fare);
+    }
+    // And paid so on arrival: 192 on board from A to a station 30 meshes off
+    // on either axis.
+    const int32_t D = station(10 + 30, 12 + 30);
+    fleet.t[0].onBoard = 192;
+    const int64_t funds = mc.m_la[1], fares = mc.m_la[11];
+    arrive(0, A, D, 30000);
+    EXPECT_EQ(mc.m_la[1] - funds, 103);
+    EXPECT_EQ(mc.m_la[11] - fares, 103);
+    EXPECT_EQ(fleet.t[0].income, 103 * 300000);
 }
 
 TEST_F(Travelers, ARemovedStationLeavesNothingPointingAtIt) {

@@ -3,17 +3,33 @@
 // a failed save, and the stat record with the remembered password.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
+#include <type_traits>
 
 #include "core/MainCanvas.h"
 #include "core/Sub.h"
+#include "land/Block.h"
 #include "land/Building.h"
+#include "land/Crossing.h"
 #include "land/Map.h"
+#include "land/RoadExtend.h"
+#include "passengers/Car.h"
+#include "passengers/Destination.h"
+#include "passengers/Route.h"
 #include "passengers/Transfer.h"
+#include "passengers/Traveler.h"
 #include "persistence/SaveImage.h"
 #include "platform/MemoryPlatform.h"
+#include "rail/Bunki.h"
+#include "rail/Heisoku.h"
 #include "rail/Rail.h"
+#include "stations/FoBuild.h"
+#include "stations/Form.h"
+#include "stations/StBuild.h"
+#include "stations/Station.h"
 #include "trains/Train.h"
 
 namespace {
@@ -443,6 +459,184 @@ void roundTrip(SaveImageTest* t, int32_t stage, int32_t seed, bool runOn) {
         if (c[i].name != "m_sdwa.bin") {
             EXPECT_TRUE(c[i].data == d[i].data) << c[i].name << " differs after running on";
         }
+}
+
+// The record list is the file format: another order or width still saves and
+// loads within one build, so only a table written down independently of the
+// code notices. Each record is checked three ways: the declared list, the
+// element type of the array behind it, and the bytes a save writes.
+TEST_F(SaveImageTest, TheRecordsAreThoseOfTheFileFormat) {
+    start(1, 256, false, 4242);
+    runHours(30);
+    // Free slots of the two tables this world leaves empty, so that their
+    // widths show in the bytes as well.
+    ASSERT_TRUE(Bunki::resize(2));
+    ASSERT_TRUE(Property::resize(3));
+    struct Expect {
+        const char* name;
+        int width;
+        size_t elemSize; // of the array in memory
+        size_t count;    // elements in memory; packed arrays are not compared
+        bool packed;
+    };
+#define REC(n, w, a)                                                                                         \
+    { n, w, sizeof(std::remove_cvref_t<decltype(a[0])>), std::size(a), false }
+#define PACKED(n, w, a)                                                                                      \
+    { n, w, sizeof(std::remove_cvref_t<decltype(a[0])>), 0, true }
+    const std::vector<Expect> table = {
+        REC("m_sba.bin", 1, mc.m_sba),
+        REC("m_swa.bin", 2, mc.m_swa),
+        REC("m_sdwa.bin", 4, mc.m_sdwa),
+        REC("m_la.bin", 8, mc.m_la),
+        PACKED("Map-m_aTyC.bin", 1, Map::m_aTyp),
+        PACKED("Map-m_aSLC.bin", 2, Map::m_aSLv),
+        PACKED("Block-m_sbC.bin", 1, Block::m_sb),
+        PACKED("Block-m_swC.bin", 2, Block::m_sw),
+        PACKED("Block-m_swLVC.bin", 2, Block::m_swLV),
+        REC("BuyTrainClr.bin", 4, mc.BuyTrainClr),
+        REC("Bunki-m_sbaDia.bin", 1, Bunki::m_sbaDia),
+        REC("Bunki-m_z.bin", 2, Bunki::m_z),
+        REC("Bunki-m_y.bin", 4, Bunki::m_y),
+        REC("Bunki-m_x.bin", 4, Bunki::m_x),
+        REC("Bunki-m_my.bin", 2, Bunki::m_my),
+        REC("Bunki-m_mx.bin", 2, Bunki::m_mx),
+        REC("Station-m_my.bin", 2, Station::m_y),
+        REC("Station-m_mx.bin", 2, Station::m_x),
+        REC("Station-m_PDH.bin", 4, Station::m_PDH),
+        REC("Station-m_PDO.bin", 4, Station::m_PDO),
+        REC("Station-m_PLM.bin", 4, Station::m_PLM),
+        REC("Station-m_PTM.bin", 4, Station::m_PTM),
+        REC("Station-m_sName.bin", 1, Station::m_sName),
+        REC("Train-m_n.bin", 2, Train::m_n),
+        REC("Train-m_rc.bin", 1, Train::m_rc),
+        REC("Train-m_rs.bin", 2, Train::m_rs),
+        REC("Train-m_re.bin", 2, Train::m_re),
+        REC("Train-m_NF.bin", 2, Train::m_NF),
+        REC("Train-m_NP.bin", 8, Train::m_NP),
+        REC("Train-m_di.bin", 1, Train::m_di),
+        REC("Train-m_SP.bin", 4, Train::m_SP),
+        REC("Train-m_ac.bin", 1, Train::m_ac),
+        REC("Train-m_lLastMS.bin", 8, Train::m_lLastMS),
+        REC("Train-m_Typ.bin", 1, Train::m_Typ),
+        REC("Train-m_Clr.bin", 4, Train::m_Clr),
+        REC("Train-m_IncomeD.bin", 8, Train::m_IncomeD),
+        REC("Train-m_IncomeM.bin", 8, Train::m_IncomeM),
+        REC("Train-m_IncomeY.bin", 8, Train::m_IncomeY),
+        REC("Train-m_DiaIdx.bin", 2, Train::m_DiaIdx),
+        REC("Train-m_aDiaFo.bin", 2, Train::m_aDiaFo),
+        REC("Train-m_aDiaAr.bin", 4, Train::m_aDiaAr),
+        REC("Train-m_aDiaLe.bin", 4, Train::m_aDiaLe),
+        REC("Train-m_sName.bin", 1, Train::m_sName),
+        REC("Train_rs-m_ac.bin", 2, Train_rs::m_ac),
+        REC("Train_rs-m_ari.bin", 2, Train_rs::m_ari),
+        REC("Train_rs-m_arp.bin", 8, Train_rs::m_arp),
+        REC("Train_rs-m_gym.bin", 2, Train_rs::m_gym),
+        REC("Train_rs-m_az.bin", 4, Train_rs::m_az),
+        REC("Train_rs-m_ay.bin", 4, Train_rs::m_ay),
+        REC("Train_rs-m_ax.bin", 4, Train_rs::m_ax),
+        REC("Rail-m_typ.bin", 1, Rail::m_typ),
+        REC("Rail-m_spd.bin", 1, Rail::m_spd),
+        REC("Rail-m_iFZ.bin", 2, Rail::m_iFZ),
+        REC("Rail-m_iFY.bin", 4, Rail::m_iFY),
+        REC("Rail-m_iFX.bin", 4, Rail::m_iFX),
+        REC("Rail-m_iTZ.bin", 2, Rail::m_iTZ),
+        REC("Rail-m_iTY.bin", 4, Rail::m_iTY),
+        REC("Rail-m_iTX.bin", 4, Rail::m_iTX),
+        REC("Rail-m_iHS.bin", 2, Rail::m_iHS),
+        REC("Rail-m_iSS.bin", 2, Rail::m_iSS),
+        REC("Rail-m_iSE.bin", 2, Rail::m_iSE),
+        REC("Form-m_st.bin", 2, Form::m_st),
+        REC("Form-m_no.bin", 1, Form::m_no),
+        REC("Form-m_DD.bin", 1, Form::m_DD),
+        REC("FoBuild-m_typ.bin", 1, FoBuild::m_typ),
+        REC("FoBuild-m_fo.bin", 2, FoBuild::m_fo),
+        REC("FoBuild-m_ri.bin", 2, FoBuild::m_ri),
+        REC("FoBuild-m_fz.bin", 2, FoBuild::m_fz),
+        REC("FoBuild-m_fy.bin", 4, FoBuild::m_fy),
+        REC("FoBuild-m_fx.bin", 4, FoBuild::m_fx),
+        REC("FoBuild-m_tz.bin", 2, FoBuild::m_tz),
+        REC("FoBuild-m_ty.bin", 4, FoBuild::m_ty),
+        REC("FoBuild-m_tx.bin", 4, FoBuild::m_tx),
+        REC("FoBuild-m_gym.bin", 2, FoBuild::m_gym),
+        REC("StBuild-m_st.bin", 2, StBuild::m_st),
+        REC("StBuild-m_my.bin", 2, StBuild::m_my),
+        REC("StBuild-m_mx.bin", 2, StBuild::m_mx),
+        REC("StBuild-m_gym.bin", 2, StBuild::m_gym),
+        REC("Property-m_bi.bin", 2, Property::m_bi),
+        REC("Building-m_type.bin", 1, Building::m_type),
+        REC("Building-m_my.bin", 2, Building::m_my),
+        REC("Building-m_mx.bin", 2, Building::m_mx),
+        REC("Building-m_id.bin", 4, Building::m_id),
+        REC("Heisoku-m_ti.bin", 2, Heisoku::m_ti),
+        REC("Heisoku-m_si0.bin", 2, Heisoku::m_si0),
+        REC("Heisoku-m_si1.bin", 2, Heisoku::m_si1),
+        REC("Antenna-m_t.bin", 1, Antenna::m_t),
+        REC("Antenna-m_z.bin", 2, Antenna::m_z),
+        REC("Antenna-m_y.bin", 4, Antenna::m_y),
+        REC("Antenna-m_x.bin", 4, Antenna::m_x),
+        REC("Signal-m_st.bin", 1, Signal::m_st),
+        REC("Road-m_sb.bin", 2, RoadExtend::m_sb),
+        REC("Road-m_my.bin", 2, RoadExtend::m_my),
+        REC("Road-m_mx.bin", 2, RoadExtend::m_mx),
+        REC("Road-m_vy.bin", 1, RoadExtend::m_vy),
+        REC("Road-m_vx.bin", 1, RoadExtend::m_vx),
+        REC("Traveler-m_swDI.bin", 2, Traveler::m_swDI),
+        REC("Traveler-m_sbDTI.bin", 1, Traveler::m_sbDTI),
+        REC("Traveler-m_sbTRI.bin", 1, Traveler::m_sbTRI),
+        REC("Traveler-m_sdwFT.bin", 4, Traveler::m_sdwFT),
+        REC("Traveler-m_swNP.bin", 2, Traveler::m_swNP),
+        REC("Destination-m_swaP.bin", 2, Destination::m_swaP),
+        PACKED("Destination-m_swaC.bin", 2, Destination::m_swaT),
+        REC("Transfer-m_typ.bin", 1, Transfer::m_typ),
+        REC("Transfer-m_swaP.bin", 2, Transfer::m_swaP),
+        PACKED("Transfer-m_swaC.bin", 2, Transfer::m_swaR),
+        REC("Route-m_sw.bin", 2, Route::m_sw),
+        REC("Crossing-m_my.bin", 2, Crossing::m_my),
+        REC("Crossing-m_mx.bin", 2, Crossing::m_mx),
+        REC("Crossing-m_aNI.bin", 2, Crossing::m_aNI),
+        REC("Crossing-m_aNT.bin", 2, Crossing::m_aNT),
+        REC("Car-m_swDI.bin", 2, Car::m_swDI),
+        REC("Car-m_sbDTI.bin", 1, Car::m_sbDTI),
+        REC("Car-m_sbTRI.bin", 1, Car::m_sbTRI),
+        REC("Car-m_swNP.bin", 2, Car::m_swNP),
+        REC("Car-m_fy.bin", 4, Car::m_fy),
+        REC("Car-m_fx.bin", 4, Car::m_fx),
+        REC("Car-m_ty.bin", 4, Car::m_ty),
+        REC("Car-m_tx.bin", 4, Car::m_tx),
+        REC("Car-m_SP.bin", 4, Car::m_SP),
+        REC("Car-m_RP.bin", 8, Car::m_RP),
+    };
+#undef REC
+#undef PACKED
+    ASSERT_EQ(table.size(), 121u);
+    ASSERT_EQ(save::kRecords.size(), 121u);
+    const Bytes img = image();
+    // Walked here byte by byte, not with the loader's own parser.
+    size_t at = 0, empty = 0;
+    for (size_t i = 0; i < table.size(); ++i) {
+        const Expect& e = table[i];
+        SCOPED_TRACE(std::to_string(i) + " " + e.name);
+        EXPECT_STREQ(save::kRecords[i].name, e.name);
+        EXPECT_EQ(save::kRecords[i].width, e.width);
+        // A column may be wider in memory (car indexes outgrow int16 in a
+        // full fleet); the save then checks every element fits the record.
+        EXPECT_GE(e.elemSize, static_cast<size_t>(e.width));
+        const size_t nameEnd = std::find(img.begin() + at, img.end(), uint8_t{0}) - img.begin();
+        ASSERT_LT(nameEnd + 4, img.size());
+        EXPECT_EQ(std::string(img.begin() + at, img.begin() + nameEnd), e.name);
+        size_t len = 0;
+        for (size_t k = 1; k <= 4; ++k)
+            len = (len << 8) | img[nameEnd + k];
+        EXPECT_EQ(len % static_cast<size_t>(e.width), 0u);
+        if (!e.packed) {
+            EXPECT_EQ(len, e.count * static_cast<size_t>(e.width));
+        }
+        if (len == 0) ++empty;
+        at = nameEnd + 5 + len;
+        ASSERT_LE(at, img.size());
+    }
+    EXPECT_EQ(at, img.size());
+    EXPECT_EQ(empty, 0u); // every width shows in the bytes
 }
 
 } // namespace

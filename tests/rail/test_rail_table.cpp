@@ -146,6 +146,46 @@ TEST_F(RailTable, SuccessorsAtAJunctionTakeTheStraightestUnder48Degrees) {
     for (int32_t i = 0; i < R::size() * 4; ++i) EXPECT_NE(R::m_ia4Con[i] & ~R::kRev, st) << i;
 }
 
+// Where the branch turns by 45 degrees, the angle players lay most, it is a
+// successor both ways; just below 48 degrees still, from 48 on never. Also
+// on a diagonal main line with a branch along an axis.
+TEST_F(RailTable, ABranchAt45DegreesIsASuccessorAnd48IsNot) {
+    struct Case {
+        int32_t dy, dx;  // of the branch from the junction
+        int32_t degrees;
+        bool taken;
+    };
+    const Case cases[] = {
+        {500, 500, 45, true},
+        {542, 500, 47, true},   // 47.3 degrees
+        {559, 500, 48, false},  // 48.2 degrees
+        {600, 500, 50, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        makeWorld(100, 10, 64);
+        const int32_t in = R::add(0, 11, 80, 1000, 500, 80, 1000, 1000);
+        const int32_t st = R::add(0, 13, 80, 1000, 1000, 80, 1000, 1500);
+        const int32_t br = R::add(0, 12, 80, 1000, 1000, 80, 1000 + c.dy, 1000 + c.dx);
+        ASSERT_EQ(R::count(), 3);
+        EXPECT_EQ(R::diffAngleYX360(in, br), c.degrees);
+        EXPECT_EQ(R::getConnect(in, 0), st);
+        EXPECT_EQ(R::getConnect(in, 1), c.taken ? br : -1);
+        EXPECT_EQ(R::getConnect(br | R::kRev, 0), c.taken ? (in | R::kRev) : -1);
+        EXPECT_EQ(R::getConnect(br | R::kRev, 1), -1);
+    }
+    // A main line running north-east, the branch leaving due east.
+    makeWorld(100, 10, 64);
+    const int32_t in = R::add(0, 11, 80, 500, 500, 80, 1000, 1000);
+    const int32_t st = R::add(0, 13, 80, 1000, 1000, 80, 1500, 1500);
+    const int32_t br = R::add(0, 12, 80, 1000, 1000, 80, 1000, 1700);
+    EXPECT_EQ(R::getConnect(in, 0), st);
+    EXPECT_EQ(R::getConnect(in, 1), br);
+    EXPECT_EQ(R::getConnect(br | R::kRev, 0), in | R::kRev);
+    EXPECT_EQ(R::getConnect(st | R::kRev, 0), in | R::kRev);
+    EXPECT_EQ(R::getConnect(st | R::kRev, 1), -1);
+}
+
 TEST_F(RailTable, HeightOnASegmentRoundsHalvesAwayFromTheStart) {
     const int32_t n = R::add(0, 11, 80, 100, 100, 81, 100, 103);
     EXPECT_EQ(R::getZ(n, 100, 100), 80);

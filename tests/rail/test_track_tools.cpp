@@ -160,7 +160,9 @@ TEST_F(TrackTools, APlayersNetwork) {
     auto deadEndsAgree = [] {
         for (int32_t n = 0; n < R::size(); ++n)
             for (int32_t nb : {n, n | R::kRev})
-                if (R::isValid(nb)) EXPECT_EQ(R::isStop(nb), R::searchNext(nb) == R::kDeadEnd) << nb;
+                if (R::isValid(nb)) {
+                    EXPECT_EQ(R::isStop(nb), R::searchNext(nb) == R::kDeadEnd) << nb;
+                }
     };
     deadEndsAgree();
 
@@ -329,6 +331,16 @@ INSTANTIATE_TEST_SUITE_P(
         StrokeCase{"80 per mille up", Tool::Viaduct, 8, 80, 3000, 100, 3000, 1100, Out::Preview, 160, 3000, 1100},
         StrokeCase{"80 per mille down", Tool::Embankment, -8, 80, 3000, 100, 3000, 1100, Out::Preview, 0, 3000,
                    1100},
+        // On diagonals the height step per grid step, p times the step's
+        // length in tenths of a decimetre, is cut to an integer (4 * 1.414
+        // gives 5, 4 * 2.236 gives 8, -4 * 1.414 gives -5), and so is the
+        // height reached: 67 steps of 5 from 800 give 113.5 -> 113.
+        StrokeCase{"40 per mille up a 45 degree diagonal", Tool::Viaduct, 4, 80, 3000, 100, 3670, 770, Out::Preview,
+                   113, 3670, 770},
+        StrokeCase{"40 per mille up a 1:2 diagonal", Tool::Viaduct, 4, 80, 3000, 100, 3330, 760, Out::Preview, 106,
+                   3330, 760},
+        StrokeCase{"40 per mille down a 45 degree diagonal", Tool::Embankment, -4, 80, 3000, 100, 3130, 230,
+                   Out::Preview, 73, 3130, 230},
         StrokeCase{"a tunnel stops above -1.9 m", Tool::Tunnel, -8, 80, 3000, 100, 3000, 3000, Out::Preview, -19,
                    3000, 1340},
         StrokeCase{"a tunnel cannot start above the ground", Tool::Tunnel, 0, 90, 3000, 100, 3000, 1000,

@@ -1,7 +1,9 @@
 // Departures from platforms and the timetable a train records.
 #include "TrainWorld.h"
 
+#include <cstdlib>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -111,7 +113,9 @@ TEST_F(Timetables, ATestRunBecomesAServiceThatRepeats) {
     for (int32_t h = 0; h < 24 * 6; ++h) {
         for (int32_t q = 0; q < 60; ++q) {
             mc.advanceTrain(60000);
-            if (inService) EXPECT_FALSE(Train::isTestRun(ti)) << "back on a test run at hour " << h;
+            if (inService) {
+                EXPECT_FALSE(Train::isTestRun(ti)) << "back on a test run at hour " << h;
+            }
             if (Train::m_NF[ti] == -2 && Train::m_DiaIdx[ti] != lastIdx) {
                 lastIdx = Train::m_DiaIdx[ti];
                 leaves.push_back(mc.m_la[0]);
@@ -136,7 +140,55 @@ TEST_F(Timetables, ATestRunBecomesAServiceThatRepeats) {
     for (size_t k = 0; k < served.size(); ++k) {
         EXPECT_EQ(served[k].actual, served[k].recorded) << k;
         EXPECT_EQ(served[k].recorded, served[k].fo == fa ? 610 * kMin : 850 * kMin) << k;
-        if (k > 0) EXPECT_NE(served[k].fo, served[k - 1].fo) << k;
+        if (k > 0) {
+            EXPECT_NE(served[k].fo, served[k - 1].fo) << k;
+        }
+    }
+}
+
+// A turn-back group (codes 1, 1, 9): a train that chose the platform in the
+// group's first slot turns round and stands to the end of its third slot,
+// the departure mark, whenever within the group it arrives; one that chose
+// it in the last slot turns round too and leaves at that slot's end.
+TEST_F(Timetables, ATurnBackGroupIsLeftAtTheEndOfItsLastSlot) {
+    for (const int32_t into : {0, 2}) {
+        SCOPED_TRACE(into == 0 ? "chosen in the first slot" : "chosen in the last slot");
+        makeWorld(100, 256);
+        const int32_t a = rail(11, 1000, 1000, 1000, 20000);
+        const int32_t p = Rail::division(a, kZ, 1000, 15000);
+        ASSERT_GE(Rail::division(p, kZ, 1000, 15500), 0);
+        const int32_t fo = platformOn(p, 2);
+        const int32_t ti = buy(3, 1);
+        ASSERT_TRUE(Train::setRail(ti, kZ, 1000, 14500, 0, 1));
+        for (int32_t s = 0; s < 600 && Train::m_NF[ti] < 0; ++s)
+            mc.advanceTrain(1000);
+        ASSERT_EQ(Train::m_NF[ti], fo);
+        const int32_t k0 = Train::m_di[ti] + 16;
+        ASSERT_EQ(k0, mc.getDiaTime());
+        ASSERT_TRUE(k0 >= 2 && k0 < 141); // the group lies within the day
+        // The clock back to the start of the slot it was chosen in, so that
+        // it arrives within the slot.
+        const int64_t dayStart = mc.m_la[0] / 86400000 * 86400000;
+        mc.m_la[0] = dayStart + k0 * int64_t{600000};
+        const int32_t first = k0 - into;
+        g_forms[fo].dd[first] = 1;
+        g_forms[fo].dd[first + 1] = 1;
+        g_forms[fo].dd[first + 2] = 9;
+        const int64_t end = (first + 3) * int64_t{600000};
+        const int32_t towards = Train::headRail(ti);
+        for (int32_t s = 0; s < 3600 && Train::m_SP[ti] >= 0; ++s)
+            mc.advanceTrain(1000);
+        ASSERT_LT(Train::m_SP[ti], 0);
+        ASSERT_LT(mc.m_la[0], dayStart + end - 15000) << "arrived within the group";
+        EXPECT_EQ(mc.m_la[0] - Train::m_SP[ti], dayStart + end);
+        EXPECT_EQ(Train::headRail(ti), towards ^ Rail::kRev);
+
+        // The rule alone, arriving in each slot of the group from the one it
+        // was chosen in, even a moment before its end: the end of the third.
+        for (int32_t k = k0; k <= first + 2; ++k)
+            for (int64_t t :
+                 {k * int64_t{600000} + 1, k * int64_t{600000} + 300000, (k + 1) * int64_t{600000} - 20000})
+                EXPECT_EQ(Train::getStandingTime(fo, k0, t), end - t) << k << " " << t;
     }
 }
 
@@ -294,6 +346,49 @@ TEST_F(Timetables, SoonestTrainWithinAStepRunAnswersAsThePlainScan) {
     Train::holdStops(false);
     EXPECT_EQ(later, answers());
     EXPECT_NE(within, plain);
+}
+
+// A chain of stations 0 … 9, each pair of neighbours joined by a train of
+// its own: a journey may change trains six times (seven train legs, eight
+// stations) and no more, alone and within a batch of plans.
+TEST_F(Timetables, RouteSearchTakesAtMostSevenTrains) {
+    constexpr int32_t kSt = 10;
+    g_forms.assign(kSt, FakeForm{});
+    for (int32_t i = 0; i < kSt; ++i)
+        g_forms[static_cast<size_t>(i)].st = i;
+    linkFakeForms();
+    const int64_t day = 86400000;
+    for (int32_t s = 0; s + 1 < kSt; ++s) {
+        const int32_t ti = buy(0, 1);
+        Train::m_NF[static_cast<size_t>(ti)] = -1;
+        for (int64_t at : {int64_t{1000}, day + 1000}) {
+            Train::arrive(ti, at, s);
+            Train::leave(ti, at + 1000);
+            Train::arrive(ti, at + 3000, s + 1);
+            Train::leave(ti, at + 4000);
+        }
+        Train::arrive(ti, day + 1000, s);
+        ASSERT_TRUE(Train::isService(ti)) << s;
+    }
+    for (const bool batched : {false, true}) {
+        std::optional<Train::RouteBatch> batch;
+        if (batched) batch.emplace();
+        for (int32_t f = 0; f < kSt; ++f)
+            for (int32_t t = 0; t < kSt; ++t) {
+                SCOPED_TRACE(std::to_string(f) + " -> " + std::to_string(t) + (batched ? " batched" : ""));
+                const int32_t legs = std::abs(t - f);
+                std::vector<int32_t> want;
+                if (legs >= 1 && legs <= 7)
+                    for (int32_t k = 0; k <= legs; ++k)
+                        want.push_back((f + (t > f ? k : -k)) | 0x4000);
+                EXPECT_EQ(Train::searchRouteLength(f, t), static_cast<int32_t>(want.size()));
+                EXPECT_EQ(Train::searchRoute(f, t), want);
+            }
+    }
+    // Eight successive trains: no route.
+    EXPECT_TRUE(Train::searchRoute(0, 8).empty());
+    EXPECT_TRUE(Train::searchRoute(9, 1).empty());
+    EXPECT_EQ(Train::searchRoute(1, 8).size(), 8u);
 }
 
 }  // namespace
