@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     std::string message;
     if (!settings.load(settingsPath, &message)) std::fprintf(stderr, "zelvor: %s\n", message.c_str());
 
-    const ShellOptions options = parseOptions(withRememberedWindow(settings, given));
+    const ShellOptions options = parseOptions(withRememberedWindow(settings, given, displayBounds()));
     for (const std::string& note : options.notes)
         std::fprintf(stderr, "zelvor: %s\n", note.c_str());
     Shell shell(options);

@@ -29,6 +29,30 @@ TEST(WindowSettings, RememberedWindowUnlessTheCommandLineSaysOtherwise) {
     }
 }
 
+TEST(WindowSettings, PositionOutOfReachOfEveryScreenIsDropped) {
+    Settings s;
+    const std::vector<SDL_Rect> two{{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+    const struct {
+        const char* text;
+        std::vector<SDL_Rect> displays;
+        std::optional<int32_t> x, y;
+    } cases[] = {
+        {"window_x = 2500\nwindow_y = 100\n", two, 2500, 100},               // on the second screen
+        {"window_x = 2500\nwindow_y = 100\n", {{0, 0, 1920, 1080}}, {}, {}}, // that screen is gone
+        {"window_x = -740\nwindow_y = 10\n", two, {}, {}},                   // 28 px showing: too little
+        {"window_x = -700\nwindow_y = 10\n", two, -700, 10},
+        {"window_x = 100\nwindow_y = 1060\n", two, {}, {}},
+        {"window_x = 2500\nwindow_y = 100\n", {}, 2500, 100}, // screens unknown: kept
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(s.parse(std::string("window_width = 768\nwindow_height = 432\n") + c.text, nullptr));
+        const ShellOptions o = parseOptions(withRememberedWindow(s, {}, c.displays));
+        EXPECT_EQ(o.x, c.x);
+        EXPECT_EQ(o.y, c.y);
+    }
+}
+
 TEST(WindowSettings, NothingRememberedOrOutOfRangeGivesTheDefaults) {
     for (const char* text : {"", "window_width = 50\nwindow_height = 99999\nwindow_x = left\n"}) {
         Settings s;
