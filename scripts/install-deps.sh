@@ -11,6 +11,7 @@ PACKAGES=(
   libcurl4-openssl-dev libsecret-1-dev libgtk-3-dev
   libpugixml-dev libdxflib-dev libcsv-dev libstb-dev
   xvfb xauth python3-ezdxf
+  desktop-file-utils appstream
   dbus dbus-x11 gnome-keyring
 )
 

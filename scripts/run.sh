@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds in Release and runs the program's main job.
-# Arguments are passed to the headless runner (default: one game week of the
-# first scenario stage at the top speed); with --window first, the desktop game
-# opens instead and the other arguments are its own options.
+# Installs what is needed, builds in Release and starts the game.
+# With no arguments: the game window when a display is there ($DISPLAY or
+# $WAYLAND_DISPLAY), else one game week of the first scenario stage in the
+# headless runner. --window opens the window and passes the other arguments
+# to it; any other arguments go to the headless runner.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -13,5 +14,11 @@ if [ "${1:-}" = "--window" ]; then
   shift
   exec ./build-release/zelvor "$@"
 fi
-if [ $# -eq 0 ]; then set -- --new scenario --stage 1 --days 7 --speed 16 --report daily; fi
+if [ $# -eq 0 ]; then
+  if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    exec ./build-release/zelvor
+  fi
+  echo "run.sh: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): playing one game week in the headless runner instead" >&2
+  set -- --new scenario --stage 1 --days 7 --speed 16 --report daily
+fi
 exec ./build-release/zelvor-sim "$@"

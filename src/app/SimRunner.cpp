@@ -117,6 +117,7 @@ const char* simUsage() {
            "                  [--scale S] [--load DIR] [--save DIR] [--seed N] [--speed 1..16]\n"
            "                  [--hours N | --days N] [--network small|large]\n"
            "                  [--report hourly|daily|none]\n"
+           "       zelvor-sim --help | --version\n"
            "--mesh is 100 unless given, or 400 for --network large, whose platforms\n"
            "hold trains of 99 cars at that size.\n"
            "--load reads the saved game in DIR and writes nothing there; --save DIR\n"

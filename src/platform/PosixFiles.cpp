@@ -10,6 +10,15 @@
 #ifndef ZELVOR_INSTALL_PREFIX
 #define ZELVOR_INSTALL_PREFIX "/usr/local"
 #endif
+// The data folder as seen from the installed executables' folder, so an
+// installed tree still finds its files after it was moved (or installed
+// into a staging folder).
+#ifndef ZELVOR_DATA_FROM_BIN
+#define ZELVOR_DATA_FROM_BIN "../share/zelvor"
+#endif
+#ifndef ZELVOR_DATA_DIR_INSTALLED
+#define ZELVOR_DATA_DIR_INSTALLED ZELVOR_INSTALL_PREFIX "/share/zelvor"
+#endif
 
 namespace posixfiles {
 
@@ -124,9 +133,8 @@ std::string defaultSaveDir() {
     if (!over.empty()) return over;
     std::string xdg = envOrEmpty("XDG_DATA_HOME");
     if (!xdg.empty()) return xdg + "/zelvor";
-    std::string home = envOrEmpty("HOME");
-    if (home.empty()) home = ".";
-    return home + "/.local/share/zelvor";
+    const std::string home = envOrEmpty("HOME");
+    return (home.empty() ? std::string(".") : home) + "/.local/share/zelvor";
 }
 
 std::string executableDir() {
@@ -142,7 +150,8 @@ std::vector<std::string> defaultResourceDirs() {
     std::string over = envOrEmpty("ZELVOR_RESOURCE_DIR");
     if (!over.empty()) dirs.push_back(over);
     dirs.push_back(executableDir() + "/resource");
-    dirs.push_back(std::string(ZELVOR_INSTALL_PREFIX) + "/share/zelvor/resource");
+    dirs.push_back(executableDir() + "/" ZELVOR_DATA_FROM_BIN "/resource");
+    dirs.push_back(std::string(ZELVOR_DATA_DIR_INSTALLED) + "/resource");
     return dirs;
 }
 
@@ -151,7 +160,9 @@ std::string defaultPluginDir() {
     if (!over.empty()) return over;
     std::string beside = executableDir() + "/plugin";
     if (exists(beside)) return beside;
-    return std::string(ZELVOR_INSTALL_PREFIX) + "/share/zelvor/plugin";
+    std::string installed = executableDir() + "/" ZELVOR_DATA_FROM_BIN "/plugin";
+    if (exists(installed)) return installed;
+    return std::string(ZELVOR_DATA_DIR_INSTALLED) + "/plugin";
 }
 
 }  // namespace posixfiles

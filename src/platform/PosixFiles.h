@@ -20,8 +20,9 @@ bool makeDirs(const std::string& dir);
 std::string defaultSaveDir();
 // Folder of the running executable.
 std::string executableDir();
-// Resource folders in lookup order: beside the executable, then the install
-// prefix's share/zelvor.
+// Resource folders in lookup order: ZELVOR_RESOURCE_DIR, beside the
+// executable, the installed tree's share/zelvor seen from the executable,
+// then the install prefix's share/zelvor.
 std::vector<std::string> defaultResourceDirs();
 std::string defaultPluginDir();
 
