@@ -3,8 +3,7 @@
 //
 // The picture is a town skyline behind a red train on a track, on a rounded
 // square. Each pixel is the average of 4x4 samples of the picture, so the
-// small sizes stay smooth. The PNG uses stored (uncompressed) deflate
-// blocks: the files are small anyway and no compression library is needed.
+// small sizes stay smooth.
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -14,6 +13,9 @@
 #include <string>
 #include <sys/stat.h>
 #include <vector>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
 
 namespace {
 
@@ -80,68 +82,6 @@ std::vector<uint8_t> render(int size) {
     return px;
 }
 
-uint32_t crc32(const uint8_t* d, size_t n, uint32_t c = 0) {
-    c = ~c;
-    for (size_t i = 0; i < n; ++i) {
-        c ^= d[i];
-        for (int k = 0; k < 8; ++k)
-            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
-    }
-    return ~c;
-}
-
-void put32(std::vector<uint8_t>& o, uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8)
-        o.push_back(static_cast<uint8_t>(v >> s));
-}
-
-void chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
-    put32(out, static_cast<uint32_t>(data.size()));
-    std::vector<uint8_t> body(type, type + 4);
-    body.insert(body.end(), data.begin(), data.end());
-    out.insert(out.end(), body.begin(), body.end());
-    put32(out, crc32(body.data(), body.size()));
-}
-
-std::vector<uint8_t> png(int size, const std::vector<uint8_t>& rgba) {
-    std::vector<uint8_t> raw;
-    for (int y = 0; y < size; ++y) {
-        raw.push_back(0); // no filter
-        raw.insert(raw.end(), rgba.begin() + static_cast<size_t>(y) * size * 4,
-                   rgba.begin() + static_cast<size_t>(y + 1) * size * 4);
-    }
-    // zlib stream of stored blocks.
-    std::vector<uint8_t> z{0x78, 0x01};
-    for (size_t pos = 0; pos < raw.size() || pos == 0;) {
-        const size_t n = std::min<size_t>(65535, raw.size() - pos);
-        const bool last = pos + n == raw.size();
-        z.push_back(last ? 1 : 0);
-        z.push_back(static_cast<uint8_t>(n));
-        z.push_back(static_cast<uint8_t>(n >> 8));
-        z.push_back(static_cast<uint8_t>(~n));
-        z.push_back(static_cast<uint8_t>(~n >> 8));
-        z.insert(z.end(), raw.begin() + pos, raw.begin() + pos + n);
-        pos += n;
-        if (last) break;
-    }
-    uint32_t a = 1, b = 0;
-    for (uint8_t c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    put32(z, (b << 16) | a);
-
-    std::vector<uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    std::vector<uint8_t> ihdr;
-    put32(ihdr, static_cast<uint32_t>(size));
-    put32(ihdr, static_cast<uint32_t>(size));
-    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0}); // 8-bit RGBA
-    chunk(out, "IHDR", ihdr);
-    chunk(out, "IDAT", z);
-    chunk(out, "IEND", {});
-    return out;
-}
-
 bool makeDirs(const std::string& dir) {
     for (size_t p = 1; p != std::string::npos;) {
         p = dir.find('/', p + 1);
@@ -171,10 +111,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         const std::string path = dir + "/" + name + ".png";
-        const std::vector<uint8_t> file = png(size, render(size));
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f || std::fwrite(file.data(), 1, file.size(), f) != file.size() || std::fclose(f) != 0) {
-            std::perror(path.c_str());
+        const std::vector<uint8_t> px = render(size);
+        if (!stbi_write_png(path.c_str(), size, size, 4, px.data(), size * 4)) {
+            std::fprintf(stderr, "make_icon: cannot write %s\n", path.c_str());
             return 1;
         }
     }
