@@ -9,6 +9,7 @@
 #include "core/MainCanvas.h"
 #include "land/Map.h"
 #include "rail/Rail.h"
+#include "stations/DiaCode.h"
 #include "stations/FoBuild.h"
 #include "stations/Form.h"
 #include "trains/Train.h"
@@ -50,7 +51,7 @@ void MainCanvas::createStarterLine(int32_t cy, int32_t cx) {
         const int32_t piece = constructFoBuild(false, z, y0, xc + ms * sy, z, y0, xc - ms * sy);
         if (piece >= 0) {
             const int32_t fo = FoBuild::m_fo[piece];
-            std::fill_n(Form::m_DD.begin() + static_cast<ptrdiff_t>(fo) * 144, 144, int8_t{2});
+            std::fill_n(Form::m_DD.begin() + static_cast<ptrdiff_t>(fo) * 144, 144, DiaCode::kShortStop);
         }
         if (k < 2) constructStation(false, ys, cx + 25 * k * sx);
     }
