@@ -18,7 +18,7 @@
 #include "runtime/J_String.h"
 #include "trains/TrainPath.h"
 
-class Train_rs {
+class Train_rs : public RecordTableFacade<Train_rs> {
 public:
     // Car indexes are int32: a full fleet has 99,000 cars.
     static std::vector<int32_t> m_ac;   // 2 per car: car ahead, car behind; kFreeCar in [2n] = free
@@ -42,8 +42,6 @@ public:
 
     static RecordTable& table();
     static int32_t size() { return static_cast<int32_t>(m_ac.size() / 2); }
-    static bool isValid(int32_t n) { return table().isValid(n); }
-    static int32_t count() { return table().count(); }
     static void resize(int32_t n) { table().resize(n); }
     // Adds rc cars behind car fr (-1: a new train); returns the first.
     static int32_t add(int32_t rc, int32_t fr, int32_t gym);
@@ -59,7 +57,7 @@ public:
     static bool renewRZYX_rs(int32_t rs);
 };
 
-class Train {
+class Train : public RecordTableFacade<Train> {
 public:
     static constexpr int32_t kTypes = 12;
     static constexpr int32_t kDia = 1024;
@@ -168,7 +166,6 @@ public:
     // --- record table ------------------------------------------------------------
     static RecordTable& table();
     static int32_t size() { return static_cast<int32_t>(m_n.size()); }
-    static int32_t count() { return table().count(); }
     // The table's own test, read straight off the key column: the step
     // asks it of every train it looks at.
     static bool isValid(int32_t n) { return n >= 0 && static_cast<size_t>(n) < m_n.size() && m_n[static_cast<size_t>(n)] != -1; }
