@@ -7,6 +7,7 @@
 #include "land/Building.h"
 #include "land/Map.h"
 #include "rail/Rail.h"
+#include "stations/DiaCode.h"
 #include "stations/FoBuild.h"
 #include "stations/Form.h"
 #include "stations/StBuild.h"
@@ -44,7 +45,7 @@ int32_t carsFor(int32_t meshes, int32_t ms) {
 // trip divides the day.
 void departOnTheHour(int32_t fo) {
     int8_t* dd = Form::m_DD.data() + static_cast<ptrdiff_t>(fo) * 144;
-    for (int32_t k = 0; k < 144; ++k) dd[k] = k % 6 == 5 ? int8_t{8} : int8_t{0};
+    for (int32_t k = 0; k < 144; ++k) dd[k] = static_cast<int8_t>(k % 6 == 5 ? DiaCode::kStop | DiaCode::kDeparture : DiaCode::kStop);
 }
 
 struct LineSpec {

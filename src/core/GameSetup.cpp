@@ -6,6 +6,7 @@
 #include "land/Crossing.h"
 #include "land/Map.h"
 #include "land/RoadExtend.h"
+#include "trains/PlatformLinks.h"
 #include "trains/Train.h"
 #include "trains/TrainQueue.h"
 #include "platform/Platform.h"
@@ -168,6 +169,7 @@ void MainCanvas::setStartFile(const std::string& sCSV, const std::string& sDXF, 
 void MainCanvas::clearGameTables() {
     clearRailTables();
     clearStationTables();
+    linkTrainsToPlatforms();
     RoadExtend::init();
     Train::init();
     TrainQueue::reset();

@@ -180,6 +180,11 @@ public:
     void startGame_main1();
     void startGame_main2();
     void startScenario(int32_t st);
+    // A new world (core/StarterLine.cpp): the generated land and, for a
+    // scenario stage, the starter line beside the town centre (cy, cx):
+    // track, five platforms, two station buildings, a yard and one train.
+    void createMap(int32_t by, int32_t bx);
+    void createStarterLine(int32_t cy, int32_t cx);
     // Start files from the command line: station CSV, track DXF, terrain XML
     // (the last one starts the viewer).
     std::string m_sCSV, m_sDXF, m_sXML;

@@ -168,6 +168,21 @@ private:
 };
 
 // A run-length packed copy of a column, made only for the save image.
+// What every table class answers about its slots, written once. A table
+// derives from RecordTableFacade<itself> and gives a public static table();
+// a table whose own answer differs (a faster test read straight off its key
+// column, a resize that does more) declares it, and its own one is used.
+template <class Table>
+struct RecordTableFacade {
+    static int32_t size() { return Table::table().size(); }
+    static bool isValid(int32_t n) { return Table::table().isValid(n); }
+    static int32_t count() { return Table::table().count(); }
+    static bool resize(int32_t n) { return Table::table().resize(n); }
+    static void clear() { Table::table().resize(0); }
+    static void rescan() { Table::table().rescan(); }
+    static bool remove(int32_t n) { return Table::table().remove(n); }
+};
+
 template <class T>
 class PackedShadow {
 public:

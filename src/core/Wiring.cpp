@@ -8,11 +8,13 @@
 #include "core/MainCanvas.h"
 
 #include "passengers/Traveler.h"
+#include "trains/PlatformLinks.h"
 
 void MainCanvas::wireTables() {
-    // Track to platforms and the map index; accounts and roads to stations;
-    // trains to platforms.
+    // Track to platforms and the map index; accounts and roads to stations.
     linkStations();
+    // Trains to platforms.
+    linkTrainsToPlatforms();
     // Accounts and track to trains; platforms being freed to the trains
     // making for them; track edits to the trains on it.
     initTrains();

@@ -12,7 +12,7 @@
 
 #include "core/RecordTable.h"
 
-class Building {
+class Building : public RecordTableFacade<Building> {
   public:
     static constexpr int32_t kPluginBase = 65536;
 
@@ -29,10 +29,6 @@ class Building {
     static std::vector<int32_t> m_iMPHL, m_iMPOL;
 
     static RecordTable& table();
-    static int32_t size() { return table().size(); }
-    static bool isValid(int32_t n) { return table().isValid(n); }
-    static int32_t count() { return table().count(); }
-    static bool resize(int32_t n) { return table().resize(n); }
     // Empties the building table and the property list (new game).
     static void clear();
 
@@ -71,21 +67,15 @@ class Building {
 
 // The company's buildings: one entry per Building owned by the company.
 // Record table: a slot is free when m_bi is negative.
-class Property {
+class Property : public RecordTableFacade<Property> {
   public:
     static std::vector<int16_t> m_bi;
     static int32_t m_max; // declared for the save image; no effect
 
     static RecordTable& table();
-    static int32_t size() { return table().size(); }
-    static bool isValid(int32_t i) { return table().isValid(i); }
-    static int32_t count() { return table().count(); }
-    static bool resize(int32_t n) { return table().resize(n); }
-    static void clear() { table().resize(0); }
 
     // -1 when bi cannot be listed (beyond the int16 column).
     static int32_t add(int32_t bi);
-    static bool remove(int32_t n) { return table().remove(n); }
     // Frees the entry that lists bi (searched from the end).
     static void remove_bi(int32_t bi);
     static int32_t searchIndex_bi(int32_t bi);

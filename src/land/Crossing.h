@@ -13,7 +13,7 @@
 
 #include "core/RecordTable.h"
 
-class Crossing {
+class Crossing : public RecordTableFacade<Crossing> {
   public:
     static std::vector<int16_t> m_my, m_mx;
     static std::vector<int16_t> m_aNI; // 4 per crossing: neighbour crossing, -1 none
@@ -22,9 +22,6 @@ class Crossing {
     static constexpr int32_t kCap = 32767;
 
     static RecordTable& table();
-    static int32_t size() { return table().size(); }
-    static bool isValid(int32_t n) { return table().isValid(n); }
-    static int32_t count() { return table().count(); }
     static bool resize(int32_t n) {
         dropIndex();
         return table().resize(n);

@@ -9,20 +9,15 @@
 
 #include "core/RecordTable.h"
 
-class RoadExtend {
+class RoadExtend : public RecordTableFacade<RoadExtend> {
   public:
     static std::vector<int16_t> m_sb;       // the station building the work belongs to
     static std::vector<int16_t> m_my, m_mx; // the head mesh
     static std::vector<int8_t> m_vy, m_vx;  // growth direction, a unit step
 
     static RecordTable& table();
-    static int32_t size() { return table().size(); }
-    static bool isValid(int32_t n) { return table().isValid(n); }
-    static int32_t count() { return table().count(); }
-    static bool resize(int32_t n) { return table().resize(n); }
     static void init() { table().resize(0); }
     // After the columns were replaced whole (a load).
-    static void rescan() { table().rescan(); }
 
     // Checks columns that were replaced whole (a load): false when their
     // lengths do not form a table; works whose direction is not a unit step
@@ -32,7 +27,6 @@ class RoadExtend {
     static int32_t add(int32_t sb, int32_t my, int32_t mx, int32_t vy, int32_t vx);
     // The head moves one step in the growth direction.
     static void advance(int32_t n);
-    static bool remove(int32_t n) { return table().remove(n); }
     static bool erase(int32_t n) { return remove(n); }
     // Every work whose head is at (my, mx).
     static void erase(int32_t my, int32_t mx);

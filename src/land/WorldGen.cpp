@@ -1,11 +1,13 @@
 // New-world generation: rice fields, forest patches, a town centre with four
 // main roads out to the border, branch roads between them, four road networks
-// in the quadrants, 288 small town buildings along the roads and, for a
-// scenario stage, a short starter line beside the centre.
+// in the quadrants and 288 small town buildings along the roads. The land
+// knows nothing of track or trains: a scenario's starter line is laid on top
+// by the game set-up.
 //
 // Every decision is drawn from the controller's generator, in a fixed order,
 // so one seed always gives the same world.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/MainCanvas.h"
@@ -14,10 +16,6 @@
 #include "land/Building.h"
 #include "land/Map.h"
 #include "platform/Platform.h"
-#include "rail/Rail.h"
-#include "stations/FoBuild.h"
-#include "stations/Form.h"
-#include "trains/Train.h"
 
 namespace {
 
@@ -38,7 +36,8 @@ class WorldGen {
     explicit WorldGen(MainCanvas& mc)
         : mc(mc), my(mc.m_swa[0]), mx(mc.m_swa[1]), ms(mc.m_swa[6]), L(9 - mc.m_sba[17]) {}
 
-    void run();
+    // Returns the town centre's mesh {y, x}.
+    std::array<int32_t, 2> run();
 
   private:
     MainCanvas& mc;
@@ -73,7 +72,7 @@ class WorldGen {
     }
 };
 
-void WorldGen::run() {
+std::array<int32_t, 2> WorldGen::run() {
     // 3. Forest, one 128 x 128 tile at a time.
     for (int32_t sy = 0; sy < my; sy += kForestTile) {
         for (int32_t sx = 0; sx < mx; sx += kForestTile) {
@@ -124,9 +123,7 @@ void WorldGen::run() {
         placeBuilding(y, x, rnd(3) == 0 ? Map::kOffice1 : Map::kHouse1);
     }
     showProgress();
-
-    // 9. The starter line of a scenario stage.
-    if (mc.m_sba[6] > 0) mc.createStarterLine(cy, cx);
+    return {cy, cx};
 }
 
 void WorldGen::createMap_hayashi(int32_t sy, int32_t sx) {
@@ -289,7 +286,7 @@ void WorldGen::createMap_building(int32_t cy, int32_t cx) {
 
 } // namespace
 
-void MainCanvas::createMap(int32_t by, int32_t bx) {
+bool MainCanvas::createLand(int32_t by, int32_t bx, int32_t& cy, int32_t& cx) {
     // A new world starts with clean accounts, whatever the last game left.
     resetAccounts();
     setFund(10000000); // game setup sets the real starting funds
@@ -310,51 +307,10 @@ void MainCanvas::createMap(int32_t by, int32_t bx) {
         m_swa[4] = static_cast<int16_t>(Map::m_my / 2);
         m_swa[5] = static_cast<int16_t>(Map::m_mx / 2);
         setRYXfromAYX();
-        return;
+        return false;
     }
-    WorldGen(*this).run();
-}
-
-void MainCanvas::createStarterLine(int32_t cy, int32_t cx) {
-    putDT();
-    int32_t sy, sx;
-    if (cy < Map::m_my / 2) {
-        cy += 7;
-        sy = -1;
-    } else {
-        cy -= 6;
-        sy = 1;
-    }
-    if (cx < Map::m_mx / 2) {
-        cx += 4;
-        sx = 1;
-    } else {
-        cx -= 4;
-        sx = -1;
-    }
-    m_swa[4] = static_cast<int16_t>(cy);
-    m_swa[5] = static_cast<int16_t>(cx);
-    setRYXfromAYX();
-
-    const int32_t ms = m_swa[6];
-    const int32_t y0 = cy * ms, x0 = cx * ms;
-    const int32_t ys = cy + (3 * sy - 1) / 2;
-    const int32_t xe = x0 + 106 * ms * sx;
-    constexpr int32_t z = 80;
-    addRail(0, 11, z, y0, x0 - ms * sx, z, y0, xe + ms * sx);
-    for (int32_t k = 0; k < 5; ++k) {
-        const int32_t xc = x0 + 25 * k * ms * sx;
-        const int32_t piece = constructFoBuild(false, z, y0, xc + ms * sy, z, y0, xc - ms * sy);
-        if (piece >= 0) {
-            const int32_t fo = FoBuild::m_fo[piece];
-            std::fill_n(Form::m_DD.begin() + static_cast<ptrdiff_t>(fo) * 144, 144, int8_t{2});
-        }
-        if (k < 2) constructStation(false, ys, cx + 25 * k * sx);
-    }
-    constructFoBuild(true, z, y0, xe + ms * sy, z, y0, xe - ms * sy);
-
-    if (!buyTrain_main(0, 1, 0)) return;
-    const std::vector<int32_t> at = Rail::getAll_RZYX(z, y0, x0 - ms * sx);
-    if (at.empty()) return;
-    Train::setRail(Train::toIndex(0), z, y0, x0, Rail::getVectorY(at[0]), Rail::getVectorX(at[0]));
+    const std::array<int32_t, 2> centre = WorldGen(*this).run();
+    cy = centre[0];
+    cx = centre[1];
+    return true;
 }

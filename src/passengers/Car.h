@@ -15,7 +15,7 @@
 
 #include "core/RecordTable.h"
 
-class Car {
+class Car : public RecordTableFacade<Car> {
 public:
     static std::vector<int16_t> m_swDI;  // journey; -1 free
     static std::vector<int8_t> m_sbDTI;  // current transfer
@@ -35,7 +35,6 @@ public:
     // The table's own answers, read from the key column without a call.
     static int32_t size() { return static_cast<int32_t>(m_swDI.size()); }
     static bool isValid(int32_t n) { return n >= 0 && static_cast<size_t>(n) < m_swDI.size() && m_swDI[static_cast<size_t>(n)] >= 0; }
-    static int32_t count() { return table().count(); }
     static void resize(int32_t n);
     static void init() { resize(0); }
     static void rescan();

@@ -11,7 +11,7 @@
 #include "core/RecordTable.h"
 #include "runtime/J_String.h"
 
-class Destination {
+class Destination : public RecordTableFacade<Destination> {
 public:
     static constexpr int32_t kTransfers = 8;
 
@@ -24,7 +24,6 @@ public:
     // The table's own answers, read from the columns without a call.
     static int32_t size() { return static_cast<int32_t>(m_swaP.size() / 4); }
     static bool isValid(int32_t n) { return n >= 0 && n < size() && m_swaT[static_cast<size_t>(n) * kTransfers] >= 0; }
-    static int32_t count() { return table().count(); }
     static void init() { resize(0); }
     static void resize(int32_t n);
     static void rescan();

@@ -10,7 +10,7 @@
 
 #include "core/RecordTable.h"
 
-class Route {
+class Route : public RecordTableFacade<Route> {
 public:
     static constexpr int16_t kFree = 32767;
     static constexpr int32_t kStride = 5;
@@ -23,7 +23,6 @@ public:
     // The table's own answers, read from the columns without a call.
     static int32_t size() { return static_cast<int32_t>(m_sw.size() / kStride); }
     static bool isValid(int32_t n) { return n >= 0 && n < size() && m_sw[static_cast<size_t>(n) * kStride + 4] != kFree; }
-    static int32_t count() { return table().count(); }
     static void init() { resize(0); }
     static void resize(int32_t n);
     static void remove(int32_t n);

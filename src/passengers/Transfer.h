@@ -12,7 +12,7 @@
 #include "core/RecordTable.h"
 #include "passengers/Route.h"
 
-class Transfer {
+class Transfer : public RecordTableFacade<Transfer> {
 public:
     static constexpr int32_t kLegs = 8;
     static constexpr int32_t kStationLeg = 0x4000;
@@ -36,7 +36,6 @@ public:
     // The table's own answers, read from the columns without a call.
     static int32_t size() { return static_cast<int32_t>(m_typ.size()); }
     static bool isValid(int32_t n) { return n >= 0 && static_cast<size_t>(n) < m_typ.size() && m_typ[static_cast<size_t>(n)] >= 0; }
-    static int32_t count() { return table().count(); }
     static void init() { resize(0); }
     static void resize(int32_t n);
     // After the columns were replaced whole (a load).

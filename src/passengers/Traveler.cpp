@@ -64,7 +64,7 @@ int32_t stationOf(int32_t n) { return Transfer::getStation(transferOf(n), Travel
 
 int32_t riding(int32_t n) {
     const int32_t ft = Traveler::m_sdwFT[n];
-    return ft < 0 && ft != Traveler::kWaiting && inTrain(n) ? -1 - ft : -1;
+    return ft < 0 && ft != Traveler::kWaiting && inTrain(n) ? Traveler::trainOfRidingState(ft) : -1;
 }
 }  // namespace
 
@@ -330,7 +330,7 @@ std::array<int32_t, 3> Traveler::takeTrain(int32_t ti, int32_t st) {
             else
                 c[2] += b;
         }
-        m_sdwFT[n] = -1 - ti;
+        m_sdwFT[n] = ridingState(ti);
         ++m_sbTRI[n];
         m_lSince[n] = t;
         ridersOf(ti).push_back(n);

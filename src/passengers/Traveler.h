@@ -27,7 +27,11 @@
 
 class Traveler {
 public:
+    // m_sdwFT of a unit waiting at a station for a train.
     static constexpr int32_t kWaiting = INT32_MIN;
+    // m_sdwFT of a unit riding train ti, and the train of such a state.
+    static constexpr int32_t ridingState(int32_t ti) { return -1 - ti; }
+    static constexpr int32_t trainOfRidingState(int32_t ft) { return -1 - ft; }
     // Bounds after which a unit that cannot go on is given up (lost demand):
     // its station is no longer served, or its train never stops where it
     // wants to alight.

@@ -8,7 +8,7 @@
 
 #include "core/RecordTable.h"
 
-class Bunki {
+class Bunki : public RecordTableFacade<Bunki> {
 public:
     static constexpr int32_t kSlots = 144;
     static constexpr int32_t kDiaBytes = 18;
@@ -23,9 +23,6 @@ public:
     static RecordTable& table();
     static void init(int32_t m);
     static int32_t size() { return static_cast<int32_t>(m_y.size()); }
-    static int32_t count() { return table().count(); }
-    static bool isValid(int32_t n) { return table().isValid(n); }
-    static bool resize(int32_t n) { return table().resize(n); }
     // The lowest free slot, growing by one below the cap; -1 when full.
     static int32_t addIndex();
     // Slots an add could still use (free ones and growth below the cap).

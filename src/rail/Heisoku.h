@@ -12,7 +12,7 @@
 
 #include "core/RecordTable.h"
 
-class Signal {
+class Signal : public RecordTableFacade<Signal> {
 public:
     static constexpr int8_t kClear = 5;
     static constexpr int8_t kStop = 0;
@@ -23,21 +23,18 @@ public:
 
     static RecordTable& table();
     static int32_t size() { return static_cast<int32_t>(m_st.size()); }
-    static int32_t count() { return table().count(); }
     // The table's own test, read straight off the key column: it is asked
     // at every change of a section.
     static bool isValid(int32_t n) { return n >= 0 && static_cast<size_t>(n) < m_st.size() && m_st[static_cast<size_t>(n)] != -1; }
-    static bool resize(int32_t n) { return table().resize(n); }
     // A new signal shows clear; -1 when 32767 signals exist.
     static int32_t add();
-    static bool remove(int32_t n) { return table().remove(n); }
     static void setSt(int32_t n, int32_t v) {
         if (isValid(n)) m_st[static_cast<size_t>(n)] = static_cast<int8_t>(v);
     }
     static int32_t getSt(int32_t n) { return isValid(n) ? m_st[static_cast<size_t>(n)] : -1; }
 };
 
-class Antenna {
+class Antenna : public RecordTableFacade<Antenna> {
 public:
     static std::vector<int8_t> m_t;  // -1 marks a free slot
     static std::vector<int16_t> m_z;
@@ -45,9 +42,6 @@ public:
 
     static RecordTable& table();
     static int32_t size() { return static_cast<int32_t>(m_t.size()); }
-    static int32_t count() { return table().count(); }
-    static bool isValid(int32_t n) { return table().isValid(n); }
-    static bool resize(int32_t n) { return table().resize(n); }
     // -1 - (the type there) when a marker already stands at the point.
     static int32_t add(int32_t t, int32_t z, int32_t y, int32_t x);
     static int32_t move(int32_t fz, int32_t fy, int32_t fx, int32_t tz, int32_t ty, int32_t tx);
@@ -62,7 +56,7 @@ public:
     static bool isElevated(int32_t n) { return isValid(n) && m_z[static_cast<size_t>(n)] != 0; }
 };
 
-class Heisoku {
+class Heisoku : public RecordTableFacade<Heisoku> {
 public:
     // Section indexes are kept in int16 columns.
     static constexpr int32_t kCap = 32767;
@@ -72,13 +66,10 @@ public:
 
     static RecordTable& table();
     static int32_t size() { return static_cast<int32_t>(m_ti.size()); }
-    static int32_t count() { return table().count(); }
     // As Signal::isValid, straight off the key column.
     static bool isValid(int32_t n) { return n >= 0 && static_cast<size_t>(n) < m_ti.size() && m_ti[static_cast<size_t>(n)] != -2; }
-    static bool resize(int32_t n) { return table().resize(n); }
     // A free section; -1 when 32767 sections exist.
     static int32_t add();
-    static bool remove(int32_t n) { return table().remove(n); }
     // Empties the three tables (new game).
     static void clearAll();
 

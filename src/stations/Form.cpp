@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "rail/Rail.h"
+#include "stations/DiaCode.h"
 #include "stations/FoBuild.h"
 #include "stations/Station.h"
 
@@ -15,7 +16,7 @@ std::vector<int16_t> Form::m_afb;
 RecordTable& Form::table() {
     static RecordTable t = [] {
         RecordTable r(m_st, 1, 0, RecordTable::FreeRule::Equals, int16_t{-1}, int16_t{-1});
-        r.column(m_no).column(m_DD, kSlots, int8_t{2}).column(m_afb, 2, int16_t{-1});
+        r.column(m_no).column(m_DD, kSlots, DiaCode::kShortStop).column(m_afb, 2, int16_t{-1});
         return r;
     }();
     return t;
@@ -37,11 +38,11 @@ int32_t Form::add(int32_t st) {
     m_st[n] = static_cast<int16_t>(st);
     m_no[n] = static_cast<int8_t>(no + 1);
     int8_t* dd = m_DD.data() + static_cast<size_t>(n) * kSlots;
-    // Night: stop (0) until 03:50, where the day's first departure is marked;
+    // Night: stop until 03:50, where the day's first departure is marked;
     // then short stops all day.
-    std::fill_n(dd, 23, int8_t{0});
-    dd[23] = 8;
-    std::fill_n(dd + 24, kSlots - 24, int8_t{2});
+    std::fill_n(dd, 23, DiaCode::kStop);
+    dd[23] = DiaCode::kStop | DiaCode::kDeparture;
+    std::fill_n(dd + 24, kSlots - 24, DiaCode::kShortStop);
     m_afb[2 * static_cast<size_t>(n)] = -1;
     m_afb[2 * static_cast<size_t>(n) + 1] = -1;
     return n;

@@ -10,7 +10,7 @@
 
 #include "core/RecordTable.h"
 
-class Form {
+class Form : public RecordTableFacade<Form> {
   public:
     static constexpr int32_t kSlots = 144;
     static constexpr int32_t kRev = 0x4000;
@@ -23,11 +23,6 @@ class Form {
     static std::vector<int16_t> m_afb;
 
     static RecordTable& table();
-    static int32_t size() { return table().size(); }
-    static bool isValid(int32_t n) { return table().isValid(n); }
-    static int32_t count() { return table().count(); }
-    static bool resize(int32_t n) { return table().resize(n); }
-    static void clear() { table().resize(0); }
     // After a load: the end pieces are recomputed later from the pieces.
     static void init_ary();
 

@@ -9,7 +9,7 @@
 
 #include "core/RecordTable.h"
 
-class StBuild {
+class StBuild : public RecordTableFacade<StBuild> {
   public:
     static constexpr int64_t kCost = 300000;
     static constexpr int64_t kRemoveCost = 1000;
@@ -20,12 +20,6 @@ class StBuild {
     static std::vector<int16_t> m_gym; // month of construction
 
     static RecordTable& table();
-    static int32_t size() { return table().size(); }
-    static bool isValid(int32_t n) { return table().isValid(n); }
-    static int32_t count() { return table().count(); }
-    static bool resize(int32_t n) { return table().resize(n); }
-    static void clear() { table().resize(0); }
-    static void rescan() { table().rescan(); }
 
     // -1 when st is -1.
     static int32_t add(int32_t my, int32_t mx, int32_t st, int32_t gym);

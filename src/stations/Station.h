@@ -14,7 +14,7 @@
 #include "core/WaitingRide.h"
 #include "runtime/J_String.h"
 
-class Station {
+class Station : public RecordTableFacade<Station> {
   public:
     static constexpr int32_t kNameBytes = 18;
     static constexpr int32_t m_max = 1000;
@@ -44,10 +44,6 @@ class Station {
     static Links links;
 
     static RecordTable& table();
-    static int32_t size() { return table().size(); }
-    static bool isValid(int32_t n) { return table().isValid(n); }
-    static int32_t count() { return table().count(); }
-    static bool resize(int32_t n) { return table().resize(n); }
     // Empties the table (new game).
     static void clear();
     // After the columns were replaced whole (a load): fresh waiting lists.

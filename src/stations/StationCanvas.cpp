@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "core/MainCanvas.h"
-#include "stations/TrainLinks.h"
 #include "land/Building.h"
 #include "land/Crossing.h"
 #include "land/Map.h"
@@ -54,7 +53,6 @@ void MainCanvas::linkStations() {
     m_accountLinks.sumStationValue = &sumStationValue;
     m_accountLinks.rollStationCounts = &rollStationCounts;
     m_roadLinks.stBuildMesh = &stBuildMesh;
-    linkTrainsToPlatforms();
 }
 
 void MainCanvas::clearStationTables() {

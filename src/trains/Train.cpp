@@ -55,7 +55,7 @@ inline size_t at(int32_t i) { return static_cast<size_t>(i); }
 
 RecordTable& Train_rs::table() {
     static RecordTable t = [] {
-        RecordTable r(m_ac, 2, 0, RecordTable::FreeRule::Equals, int32_t{-2}, int32_t{-2});
+        RecordTable r(m_ac, 2, 0, RecordTable::FreeRule::Equals, kFreeCar, kFreeCar);
         r.column(m_ari, 2).column(m_arp, 2).column(m_gym, 1).column(m_az, 2).column(m_ay, 2).column(m_ax, 2);
         r.column(m_as4, 8, int32_t{-1});
         return r;
@@ -73,7 +73,7 @@ int32_t Train_rs::add(int32_t rc, int32_t fr, int32_t gym) {
             return -1;
         }
         m_ac[at(n) * 2] = prev;
-        m_ac[at(n) * 2 + 1] = -1;
+        m_ac[at(n) * 2 + 1] = kNoCar;
         m_gym[at(n)] = static_cast<int16_t>(gym);
         for (int j = 0; j < 8; ++j) m_as4[at(n) * 8 + j] = -1;
         for (int j = 0; j < 2; ++j) {
@@ -91,7 +91,7 @@ void Train_rs::remove(int32_t st) {
     // Bounded by the table size so that a damaged chain cannot loop.
     for (int32_t k = 0; st >= 0 && st < size() && k < size(); ++k) {
         const int32_t next = m_ac[at(st) * 2 + 1];
-        if (m_ac[at(st) * 2] == -2) break;
+        if (m_ac[at(st) * 2] == kFreeCar) break;
         table().remove(st);
         st = next;
     }
@@ -122,10 +122,10 @@ std::vector<int32_t> Train_rs::getAllRS(int32_t st) {
 RecordTable& Train::table() {
     static RecordTable t = [] {
         RecordTable r(m_n, 1, 0, RecordTable::FreeRule::Equals, int16_t{-1}, int16_t{-1}, 1000);
-        r.column(m_rc).column(m_rs).column(m_re).column(m_NF, 1, int16_t{-3}).column(m_NP).column(m_di);
+        r.column(m_rc).column(m_rs).column(m_re).column(m_NF, 1, kUnplaced).column(m_NP).column(m_di);
         r.column(m_SP).column(m_ac).column(m_lLastMS).column(m_Typ).column(m_Clr);
-        r.column(m_IncomeD).column(m_IncomeM).column(m_IncomeY).column(m_DiaIdx, 1, int16_t{-1});
-        r.column(m_aDiaFo, kDia, int16_t{-2}).column(m_aDiaAr, kDia, int32_t{-2}).column(m_aDiaLe, kDia, int32_t{-2});
+        r.column(m_IncomeD).column(m_IncomeM).column(m_IncomeY).column(m_DiaIdx, 1, kDiaEmpty);
+        r.column(m_aDiaFo, kDia, int16_t{kDiaUnwritten}).column(m_aDiaAr, kDia, kDiaUnwritten).column(m_aDiaLe, kDia, kDiaUnwritten);
         r.column(m_sName, kNameBytes).column(m_iPassenger).column(m_iNextCount);
         return r;
     }();

@@ -18,15 +18,20 @@
 #include "runtime/J_String.h"
 #include "trains/TrainPath.h"
 
-class Train_rs {
+class Train_rs : public RecordTableFacade<Train_rs> {
 public:
     // Car indexes are int32: a full fleet has 99,000 cars.
-    static std::vector<int32_t> m_ac;   // 2 per car: car ahead, car behind; -2 in [2n] = free
+    static std::vector<int32_t> m_ac;   // 2 per car: car ahead, car behind; kFreeCar in [2n] = free
     static std::vector<int16_t> m_ari;  // 2 per car: rail under the front and rear point
     static std::vector<int64_t> m_arp;  // 2 per car: distance to the rail end ahead
     static std::vector<int16_t> m_gym;  // year-month of purchase
     static std::vector<int32_t> m_az, m_ay, m_ax;  // 2 per car: cached 3D points
     static std::vector<int32_t> m_as4;             // 8 per car: screen polygon
+
+    // m_ac: no car ahead (the leading car) or behind (the last car), and the
+    // mark of a free element.
+    static constexpr int32_t kNoCar = -1;
+    static constexpr int32_t kFreeCar = -2;
 
     static constexpr int64_t kPointGap = 22809600000;  // 198 dm, front to rear point
     static constexpr int64_t kCarGap = 230400000;      // 2 dm, rear point to next front point
@@ -37,8 +42,6 @@ public:
 
     static RecordTable& table();
     static int32_t size() { return static_cast<int32_t>(m_ac.size() / 2); }
-    static bool isValid(int32_t n) { return table().isValid(n); }
-    static int32_t count() { return table().count(); }
     static void resize(int32_t n) { table().resize(n); }
     // Adds rc cars behind car fr (-1: a new train); returns the first.
     static int32_t add(int32_t rc, int32_t fr, int32_t gym);
@@ -54,13 +57,60 @@ public:
     static bool renewRZYX_rs(int32_t rs);
 };
 
-class Train {
+class Train : public RecordTableFacade<Train> {
 public:
     static constexpr int32_t kTypes = 12;
     static constexpr int32_t kDia = 1024;
     static constexpr int32_t kNameBytes = 18;
     static constexpr int32_t kMaxCompose = 99;
     static constexpr int64_t kUm = 115200000;
+
+    // --- target codes ------------------------------------------------------------
+    // m_NF is the platform the train makes for or stands at (a Form index),
+    // or one of these when it has none. They decide what m_NP measures.
+    // Running with no platform ahead: m_NP is the rest of the rail under the
+    // head, so the next event is that rail's end.
+    static constexpr int16_t kNoTarget = -1;
+    // Pulling out of a platform after the travellers boarded: m_NP is what
+    // is still to run until the last car has cleared it.
+    static constexpr int16_t kDeparting = -2;
+    // Bought but not on the track (never placed, or taken off): the train
+    // neither runs nor holds block sections nor carries anyone.
+    static constexpr int16_t kUnplaced = -3;
+
+    // --- running phases -----------------------------------------------------------
+    // m_ac: how the train moves now, and so which speed limit it heeds.
+    // Setting off from a stand (after placing, an arrival or a reversal),
+    // accelerating to the line limit.
+    static constexpr int8_t kPhaseStarting = 0;
+    // Accelerating again: the line limit rose, or braking ended short of the
+    // stop point and the train creeps on.
+    static constexpr int8_t kPhaseAccelerating = 1;
+    // Running at the line limit.
+    static constexpr int8_t kPhaseAtLimit = 2;
+    // Entering the target platform at no more than the approach speed.
+    static constexpr int8_t kPhaseApproach = 3;
+    // Holding its speed (it may only be lowered) up to the braking point of
+    // the target platform; m_NP is the distance to that point.
+    static constexpr int8_t kPhaseToBrakingPoint = 4;
+    // Braking for the stop point; m_NP is the distance to it.
+    static constexpr int8_t kPhaseBraking = 5;
+    // Reaching the line limit moves a train on by one phase: starting to
+    // accelerating to at the limit, and from the approach to holding its
+    // speed towards the braking point.
+    // The approach speed, tenths of km/h.
+    static constexpr int32_t kApproachSpeed_km = 150;
+
+    // --- the recorded timetable -----------------------------------------------------
+    // An arrival or departure time (m_aDiaAr, m_aDiaLe) not recorded yet: the
+    // first unwritten departure after the current entry keeps the train in
+    // test run.
+    static constexpr int32_t kDiaUnwritten = -2;
+    // The departure of the entry that closes a cycle: the record repeats from
+    // entry 0 and the train is in service.
+    static constexpr int32_t kDiaCycleEnd = -1;
+    // m_DiaIdx of a record without any entry.
+    static constexpr int16_t kDiaEmpty = -1;
 
     // --- catalogue -------------------------------------------------------------
     static const char* const m_sSpecName[kTypes];  // UTF-8
@@ -73,11 +123,11 @@ public:
     static std::vector<int16_t> m_n;  // train number; -1 free
     static std::vector<int8_t> m_rc;
     static std::vector<int32_t> m_rs, m_re;
-    static std::vector<int16_t> m_NF;
+    static std::vector<int16_t> m_NF;  // target platform, or a target code above
     static std::vector<int64_t> m_NP;
     static std::vector<int8_t> m_di;
     static std::vector<int32_t> m_SP;
-    static std::vector<int8_t> m_ac;
+    static std::vector<int8_t> m_ac;   // running phase, above
     static std::vector<int64_t> m_lLastMS;
     static std::vector<int8_t> m_Typ;
     static std::vector<int32_t> m_Clr;
@@ -116,7 +166,6 @@ public:
     // --- record table ------------------------------------------------------------
     static RecordTable& table();
     static int32_t size() { return static_cast<int32_t>(m_n.size()); }
-    static int32_t count() { return table().count(); }
     // The table's own test, read straight off the key column: the step
     // asks it of every train it looks at.
     static bool isValid(int32_t n) { return n >= 0 && static_cast<size_t>(n) < m_n.size() && m_n[static_cast<size_t>(n)] != -1; }
@@ -133,10 +182,10 @@ public:
     static void remove(int32_t ti);
     static int32_t toIndex(int32_t number);
     static bool isNonPurchase(int32_t n) { return !isValid(n); }
-    static bool isNonPlacement(int32_t n) { return n >= 0 && n < size() && m_NF[n] == -3; }
+    static bool isNonPlacement(int32_t n) { return n >= 0 && n < size() && m_NF[n] == kUnplaced; }
     static bool isNonPurchaseFromNo(int32_t no) { return isNonPurchase(toIndex(no)); }
     static bool isNonPlacementFromNo(int32_t no) { return isNonPlacement(toIndex(no)); }
-    static bool isArrange(int32_t n) { return isValid(n) && m_NF[n] != -3; }
+    static bool isArrange(int32_t n) { return isValid(n) && m_NF[n] != kUnplaced; }
 
     // --- catalogue and values ----------------------------------------------------
     static int64_t getPrice(int32_t t);
@@ -174,7 +223,7 @@ public:
     // --- running -------------------------------------------------------------------
     static int64_t getAcceleration() { return 2 * int64_t{m_timesc / 1000} * (m_timesc / 1000); }
     static int64_t getMaxSP_um(int32_t ti) {
-        if (m_ac[static_cast<size_t>(ti)] == 3) return int64_t{150} * m_timesc;
+        if (m_ac[static_cast<size_t>(ti)] == kPhaseApproach) return int64_t{kApproachSpeed_km} * m_timesc;
         const int32_t line = TrainPath::all[static_cast<size_t>(ti)].line;
         return int64_t{std::min(getMaxSP_km(ti), line)} * m_timesc;
     }
@@ -212,14 +261,14 @@ public:
     static bool arrive(int32_t n, int64_t ms, int32_t fn);
     static bool leave(int32_t n, int64_t ms);
     static int32_t getDiaSize(int32_t n);
-    static int32_t getDiaIdx(int32_t n) { return n < 0 || n >= size() ? -1 : m_DiaIdx[n]; }
+    static int32_t getDiaIdx(int32_t n) { return n < 0 || n >= size() ? kDiaEmpty : m_DiaIdx[n]; }
     static int32_t getDiaFo(int32_t n, int32_t e) { return m_aDiaFo[static_cast<size_t>(n) * kDia + e]; }
     static int32_t getDiaSt(int32_t n, int32_t e);
     static int32_t getDiaAr(int32_t n, int32_t e) {
-        return e < 0 ? -2 : m_aDiaAr[static_cast<size_t>(n) * kDia + e];
+        return e < 0 ? kDiaUnwritten : m_aDiaAr[static_cast<size_t>(n) * kDia + e];
     }
     static int32_t getDiaLe(int32_t n, int32_t e) {
-        return e < 0 ? -2 : m_aDiaLe[static_cast<size_t>(n) * kDia + e];
+        return e < 0 ? kDiaUnwritten : m_aDiaLe[static_cast<size_t>(n) * kDia + e];
     }
     static int32_t getDiaAr(int32_t n) { return getDiaAr(n, m_DiaIdx[n]); }
     static bool isTestRun(int32_t n);

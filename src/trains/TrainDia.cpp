@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "core/DedupIndex.h"
+#include "stations/DiaCode.h"
 #include "trains/Train.h"
 
 namespace {
@@ -18,12 +19,12 @@ int64_t modPos(int64_t a, int64_t m) { return ((a % m) + m) % m; }
 
 // Kinds 5..7 are not defined; they are read as a 15-second stop.
 int32_t kindOf(int32_t code) {
-    const int32_t k = code & 7;
-    return k >= 5 ? 2 : k;
+    const int32_t k = DiaCode::kind(code);
+    return k > DiaCode::kPass ? DiaCode::kShortStop : k;
 }
 
 int32_t dd(int32_t fo, int32_t slot) {
-    return Train::formLinks.getDD ? Train::formLinks.getDD(fo, static_cast<int32_t>(modPos(slot, 144))) : 2;
+    return Train::formLinks.getDD ? Train::formLinks.getDD(fo, static_cast<int32_t>(modPos(slot, 144))) : DiaCode::kShortStop;
 }
 
 int32_t stationOf(int32_t fo) { return Train::formLinks.getSt && fo >= 0 ? Train::formLinks.getSt(fo) : -1; }
@@ -32,8 +33,8 @@ int32_t stationOf(int32_t fo) { return Train::formLinks.getSt && fo >= 0 ? Train
 
 int64_t Train::getStandingTime(int32_t fo, int32_t k0, int64_t t) {
     const int32_t c0 = dd(fo, k0);
-    if (kindOf(c0) == 2) return 15000;
-    if (kindOf(c0) == 3) return 300000;
+    if (kindOf(c0) == DiaCode::kShortStop) return 15000;
+    if (kindOf(c0) == DiaCode::kLongStop) return 300000;
     // Times on a line that starts at the beginning of slot k0: the arrival,
     // and the departures of the slots from k0 on. The train leaves at the
     // first departure not before its arrival, so a late train takes the next
@@ -44,14 +45,15 @@ int64_t Train::getStandingTime(int32_t fo, int32_t k0, int64_t t) {
     for (int32_t i = 0; i <= last; ++i) {
         const int32_t code = dd(fo, k0 + i);
         const int32_t kind = kindOf(code);
-        const bool mark = (code & 8) != 0;
-        if (!mark && kind < 2) continue;
+        const bool mark = (code & DiaCode::kDeparture) != 0;
+        // A stop or turn-back slot without the mark is no departure.
+        if (!mark && kind < DiaCode::kShortStop) continue;
         int64_t d;  // from the start of slot k0
-        if (kind == 2)
+        if (kind == DiaCode::kShortStop)
             d = int64_t{i + 1} * kSlot - 285000;
-        else if (kind == 3)
+        else if (kind == DiaCode::kLongStop)
             d = int64_t{i + 1} * kSlot - 300000;
-        else if (kind == 4)
+        else if (kind == DiaCode::kPass)
             d = int64_t{i} * kSlot;
         else
             d = int64_t{i + 1} * kSlot;
@@ -62,17 +64,17 @@ int64_t Train::getStandingTime(int32_t fo, int32_t k0, int64_t t) {
 
 void Train::clearDia(int32_t n) {
     noteDia(n);
-    m_DiaIdx[static_cast<size_t>(n)] = -1;
+    m_DiaIdx[static_cast<size_t>(n)] = kDiaEmpty;
     for (int32_t e = 0; e < kDia; ++e) {
-        m_aDiaAr[ix(n, e)] = -2;
-        m_aDiaLe[ix(n, e)] = -2;
+        m_aDiaAr[ix(n, e)] = kDiaUnwritten;
+        m_aDiaLe[ix(n, e)] = kDiaUnwritten;
     }
 }
 
 bool Train::isTestRun(int32_t n) {
     const int32_t i = m_DiaIdx[static_cast<size_t>(n)];
     if (i < 0 || i >= kDia - 1) return true;
-    return m_aDiaLe[ix(n, i + 1)] == -2;
+    return m_aDiaLe[ix(n, i + 1)] == kDiaUnwritten;
 }
 
 int32_t Train::getDiaSize(int32_t n) {
@@ -86,12 +88,12 @@ int32_t Train::getDiaSt(int32_t n, int32_t e) { return e < 0 ? -1 : stationOf(ge
 bool Train::arrive(int32_t n, int64_t ms, int32_t fn) {
     noteDia(n);
     int16_t& idx = m_DiaIdx[static_cast<size_t>(n)];
-    if (idx < -1 || idx >= kDia - 1) idx = -1;
+    if (idx < kDiaEmpty || idx >= kDia - 1) idx = kDiaEmpty;
     const int32_t x = idx + 1;
     if (isTestRun(n)) {
         m_aDiaFo[ix(n, x)] = static_cast<int16_t>(fn);
         m_aDiaAr[ix(n, x)] = static_cast<int32_t>(ms);
-        m_aDiaLe[ix(n, x)] = -2;
+        m_aDiaLe[ix(n, x)] = kDiaUnwritten;
         idx = static_cast<int16_t>(x);
         return idx < kDia - 1;
     }
@@ -125,8 +127,8 @@ bool Train::leave(int32_t n, int64_t ms) {
             m_aDiaAr[ix(n, k)] = m_aDiaAr[ix(n, j + 1 + k)];
             m_aDiaLe[ix(n, k)] = m_aDiaLe[ix(n, j + 1 + k)];
         }
-        m_aDiaLe[ix(n, L)] = -1;
-        m_aDiaLe[ix(n, L - 1)] = -1;
+        m_aDiaLe[ix(n, L)] = kDiaCycleEnd;
+        m_aDiaLe[ix(n, L - 1)] = kDiaCycleEnd;
         m_aDiaAr[ix(n, 0)] = arrNow;
         m_DiaIdx[static_cast<size_t>(n)] = 0;
         return true;

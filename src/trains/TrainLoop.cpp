@@ -27,6 +27,7 @@
 #include "platform/Platform.h"
 #include "rail/Bunki.h"
 #include "rail/Rail.h"
+#include "stations/DiaCode.h"
 #include "trains/Train.h"
 #include "trains/TrainPath.h"
 #include "trains/TrainQueue.h"
@@ -489,13 +490,14 @@ void MainCanvas::handleTrain(int32_t ti) {
     const int32_t nf = Train::m_NF[at(ti)];
     // A target platform that was removed meanwhile is forgotten.
     if (nf >= 0 && Train::formLinks.isValid && !Train::formLinks.isValid(nf)) {
-        Train::m_NF[at(ti)] = -1;
+        Train::m_NF[at(ti)] = Train::kNoTarget;
         Train::m_NP[at(ti)] = 0;
         Train::searchForm(ti);
     }
     if (TrainPath::headRPOf(ti) > 0 && Train::m_NP[at(ti)] > 0) {
-        if (Train::m_ac[at(ti)] == 5 && Train::m_SP[at(ti)] == 0) {
-            Train::m_ac[at(ti)] = 1;
+        // Braking ended short of the stop point: creep on.
+        if (Train::m_ac[at(ti)] == Train::kPhaseBraking && Train::m_SP[at(ti)] == 0) {
+            Train::m_ac[at(ti)] = Train::kPhaseAccelerating;
             Train::m_iNextCount[at(ti)] = 0;
         }
         return;
@@ -504,20 +506,21 @@ void MainCanvas::handleTrain(int32_t ti) {
     Train::m_iNextCount[at(ti)] = 0;
     const Train::FormLinks& fl = Train::formLinks;
     auto formLen_cm = [&fl](int32_t fo) { return fl.getLength_cm ? fl.getLength_cm(fo) : 0; };
-    if (Train::m_NP[at(ti)] <= 0 && Train::m_SP[at(ti)] == 0 && Train::m_ac[at(ti)] == 0 &&
+    if (Train::m_NP[at(ti)] <= 0 && Train::m_SP[at(ti)] == 0 && Train::m_ac[at(ti)] == Train::kPhaseStarting &&
         Train::m_NF[at(ti)] >= 0) {
+        // The standing time at the platform is over.
         takeTrain(ti);
         Train::m_NP[at(ti)] =
             (int64_t{formLen_cm(Train::m_NF[at(ti)])} * Train::kUm - Train::length_um(ti)) / 2 + 12672000000;
-        Train::m_NF[at(ti)] = -2;
+        Train::m_NF[at(ti)] = Train::kDeparting;
         return;
     }
-    if (Train::m_NF[at(ti)] == -2 && Train::m_NP[at(ti)] <= 0) {
+    if (Train::m_NF[at(ti)] == Train::kDeparting && Train::m_NP[at(ti)] <= 0) {
         const int32_t fo = fl.searchIndex_ri ? fl.searchIndex_ri(TrainPath::headRailOf(ti) & Rail::kMask) : -1;
         if (fo >= 0) {
             Train::m_NP[at(ti)] = int64_t{formLen_cm(fo)} * Train::kUm;
         } else {
-            Train::m_NF[at(ti)] = -1;
+            Train::m_NF[at(ti)] = Train::kNoTarget;
             Train::searchForm(ti);
         }
         return;
@@ -540,14 +543,14 @@ void MainCanvas::handleTrain(int32_t ti) {
     }
     // The target is reached.
     const int32_t fo = Train::m_NF[at(ti)];
-    if (Train::m_ac[at(ti)] == 4) {
-        Train::m_ac[at(ti)] = 5;
+    if (Train::m_ac[at(ti)] == Train::kPhaseToBrakingPoint) {
+        Train::m_ac[at(ti)] = Train::kPhaseBraking;
         Train::m_NP[at(ti)] += Train::getBrakingDistance(ti, 0);
         return;
     }
     const int32_t k0 = Train::m_di[at(ti)] + 16;
-    const int32_t code = fl.getDD ? fl.getDD(fo, k0) : 2;
-    if ((code & 7) == 4 || formLen_cm(fo) < Train::length_cm(ti)) {
+    const int32_t code = fl.getDD ? fl.getDD(fo, k0) : DiaCode::kShortStop;
+    if (DiaCode::kind(code) == DiaCode::kPass || formLen_cm(fo) < Train::length_cm(ti)) {
         Train::searchForm(ti);
         if (ti == m_iTrainIdx) setTrainStateC(ti, -1);
         return;
@@ -557,15 +560,15 @@ void MainCanvas::handleTrain(int32_t ti) {
         Train::noteDia(ti);
     }
     trainGetOff(ti, fl.getSt ? fl.getSt(fo) : -1);
-    Train::m_ac[at(ti)] = 0;
-    if ((code & 7) == 1 || (fl.isStopForm && fl.isStopForm(fo))) Train::reverse(ti, false);
+    Train::m_ac[at(ti)] = Train::kPhaseStarting;
+    if (DiaCode::kind(code) == DiaCode::kTurnBack || (fl.isStopForm && fl.isStopForm(fo))) Train::reverse(ti, false);
     const int64_t s = Train::getStandingTime(fo, k0, m_la[0] % 86400000);
     Train::m_SP[at(ti)] = static_cast<int32_t>(-s);
 }
 
 bool MainCanvas::moveRail(int32_t ti, int32_t rb) {
     const bool ok = trainMoveRail(ti, rb ^ Rail::kRev);
-    if (ok && ti == m_iTrainIdx && Train::m_NF[at(ti)] != -2) {
+    if (ok && ti == m_iTrainIdx && Train::m_NF[at(ti)] != Train::kDeparting) {
         const auto& fl = Train::formLinks;
         const int32_t fo = fl.searchIndex_ri ? fl.searchIndex_ri(TrainPath::headRailOf(ti) & Rail::kMask) : -1;
         setTrainStateC(ti, fo);

@@ -5,6 +5,7 @@
 #include "core/Sub.h"
 #include "rail/Heisoku.h"
 #include "rail/Rail.h"
+#include "stations/DiaCode.h"
 #include "trains/Train.h"
 #include "trains/TrainPath.h"
 #include "trains/TrainQueue.h"
@@ -254,10 +255,10 @@ bool Train::setRail(int32_t n, int32_t z, int32_t y, int32_t x, int32_t w, int32
         }
     for (const PathSeg& g : p.seg) holdSection(n, g.hs);
     m_SP[at(n)] = 0;
-    m_ac[at(n)] = 0;
+    m_ac[at(n)] = kPhaseStarting;
     m_iPassenger[at(n)] = 0;
     m_iNextCount[at(n)] = 0;
-    m_NF[at(n)] = -1;
+    m_NF[at(n)] = kNoTarget;
     m_NP[at(n)] = 0;
     searchForm(n);
     syncCars(n);
@@ -353,7 +354,7 @@ void Train::setNonPlacement(int32_t ti) {
     Heisoku::delTrain(ti);
     path(ti).clear();
     m_NP[at(ti)] = 0;
-    m_NF[at(ti)] = -3;
+    m_NF[at(ti)] = kUnplaced;
     m_SP[at(ti)] = 0;
     m_iPassenger[at(ti)] = 0;
     m_iNextCount[at(ti)] = 0;
@@ -573,16 +574,16 @@ bool Train::reverse(int32_t ti, bool sf) {
     syncCars(ti);
     TrainQueue::touch(ti);
     if (m_SP[at(ti)] < 0) return true;
-    m_ac[at(ti)] = 0;
+    m_ac[at(ti)] = kPhaseStarting;
     m_SP[at(ti)] = 0;
     if (sf) {
         // A platform it was making for lies behind the train now. A train
-        // still clearing the platform it left (-2) keeps clearing it: were
+        // still clearing the platform it left keeps clearing it: were
         // it to look for a platform here, it would find the one it stands
         // on, stop there again and, at a platform ending at a buffer stop,
         // turn back towards the buffer, for ever.
         if (m_NF[at(ti)] >= 0) {
-            m_NF[at(ti)] = -1;
+            m_NF[at(ti)] = kNoTarget;
             m_NP[at(ti)] = 0;
         }
         searchForm(ti);
@@ -591,18 +592,18 @@ bool Train::reverse(int32_t ti, bool sf) {
 }
 
 void Train::searchForm(int32_t ti) {
-    if (m_NF[at(ti)] != -1 && m_NP[at(ti)] > 0) return;
+    if (m_NF[at(ti)] != kNoTarget && m_NP[at(ti)] > 0) return;
     const int32_t fo = formLinks.searchIndex_rib ? formLinks.searchIndex_rib(headRail(ti), m_NF[at(ti)]) : -1;
-    m_NF[at(ti)] = static_cast<int16_t>(fo < 0 ? -1 : fo);
+    m_NF[at(ti)] = fo < 0 ? kNoTarget : static_cast<int16_t>(fo);
     if (fo < 0) {
         m_NP[at(ti)] = path(ti).empty() ? 0 : path(ti).head().len;
         return;
     }
     m_di[at(ti)] = static_cast<int8_t>(Sub::getDiaIndex() - 16);
     searchForm_setNP(ti, fo);
-    const int32_t code = formLinks.getDD ? formLinks.getDD(fo, m_di[at(ti)] + 16) : 2;
+    const int32_t code = formLinks.getDD ? formLinks.getDD(fo, m_di[at(ti)] + 16) : DiaCode::kShortStop;
     const int32_t flen = formLinks.getLength_cm ? formLinks.getLength_cm(fo) : 0;
-    if ((code & 7) == 4 || flen < length_cm(ti)) return;
+    if (DiaCode::kind(code) == DiaCode::kPass || flen < length_cm(ti)) return;
     searchForm_checkBD(ti, true);
 }
 
@@ -616,7 +617,7 @@ void Train::formRemoved(int32_t fo) {
         m_NP[at(ti)] = 0;
         // The approach to the stop is off: a moving train takes up its line
         // speed again (a new target sets its own phase).
-        if (m_SP[at(ti)] >= 0 && m_ac[at(ti)] >= 3) m_ac[at(ti)] = 1;
+        if (m_SP[at(ti)] >= 0 && m_ac[at(ti)] >= kPhaseApproach) m_ac[at(ti)] = kPhaseAccelerating;
         m_iNextCount[at(ti)] = 0;
         searchForm(ti);
         TrainQueue::touch(ti);
@@ -632,11 +633,11 @@ void Train::searchForm_setNP(int32_t ti, int32_t fi) {
 void Train::searchForm_checkBD(int32_t ti, bool slow) {
     const int64_t b = getBrakingDistance(ti, 0);
     if (b >= m_NP[at(ti)]) {
-        m_ac[at(ti)] = 5;
-    } else if (slow && m_SP[at(ti)] < int64_t{150} * m_timesc) {
-        m_ac[at(ti)] = 3;
+        m_ac[at(ti)] = kPhaseBraking;
+    } else if (slow && m_SP[at(ti)] < int64_t{kApproachSpeed_km} * m_timesc) {
+        m_ac[at(ti)] = kPhaseApproach;
     } else {
-        m_ac[at(ti)] = 4;
+        m_ac[at(ti)] = kPhaseToBrakingPoint;
         m_NP[at(ti)] -= b;
     }
 }

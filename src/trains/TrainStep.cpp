@@ -29,7 +29,7 @@ __int128 dist(int64_t u, int64_t a, int64_t t) {
     return static_cast<__int128>(u) * t + static_cast<__int128>(a) * t * t / 2;
 }
 
-bool accelerating(int32_t ti, int64_t u, int64_t L) { return u < L && Train::m_ac[at(ti)] != 4; }
+bool accelerating(int32_t ti, int64_t u, int64_t L) { return u < L && Train::m_ac[at(ti)] != Train::kPhaseToBrakingPoint; }
 
 }  // namespace
 
@@ -52,7 +52,7 @@ int64_t bound(int32_t ti, int64_t& cacheT) {
     const int64_t v = Train::m_SP[at(ti)];
     const int64_t d = std::min(TrainPath::headRPOf(ti), Train::m_NP[at(ti)]);
     const int32_t ph = Train::m_ac[at(ti)];
-    if (ph == 5) {
+    if (ph == Train::kPhaseBraking) {
         if (a <= 0) return kNever;
         // At least one ms: a speed below one step of deceleration still has
         // to come to rest, or the search would stand still.
@@ -91,11 +91,11 @@ int64_t research(int32_t ti, int64_t ms, bool& zero) {
     const int64_t L = Train::getMaxSP_um(ti);
     if (Train::m_SP[at(ti)] > L) {
         Train::m_SP[at(ti)] = static_cast<int32_t>(L);
-        if (Train::m_ac[at(ti)] == 4) {
-            Train::m_NF[at(ti)] = -1;
+        if (Train::m_ac[at(ti)] == Train::kPhaseToBrakingPoint) {
+            Train::m_NF[at(ti)] = Train::kNoTarget;
             Train::m_NP[at(ti)] = 0;
             Train::searchForm(ti);
-        } else if (Train::m_ac[at(ti)] == 5) {
+        } else if (Train::m_ac[at(ti)] == Train::kPhaseBraking) {
             Train::searchForm_checkBD(ti, true);
         }
     }
@@ -140,7 +140,7 @@ uint32_t move(int32_t ti, int64_t dt) {
     const int64_t u = sp;
     int64_t a = 0;
     int8_t& ph = Train::m_ac[at(ti)];
-    if (ph == 5) {
+    if (ph == Train::kPhaseBraking) {
         c = 0;
         a = -acc;
         sp = static_cast<int32_t>(std::max<int64_t>(0, u + a * dt));
@@ -148,8 +148,8 @@ uint32_t move(int32_t ti, int64_t dt) {
         const int64_t L = Train::getMaxSP_um(ti);
         if (u > L) {
             sp = static_cast<int32_t>(L);
-        } else if (u < L && ph != 4) {
-            if (ph == 2) ph = 1;
+        } else if (u < L && ph != Train::kPhaseToBrakingPoint) {
+            if (ph == Train::kPhaseAtLimit) ph = Train::kPhaseAccelerating;
             a = acc;
             c *= 2;
             sp = static_cast<int32_t>(std::min(L, u + a * dt));
@@ -157,7 +157,7 @@ uint32_t move(int32_t ti, int64_t dt) {
                 ++ph;
                 // NP already counts down to the stop point, so only the
                 // braking point needs finding again.
-                if (ph == 4) Train::searchForm_checkBD(ti, false);
+                if (ph == Train::kPhaseToBrakingPoint) Train::searchForm_checkBD(ti, false);
             }
         }
     }
@@ -178,7 +178,7 @@ Motion motion(int32_t ti) {
     const int64_t acc = Train::getAcceleration();
     const int64_t L = Train::getMaxSP_um(ti);
     const int32_t ph = Train::m_ac[at(ti)];
-    if (ph == 5) {
+    if (ph == Train::kPhaseBraking) {
         if (u <= 0 || acc <= 0) return m;
         m.kind = Motion::Moving;
         m.a = -acc;
@@ -187,7 +187,7 @@ Motion motion(int32_t ti) {
     }
     if (u > L) return m;
     if (accelerating(ti, u, L)) {
-        if (ph == 2 || acc <= 0) return m;
+        if (ph == Train::kPhaseAtLimit || acc <= 0) return m;
         m.kind = Motion::Moving;
         m.a = acc;
         m.c = 2 * cost(ti);
@@ -213,7 +213,7 @@ uint32_t moveSpan(int32_t ti, const Motion& m, int64_t d) {
         if (sp == L) {
             int8_t& ph = Train::m_ac[at(ti)];
             ++ph;
-            if (ph == 4) Train::searchForm_checkBD(ti, false);
+            if (ph == Train::kPhaseToBrakingPoint) Train::searchForm_checkBD(ti, false);
         }
     }
     int64_t l = static_cast<int64_t>(dist(u, m.a, d));

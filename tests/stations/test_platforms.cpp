@@ -10,7 +10,7 @@
 #include "rail/Heisoku.h"
 #include "stations/StationTrack.h"
 #include "stations/StationWorld.h"
-#include "stations/TrainLinks.h"
+#include "trains/PlatformLinks.h"
 #include "trains/Train.h"
 
 namespace {

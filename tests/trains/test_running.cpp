@@ -38,11 +38,11 @@ TEST_F(Running, StraightLineToAPlatform) {
 
     EXPECT_EQ(mc.advanceTrain(tAcc), tAcc);
     EXPECT_EQ(Train::m_SP[ti], L);
-    EXPECT_EQ(Train::m_ac[ti], 1);
+    EXPECT_EQ(Train::m_ac[ti], Train::kPhaseAccelerating);
     EXPECT_EQ(headArp(ti), int64_t{15000 - 2000 - 99} * kUm - xAcc);
     EXPECT_EQ(mc.advanceTrain(t1 + t2), t1 + t2);
     EXPECT_EQ(Train::headRail(ti) & Rail::kMask, p);
-    EXPECT_EQ(Train::m_ac[ti], 5);
+    EXPECT_EQ(Train::m_ac[ti], Train::kPhaseBraking);
     EXPECT_EQ(Train::m_NF[ti], 0);
     mc.advanceTrain(tBrake - 1);
     EXPECT_GT(Train::m_SP[ti], 0);
@@ -58,7 +58,7 @@ TEST_F(Running, StraightLineToAPlatform) {
     mc.advanceTrain(14999);
     EXPECT_EQ(Train::m_SP[ti], -1);
     mc.advanceTrain(1);
-    EXPECT_EQ(Train::m_NF[ti], -2);
+    EXPECT_EQ(Train::m_NF[ti], Train::kDeparting);
     EXPECT_EQ(Train::m_NP[ti], int64_t{(2000 - 200) / 2 + 110} * kUm);
 }
 
@@ -202,7 +202,7 @@ TEST_F(Running, ReversesAtADeadEnd) {
     for (int32_t s = 0; s < 200 && Train::headRail(ti) == before; ++s) mc.advanceTrain(5000);
     EXPECT_EQ(Train::headRail(ti), before ^ Rail::kRev);
     EXPECT_TRUE(Train::isArrange(ti));
-    EXPECT_EQ(Train::m_ac[ti], 0);
+    EXPECT_EQ(Train::m_ac[ti], Train::kPhaseStarting);
 }
 
 // A section of two rails: the tail crossing their joint, the head entering

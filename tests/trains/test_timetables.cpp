@@ -64,7 +64,7 @@ TEST_F(Timetables, RecordClosesItsCycle) {
     const int32_t fos[] = {11, 12, 10, 11};
     for (int32_t e = 0; e < 4; ++e) EXPECT_EQ(Train::getDiaFo(ti, e), fos[e]) << e;
     EXPECT_EQ(Train::getDiaAr(ti, 0), day + 3000);
-    EXPECT_EQ(Train::getDiaLe(ti, 3), -1);
+    EXPECT_EQ(Train::getDiaLe(ti, 3), Train::kDiaCycleEnd);
     // In service it follows the record...
     EXPECT_TRUE(Train::arrive(ti, day + 5000, 12));
     EXPECT_EQ(Train::getDiaIdx(ti), 1);
@@ -82,7 +82,7 @@ TEST_F(Timetables, LeavingWithoutARecordWritesNothing) {
     const int32_t last = Train::m_aDiaLe[static_cast<size_t>(t0) * Train::kDia + 1023];
     EXPECT_FALSE(Train::leave(t1, 5000));
     EXPECT_EQ(Train::m_aDiaLe[static_cast<size_t>(t0) * Train::kDia + 1023], last);
-    EXPECT_EQ(Train::getDiaLe(t1, 0), -2);
+    EXPECT_EQ(Train::getDiaLe(t1, 0), Train::kDiaUnwritten);
 }
 
 // A shuttle between two terminal platforms with one departure a day each
@@ -116,7 +116,7 @@ TEST_F(Timetables, ATestRunBecomesAServiceThatRepeats) {
             if (inService) {
                 EXPECT_FALSE(Train::isTestRun(ti)) << "back on a test run at hour " << h;
             }
-            if (Train::m_NF[ti] == -2 && Train::m_DiaIdx[ti] != lastIdx) {
+            if (Train::m_NF[ti] == Train::kDeparting && Train::m_DiaIdx[ti] != lastIdx) {
                 lastIdx = Train::m_DiaIdx[ti];
                 leaves.push_back(mc.m_la[0]);
                 if (inService)
@@ -242,7 +242,7 @@ TEST_F(Timetables, RouteSearchAgreesWithThePairwiseReading) {
     const std::vector<std::vector<int32_t>> lines = {{0, 1}, {1, 2, 3}, {4, 5}, {3, 6}, {7, 8}};
     auto record = [this, day](const std::vector<int32_t>& line) {
         const int32_t ti = buy(0, 1);
-        Train::m_NF[static_cast<size_t>(ti)] = -1;  // standing on the track
+        Train::m_NF[static_cast<size_t>(ti)] = Train::kNoTarget;  // standing on the track
         int64_t at = 1000;
         for (int round = 0; round < 2; ++round, at = day + 1000)
             for (size_t k = 0; k < line.size(); ++k) {
@@ -254,7 +254,7 @@ TEST_F(Timetables, RouteSearchAgreesWithThePairwiseReading) {
     };
     for (const auto& line : lines) record(line);
     const int32_t test = buy(0, 1);
-    Train::m_NF[static_cast<size_t>(test)] = -1;
+    Train::m_NF[static_cast<size_t>(test)] = Train::kNoTarget;
     Train::arrive(test, 1000, 5);
     Train::leave(test, 2000);
     Train::arrive(test, 3000, 7);
@@ -303,7 +303,7 @@ TEST_F(Timetables, SoonestTrainWithinAStepRunAnswersAsThePlainScan) {
     int64_t offset = 0;
     for (const auto& line : lines) {
         const int32_t ti = buy(0, 1);
-        Train::m_NF[static_cast<size_t>(ti)] = -1;
+        Train::m_NF[static_cast<size_t>(ti)] = Train::kNoTarget;
         offset += 7000;
         for (int64_t at : {offset, day + offset})
             for (size_t k = 0; k < line.size(); ++k) {

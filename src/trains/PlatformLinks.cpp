@@ -1,6 +1,8 @@
 // What running trains need to know of platforms: which one they are entering,
-// its timetable, its length and whether it ends at a buffer stop.
-#include "stations/TrainLinks.h"
+// its timetable, its length and whether it ends at a buffer stop. The trains
+// ask through their links, so the platform tables below them never learn of
+// trains.
+#include "trains/PlatformLinks.h"
 
 #include <algorithm>
 #include <vector>
