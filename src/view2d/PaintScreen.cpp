@@ -83,6 +83,7 @@ void MainCanvas::paintScreen(Graphics& g) {
     case 12:
     case 13:
         paintTitleBackground();
+        paintWindows();
         break;
     case 14:
         m_tug.setColor(0x000000);
