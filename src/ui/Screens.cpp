@@ -127,8 +127,10 @@ bool MainCanvas::anyConfirm() {
     } while (0)
 
 void MainCanvas::runMenuState(int32_t) {
-    // A message waiting for its confirm holds every menu below it.
-    if (msgWaitingConfirm() && m_iState != 5) {
+    // A message waiting for its confirm holds every menu below it; the
+    // login dialog and the service's work states handle their own.
+    const bool working = m_iState == 5 || m_iState == 6 || m_iState == 8 || m_iState == 9;
+    if (msgWaitingConfirm() && !working) {
         if (anyConfirm()) {
             clearMsg();
             m_bRepaint = 1;
