@@ -56,6 +56,16 @@ void MainCanvas::inputMouseMove(int32_t y, int32_t x, bool leftHeld, bool rightH
 
 void MainCanvas::inputMouseButton(int32_t button, bool down) {
     const int32_t v = down ? 1 : -1;
+    if (button == 0 && down) {
+        // A press and its release can arrive before the next tick (a quick
+        // tap): the press position must not wait for the tick to be taken.
+        m_iMouseLY = m_iMouseY;
+        m_iMouseLX = m_iMouseX;
+        m_iMouseLRCY = m_sdwa[15];
+        m_iMouseLRCX = m_sdwa[16];
+        m_lMouseL3DY = m_la[15];
+        m_lMouseL3DX = m_la[16];
+    }
     if (button == 0) m_iMouseL = v;
     if (button == 1) m_iMouseR = v;
     if (button == 2) m_iMouseM = v;

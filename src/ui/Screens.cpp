@@ -14,13 +14,16 @@ namespace {
 constexpr int32_t F = KzWnd2::kFont, NEG = KzWnd2::kNeg, MID = KzWnd2::kCentre;
 constexpr int32_t kWhite = 0xFFFFFF, kGrey = 0x666666;
 
-// A framed menu of rows, centred horizontally, its top `below` screen units
-// under the middle of the client area.
-int32_t addMenu(int32_t below, std::initializer_list<const char*> rows) {
+// A framed menu of rows, centred horizontally. Short menus sit just below
+// the middle of the client area, under the title; long ones are centred so
+// that they fit a low window.
+int32_t addMenu(std::initializer_list<const char*> rows) {
     int32_t widest = 0;
     for (const char* r : rows)
         widest = std::max(widest, J_String::lit(r).byteLength());
-    const int32_t n = KzWnd2::add(MID | below, MID | NEG | F | (3 * widest + 2), F | 16, F | 16, 0);
+    const int32_t k = static_cast<int32_t>(rows.size());
+    const int32_t y = k <= 3 ? MID | 8 : MID | NEG | F | ((13 * k + 16) / 2);
+    const int32_t n = KzWnd2::add(y, MID | NEG | F | (3 * widest + 2), F | 16, F | 16, 0);
     KzWnd2::setFrame(n, kWhite);
     for (const char* r : rows)
         KzWnd2::addTextChoice(n, J_String::lit(r));
@@ -39,16 +42,16 @@ void MainCanvas::setScreen() {
     // The title and the credit line are drawn by the backdrop, in a font of
     // their own; the window marks the layer the title screens share.
     m_iWndTitleBG = KzWnd2::add(0, 0, 480, 480, -1);
-    m_iWndTitleMenu = addMenu(40, {"始めから", "続きから", "その他  "});
-    m_iWndTitleHajime = addMenu(40, {"シナリオモード", "フリーモード  ", "更地モード    "});
+    m_iWndTitleMenu = addMenu({"始めから", "続きから", "その他  "});
+    m_iWndTitleHajime = addMenu({"シナリオモード", "フリーモード  ", "更地モード    "});
     m_iWndTitleChoMeshSize =
-        addMenu(40, {"ﾒｯｼｭｻｲｽﾞ 40m", "ﾒｯｼｭｻｲｽﾞ 20m", "ﾒｯｼｭｻｲｽﾞ 10m", "ﾒｯｼｭｻｲｽﾞ  5m", "ﾒｯｼｭｻｲｽﾞ2.5m"});
-    m_iWndTitleChoMapSize = addMenu(40, {"ﾏｯﾌﾟｻｲｽﾞ  256x 256", "ﾏｯﾌﾟｻｲｽﾞ  512x 512", "ﾏｯﾌﾟｻｲｽﾞ 1024x1024",
-                                         "ﾏｯﾌﾟｻｲｽﾞ 2048x2048", "ﾏｯﾌﾟｻｲｽﾞ 4096x4096", "ﾏｯﾌﾟｻｲｽﾞ 8192x8192"});
-    m_iWndTitleChoTimeScale = addMenu(40, {" ﾀｲﾑｽｹｰﾙ 1/32 ", " ﾀｲﾑｽｹｰﾙ 1/16 ", " ﾀｲﾑｽｹｰﾙ 1/ 8 ",
-                                           " ﾀｲﾑｽｹｰﾙ 1/ 4 ", " ﾀｲﾑｽｹｰﾙ 1/ 2 ", " ﾀｲﾑｽｹｰﾙ 1/ 1 "});
-    m_iWndTitleSonotaA = addMenu(40, {"ログイン  ", "ID新規取得", "サイトへ  "});
-    m_iWndTitleSonotaB = addMenu(40, {"データ送信", "データ受信", "サイトへ  "});
+        addMenu({"ﾒｯｼｭｻｲｽﾞ 40m", "ﾒｯｼｭｻｲｽﾞ 20m", "ﾒｯｼｭｻｲｽﾞ 10m", "ﾒｯｼｭｻｲｽﾞ  5m", "ﾒｯｼｭｻｲｽﾞ2.5m"});
+    m_iWndTitleChoMapSize = addMenu({"ﾏｯﾌﾟｻｲｽﾞ  256x 256", "ﾏｯﾌﾟｻｲｽﾞ  512x 512", "ﾏｯﾌﾟｻｲｽﾞ 1024x1024",
+                                     "ﾏｯﾌﾟｻｲｽﾞ 2048x2048", "ﾏｯﾌﾟｻｲｽﾞ 4096x4096", "ﾏｯﾌﾟｻｲｽﾞ 8192x8192"});
+    m_iWndTitleChoTimeScale = addMenu({" ﾀｲﾑｽｹｰﾙ 1/32 ", " ﾀｲﾑｽｹｰﾙ 1/16 ", " ﾀｲﾑｽｹｰﾙ 1/ 8 ", " ﾀｲﾑｽｹｰﾙ 1/ 4 ",
+                                       " ﾀｲﾑｽｹｰﾙ 1/ 2 ", " ﾀｲﾑｽｹｰﾙ 1/ 1 "});
+    m_iWndTitleSonotaA = addMenu({"ログイン  ", "ID新規取得", "サイトへ  "});
+    m_iWndTitleSonotaB = addMenu({"データ送信", "データ受信", "サイトへ  "});
 
     // Login: labels, separators and two fields of 15 characters; rows 4 and
     // 5 are the fields, which take part in the yes/no dialog's focus.

@@ -85,10 +85,13 @@ class Title : public ::testing::Test {
         mc.inputMouseMove(y, x, false, false);
         tick();
         mc.inputMouseButton(0, true);
-        tick();
+        // A quick tap: press and release before the next tick.
+        if (!tap) tick();
         mc.inputMouseButton(0, false);
         tick();
+        tap = !tap;
     }
+    bool tap = false;
     void runUntilGame() {
         for (int i = 0; i < 20 && mc.m_iState == 14; ++i)
             tick();
