@@ -11,13 +11,8 @@ bool MainCanvas::setPutArea() { return false; }
 void MainCanvas::checkPutObj() {}
 void MainCanvas::viewerModeInput() {}
 
-// Screens and tools: no menus, windows or cursors yet. The game state always
-// steps the simulation, and the function keys work as under the cursors.
+// Screens: the names typed for trains and stations come with their windows.
 void MainCanvas::deliverText() {}
-bool MainCanvas::runToolLayers(int32_t e) {
-    checkFunctionKey(e);
-    return false;
-}
 // Until the confirmations exist the save question is a dialog of the
 // platform. A save that fails keeps the game open (the save says why), so
 // the game is never lost silently.

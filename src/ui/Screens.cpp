@@ -68,6 +68,8 @@ void MainCanvas::setScreen() {
     m_iWndYesNo = KzWnd2::add(F | 0, MID | NEG | F | 40, F | 16, F | 80, -1);
     KzWnd2::addText(m_iWndYesNo, F | 2, F | 8, kWhite, 0, J_String::lit(" はい "));
     KzWnd2::addText(m_iWndYesNo, F | 2, F | 44, kWhite, 0, J_String::lit("いいえ"));
+
+    createCommandWindows();
 }
 
 void MainCanvas::_wm_size(int32_t h, int32_t w) {
@@ -97,8 +99,11 @@ void MainCanvas::startTitleMenu() {
 }
 
 void MainCanvas::closeTools() {
-    m_bCmd = 0;
+    closeMenus();
     m_iCmdNow = 0;
+    m_bTrain = 0;
+    m_bRailTyp = false;
+    m_bCCost = false;
     KzWnd2::erase(m_iWndChoice);
     m_iWndChoice = -1;
     m_bWndChoice = 0;
@@ -525,6 +530,9 @@ void MainCanvas::paintWindows() {
     case 13:
         KzWnd2::put(m_iWndTitleBG);
         KzWnd2::put(m_iWndTitleChoTimeScale);
+        break;
+    case 15:
+        paintCommandWindows();
         break;
     default:
         break;

@@ -93,6 +93,7 @@ void MainCanvas::paintScreen(Graphics& g) {
     default:
         m_tug.setColor(0x000000);
         m_tug.fillRect(0, 0, m_iWndW, m_iWndH);
+        paintWindows();
         break;
     }
     paintMessageLine();
