@@ -128,10 +128,10 @@ void MainCanvas::createCommandWindows() {
         const MenuDef& d = kMenuDefs[m];
         int32_t n;
         if (m == Cmd) {
-            // The bar spans the top of the window, one item every 30 font units.
+            // The bar spans the top of the window, one item every 26 font units.
             n = KzWnd2::add(0, 0, F | 16, 480, 0);
             for (size_t i = 0; i < d.items.size(); ++i)
-                KzWnd2::addText(n, F | 2, F | static_cast<int32_t>(4 + 30 * i), 0xFFFFFF, 0,
+                KzWnd2::addText(n, F | 2, F | static_cast<int32_t>(4 + 26 * i), 0xFFFFFF, 0,
                                 J_String::lit(d.items[i]));
         } else {
             n = KzWnd2::add(F | (18 + 6 * (d.depth - 1)), F | (4 + 36 * (d.depth - 1)), F | 4, F | 4, 0);
