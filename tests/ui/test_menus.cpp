@@ -308,3 +308,42 @@ TEST_F(Title, TitleScreenShowsTheMenu) {
 }
 
 } // namespace
+
+namespace {
+
+// A window squeezed to one pixel and back, a wheel storm and clicks outside
+// every window leave the title working.
+TEST_F(Title, SurvivesATinyWindowAWheelStormAndStrayClicks) {
+    mc._wm_size(1, 1);
+    mc.initFont();
+    mc.wm_size();
+    tick();
+    Graphics g;
+    g._wm_size(1, 1);
+    mc.m_bRepaint = 1;
+    mc.paint(g);
+    mc._wm_size(432, 768);
+    mc.initFont();
+    mc.wm_size();
+    for (int i = 0; i < 500; ++i)
+        mc.inputMouseWheel(i % 3 == 0 ? -1 : 1);
+    tick();
+    EXPECT_EQ(mc.m_iMouseWheel, 0);
+    for (auto [y, x] : {std::pair{0, 0}, std::pair{431, 767}, std::pair{-5, 9000}}) {
+        mc.inputMouseMove(y, x, false, false);
+        tick();
+        mc.inputMouseButton(1, true);
+        tick();
+        mc.inputMouseButton(1, false);
+        tick();
+    }
+    EXPECT_EQ(mc.m_iState, 2);
+    // A click outside the items confirms the highlighted one, as Enter does.
+    KzWnd2::setPos(mc.m_iWndTitleMenu, 0);
+    mc.inputMouseButton(0, true);
+    mc.inputMouseButton(0, false);
+    tick();
+    EXPECT_EQ(mc.m_iState, 3);
+}
+
+} // namespace
