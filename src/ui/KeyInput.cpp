@@ -67,7 +67,15 @@ void MainCanvas::inputMouseButton(int32_t button, bool down) {
         m_lMouseL3DX = m_la[16];
     }
     if (button == 0) m_iMouseL = v;
-    if (button == 1) m_iMouseR = v;
+    if (button == 1) {
+        // Cancel is the right button's press: a release that arrives before
+        // a tick has seen the press waits for the next tick.
+        if (!down && m_iMouseR == 1)
+            m_bMouseRUpPending = 1;
+        else
+            m_iMouseR = v;
+        if (down) m_bMouseRUpPending = 0;
+    }
     if (button == 2) m_iMouseM = v;
     m_bForceNextFrame = 1;
 }
@@ -125,6 +133,10 @@ void MainCanvas::mouseTail(int32_t e) {
         m_iMouseLRCX = m_sdwa[16];
         m_lMouseL3DY = m_la[15];
         m_lMouseL3DX = m_la[16];
+    }
+    if (m_bMouseRUpPending) {
+        m_bMouseRUpPending = 0;
+        m_iMouseR = -1;
     }
     for (int32_t* c : {&m_iMouseL, &m_iMouseR}) {
         if (*c > 0 && *c < kMouseCap)

@@ -202,6 +202,19 @@ TEST_F(CommandBar, SaveFromTheMenuThenContinueFromTheTitle) {
     EXPECT_EQ(mc.m_la[0], clock);
 }
 
+// A right click whose press and release reach the game before one tick
+// still cancels: it opens the bar and closes it again.
+TEST_F(CommandBar, QuickRightClickCancels) {
+    for (int expected : {1, 0}) {
+        mc.inputMouseButton(1, true);
+        mc.inputMouseButton(1, false);
+        tickAndPaint(16);
+        EXPECT_EQ(mc.m_bCmd, expected);
+        tickAndPaint(16);
+        tickAndPaint(16);
+    }
+}
+
 TEST_F(CommandBar, FunctionKeysChangeSpeedWithTheBarOpen) {
     openBar();
     const int8_t speed = mc.m_sba[3];
