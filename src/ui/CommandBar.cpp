@@ -134,7 +134,11 @@ void MainCanvas::createCommandWindows() {
                 KzWnd2::addText(n, F | 2, F | static_cast<int32_t>(4 + 26 * i), 0xFFFFFF, 0,
                                 J_String::lit(d.items[i]));
         } else {
-            n = KzWnd2::add(F | (18 + 6 * (d.depth - 1)), F | (4 + 36 * (d.depth - 1)), F | 4, F | 4, 0);
+            // Below the bar, a little further right for each level; the
+            // longest menus start at the top so that their last rows stay
+            // on a low window with the large font.
+            const int32_t top = d.items.size() > 6 ? 2 : 18 + 6 * (d.depth - 1);
+            n = KzWnd2::add(F | top, F | (4 + 36 * (d.depth - 1)), F | 4, F | 4, 0);
             for (const char* s : d.items)
                 KzWnd2::addTextChoice(n, J_String::lit(s));
         }
