@@ -11,22 +11,8 @@ bool MainCanvas::setPutArea() { return false; }
 void MainCanvas::checkPutObj() {}
 void MainCanvas::viewerModeInput() {}
 
-// Screens and tools: no menus, windows or cursors yet. The game state always
-// steps the simulation, and the function keys work as under the cursors.
+// Screens: the names typed for trains and stations come with their windows.
 void MainCanvas::deliverText() {}
-bool MainCanvas::runToolLayers(int32_t e) {
-    checkFunctionKey(e);
-    return false;
-}
-void MainCanvas::closeTools() {}
-void MainCanvas::startTitleMenu() {}
-void MainCanvas::setScreen() {}
-void MainCanvas::runMenuState(int32_t) {}
-void MainCanvas::_wm_size(int32_t h, int32_t w) {
-    m_iWndH = h;
-    m_iWndW = w;
-}
-void MainCanvas::wm_size() {}
 // Until the confirmations exist the save question is a dialog of the
 // platform. A save that fails keeps the game open (the save says why), so
 // the game is never lost silently.
@@ -41,6 +27,13 @@ bool MainCanvas::wm_destroy() {
         return false;
     }
 }
+
+// The online service: nothing is set up, so every call fails as a service
+// that cannot be reached does.
+bool MainCanvas::auth() { return false; }
+bool MainCanvas::sendSaveOnline() { return false; }
+bool MainCanvas::receiveSaveOnline() { return false; }
+std::string MainCanvas::onlinePageUrl(int32_t) { return {}; }
 
 // Model: the 3D ground resources and the drive mode are not built yet.
 void MainCanvas::createGroundResources() {}

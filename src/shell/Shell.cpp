@@ -168,47 +168,26 @@ void Shell::handleEvent(const SDL_Event& e) {
         }
         break;
     case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-        if (mc.m_b3DView) break; // the viewer takes no keys
-        const int32_t k = keyNumberOf(e.key.keysym.scancode);
-        if (k <= 0 || k >= 512) break;
-        if (e.type == SDL_KEYDOWN) {
-            if (mc.m_btaKey[k] < 255) ++mc.m_btaKey[k];
-            if (k == 57) {
-                mc.m_iPutChar = (mc.m_iPutChar + 1) % 3;
-                mc.m_bRepaint = 1;
-            }
-        } else {
-            mc.m_btaKey[k] = 0;
-        }
-        mc.m_bForceNextFrame = 1;
+    case SDL_KEYUP:
+        mc.inputKey(keyNumberOf(e.key.keysym.scancode), e.type == SDL_KEYDOWN);
         break;
-    }
     case SDL_MOUSEMOTION:
-        if (!(e.motion.state & SDL_BUTTON_LMASK)) mc.m_iMouseL = 0;
-        if (!(e.motion.state & SDL_BUTTON_RMASK)) mc.m_iMouseR = 0;
-        mc.m_iMouseX = e.motion.x;
-        mc.m_iMouseY = e.motion.y;
-        mc.m_bMouseMove = 1;
-        mc.m_bForceNextFrame = 1;
+        mc.inputMouseMove(e.motion.y, e.motion.x, e.motion.state & SDL_BUTTON_LMASK,
+                          e.motion.state & SDL_BUTTON_RMASK);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-        const int32_t v = e.type == SDL_MOUSEBUTTONDOWN ? 1 : -1;
-        if (e.button.button == SDL_BUTTON_LEFT) mc.m_iMouseL = v;
-        if (e.button.button == SDL_BUTTON_RIGHT) mc.m_iMouseR = v;
-        if (e.button.button == SDL_BUTTON_MIDDLE) mc.m_iMouseM = v;
-        mc.m_bForceNextFrame = 1;
+        const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        if (e.button.button == SDL_BUTTON_LEFT) mc.inputMouseButton(0, down);
+        if (e.button.button == SDL_BUTTON_RIGHT) mc.inputMouseButton(1, down);
+        if (e.button.button == SDL_BUTTON_MIDDLE) mc.inputMouseButton(2, down);
         break;
     }
     case SDL_MOUSEWHEEL: {
-        // One notch per event, away from the user positive; the next tick
-        // runs at once.
+        // One notch per event, away from the user positive.
         int32_t y = e.wheel.y;
         if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
-        if (y > 0) ++mc.m_iMouseWheel;
-        if (y < 0) --mc.m_iMouseWheel;
-        mc.m_bForceNextFrame = 1;
+        if (y != 0) mc.inputMouseWheel(y > 0 ? 1 : -1);
         break;
     }
     default:

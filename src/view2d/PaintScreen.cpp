@@ -83,6 +83,7 @@ void MainCanvas::paintScreen(Graphics& g) {
     case 12:
     case 13:
         paintTitleBackground();
+        paintWindows();
         break;
     case 14:
         m_tug.setColor(0x000000);
@@ -92,6 +93,7 @@ void MainCanvas::paintScreen(Graphics& g) {
     default:
         m_tug.setColor(0x000000);
         m_tug.fillRect(0, 0, m_iWndW, m_iWndH);
+        paintWindows();
         break;
     }
     if (m_iState == 15) {

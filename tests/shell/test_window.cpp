@@ -144,6 +144,9 @@ TEST(Input, EventsBecomeTheRawInputOfTheGame) {
     EXPECT_EQ(mc.m_iMouseR, 1);
     e.type = SDL_MOUSEBUTTONUP;
     shell->handleEvent(e);
+    // The press stays until a tick has seen it; the release follows then.
+    EXPECT_EQ(mc.m_iMouseR, 1);
+    mc.mouseTail(0);
     EXPECT_EQ(mc.m_iMouseR, -1);
     e = {};
     e.type = SDL_MOUSEMOTION;

@@ -5,7 +5,7 @@ namespace {
 using KeyInput = GameFixture;
 
 TEST_F(KeyInput, HeldKeyGivesEdgeThenRepeats) {
-    mc.m_btaKey[328] = 1;  // up arrow
+    mc.m_btaKey[328] = 1; // up arrow
     std::vector<int> pulses;
     int t = 0;
     for (int i = 0; i < 20; ++i) {
@@ -17,7 +17,7 @@ TEST_F(KeyInput, HeldKeyGivesEdgeThenRepeats) {
     // 192 ms, then every 32 ms.
     ASSERT_GE(pulses.size(), 4u);
     EXPECT_EQ(pulses[0], 1000 + 16);
-    EXPECT_EQ(pulses[1], 2000 + 192);  // the hold time, counted from the press, reaches 192
+    EXPECT_EQ(pulses[1], 2000 + 192); // the hold time, counted from the press, reaches 192
     EXPECT_EQ(pulses[2] - pulses[1], 32);
     mc.m_btaKey[328] = 0;
     mc.m_scanKey(16);
@@ -54,7 +54,7 @@ TEST_F(KeyInput, FunctionKeysChangeSpeedAndStopInTheGame) {
 
 TEST_F(KeyInput, ShiftWheelChangesSpeed) {
     mc.m_btaKey[42] = 1;
-    mc.m_iMouseWheel = -2;  // two notches towards the player
+    mc.m_iMouseWheel = -2; // two notches towards the player
     mc.checkFunctionKey(16);
     EXPECT_EQ(mc.m_sba[3], 9);
     EXPECT_EQ(mc.m_iMouseWheel, 0);
@@ -72,4 +72,4 @@ TEST_F(KeyInput, ClickIsAPressAndReleaseInOnePlace) {
     EXPECT_FALSE(mc.isMouseClickL()) << "a drag is no click";
 }
 
-}  // namespace
+} // namespace
