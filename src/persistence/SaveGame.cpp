@@ -7,8 +7,10 @@
 // sound; a damaged, truncated or hostile file leaves the running game as it
 // was.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <tuple>
 
 #include "core/MainCanvas.h"
@@ -490,8 +492,71 @@ bool checkReferences(const SaveList& l, int32_t my, int32_t mx, std::string* why
     const auto& rdSb = l.staged<int16_t>("Road-m_sb.bin");
     for (int16_t sb : rdSb)
         if (!ref(sb, sbSt.size())) return fail("a road work names no station building");
+
+    // A unit riding a train keeps the train's index in its state; the
+    // rebuild lists the riders per train by that index.
+    const auto& trDI = l.staged<int16_t>("Traveler-m_swDI.bin");
+    const auto& trDTI = l.staged<int8_t>("Traveler-m_sbDTI.bin");
+    const auto& trFT = l.staged<int32_t>("Traveler-m_sdwFT.bin");
+    const auto& dT =
+        static_cast<const PackedColumn<int16_t>&>(*l.cols[recordIndex("Destination-m_swaC.bin")]).grid;
+    for (size_t n = 0; n < trDI.size(); ++n) {
+        const int32_t ft = trFT[n];
+        if (trDI[n] < 0 || ft >= 0 || ft == Traveler::kWaiting) continue;
+        const size_t a = static_cast<size_t>(trDI[n]) * Destination::kTransfers;
+        const int32_t dti = trDTI[n];
+        if (dti < 0 || dti >= Destination::kTransfers || a + Destination::kTransfers > dT.size() || dT[a] < 0)
+            continue;
+        const int32_t t = dT[a + static_cast<size_t>(dti)];
+        if (t < 0 || static_cast<size_t>(t) >= tTyp.size() || tTyp[t] != Transfer::kTrain) continue;
+        if (static_cast<size_t>(-1 - int64_t{ft}) >= trains)
+            return fail("traveller " + std::to_string(n) + " rides a train that does not exist");
+    }
     return true;
 }
+
+// Track, points and platform pieces lie on the map: the rebuild walks each
+// piece mesh by mesh, so a piece far off it would be walked for minutes.
+bool checkPlacement(const SaveList& l, int64_t ymax, int64_t xmax, std::string* why) {
+    auto on = [ymax, xmax](int64_t y, int64_t x) { return y >= 0 && x >= 0 && y <= ymax && x <= xmax; };
+    const auto& fy = l.staged<int32_t>("Rail-m_iFY.bin");
+    const auto& fx = l.staged<int32_t>("Rail-m_iFX.bin");
+    const auto& ty = l.staged<int32_t>("Rail-m_iTY.bin");
+    const auto& tx = l.staged<int32_t>("Rail-m_iTX.bin");
+    for (size_t i = 0; i < fy.size(); ++i) {
+        if (fy[i] == ty[i] && fx[i] == tx[i]) continue; // a free slot
+        if (!on(fy[i], fx[i]) || !on(ty[i], tx[i])) {
+            *why = "track segment " + std::to_string(i) + " lies off the map";
+            return false;
+        }
+    }
+    const auto& pFo = l.staged<int16_t>("FoBuild-m_fo.bin");
+    const auto& pFy = l.staged<int32_t>("FoBuild-m_fy.bin");
+    const auto& pFx = l.staged<int32_t>("FoBuild-m_fx.bin");
+    const auto& pTy = l.staged<int32_t>("FoBuild-m_ty.bin");
+    const auto& pTx = l.staged<int32_t>("FoBuild-m_tx.bin");
+    for (size_t i = 0; i < pFo.size(); ++i)
+        if (pFo[i] != -1 && (!on(pFy[i], pFx[i]) || !on(pTy[i], pTx[i]))) {
+            *why = "platform piece " + std::to_string(i) + " lies off the map";
+            return false;
+        }
+    const auto& bY = l.staged<int32_t>("Bunki-m_y.bin");
+    const auto& bX = l.staged<int32_t>("Bunki-m_x.bin");
+    for (size_t i = 0; i < bY.size(); ++i)
+        if (bY[i] != -1 && !on(bY[i], bX[i])) {
+            *why = "junction " + std::to_string(i) + " lies off the map";
+            return false;
+        }
+    return true;
+}
+
+// The clock of a saved game: a game is saved only once it has started, at
+// year 1, April 1, 09:00 (a scenario's earlier start is run up to that
+// moment before play), and the clock never runs back. The latest is the
+// end of the year 30827, the last the calendar conversion was ever made
+// for; the game's own counters stay far from overflow before it.
+constexpr int64_t kFirstClock = 7808400000;
+constexpr int64_t kLastClock = 910670515199999;
 
 } // namespace
 
@@ -702,6 +767,11 @@ bool MainCanvas::applySaveImage(const std::vector<uint8_t>& image, std::string* 
         *why = "the map size, mesh size or grid unit is not one the game offers";
         return false;
     }
+    auto& la = static_cast<FixedColumn<int64_t, 20>&>(*l.cols[3]).staged;
+    if (la[0] < kFirstClock || la[0] > kLastClock) {
+        *why = "the game clock stands outside the years a game can reach";
+        return false;
+    }
     clampLoadedSettings(sba.data(), swa.data());
     const int32_t bm = 800 / ms;
     const size_t meshes = size_t(my) * size_t(mx);
@@ -763,6 +833,7 @@ bool MainCanvas::applySaveImage(const std::vector<uint8_t>& image, std::string* 
             return false;
         }
     }
+    if (!checkPlacement(l, int64_t{my} * ms, int64_t{mx} * ms, why)) return false;
     if (!checkReferences(l, my, mx, why)) return false;
 
     // Sound: install everything, then rebuild what is not saved.
@@ -823,19 +894,56 @@ void MainCanvas::rebuildAfterLoad() {
     m_iCapitalState = m_sba[kPendingBankruptcy] != 0 ? 5 : getCapitalState();
 }
 
+namespace {
+// The player's message when a save file cannot be opened: the same text as
+// when one cannot be written.
+std::string openFailureText(const Platform::FileError& e) {
+    char text[512];
+    std::snprintf(text, sizeof text, "ファイル savedata.bin のオープンに失敗しました\nErrNo=%d\n%s", e.err,
+                  e.message.c_str());
+    return text;
+}
+} // namespace
+
 bool MainCanvas::loadGame(bool all, bool bNet) {
     m_sSaveError.clear();
     if (bNet) {
         m_sSaveError = "the online service is not available";
         return false;
     }
+    try {
+        return loadLocal(all);
+    } catch (const std::bad_alloc&) {
+        m_sSaveError = "there is not enough memory to load the saved game";
+        onOutOfMemory();
+        return false;
+    }
+}
+
+bool MainCanvas::loadLocal(bool all) {
     Connector::setPlatform(&platform());
+    {
+        // A folder that cannot be read, or a file where the folder should
+        // be, is not "no saved game".
+        DataInputStream stat = Connector::openDataInputStream(kStatName);
+        stat._getPtr();
+        if (stat.failed()) {
+            m_sSaveError = "the save file savedata_0.bin cannot be read: " + stat.fileError().message;
+            if (all) platform().messageBox(openFailureText(stat.fileError()), "", Platform::MsgButtons::Ok);
+            return false;
+        }
+    }
     if (!loadStat()) {
         m_sSaveError = "there is no saved game";
         return false;
     }
     DataInputStream dis = Connector::openDataInputStream(kImageName);
     const InputStream::Bytes& raw = dis._getPtr();
+    if (dis.failed()) {
+        m_sSaveError = "the save file savedata_256.bin cannot be read: " + dis.fileError().message;
+        if (all) platform().messageBox(openFailureText(dis.fileError()), "", Platform::MsgButtons::Ok);
+        return false;
+    }
     const std::vector<uint8_t> image(reinterpret_cast<const uint8_t*>(raw.data()),
                                      reinterpret_cast<const uint8_t*>(raw.data()) + raw.size());
     std::string why;

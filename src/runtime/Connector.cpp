@@ -89,11 +89,10 @@ DataInputStream Connector::CreateFile_read(const std::string& s) {
         // A missing save file is created with one 0 byte first.
         const uint8_t zero = 0;
         Platform::FileError e = g_platform->writeFileAtomic(Platform::Area::Save, file, &zero, 1);
-        if (!e.ok()) {
-            // It could not be created: read what it would have held.
-            InputStream in(InputStream::Bytes(1, 0));
-            return DataInputStream(in);
-        }
+        // It could not be created: the folder is missing, unreadable or not
+        // a folder at all, and the reader is told why instead of reading
+        // "no data".
+        if (!e.ok()) return DataInputStream(refused(e));
     }
     return DataInputStream(readArea(Platform::Area::Save, file));
 }

@@ -10,7 +10,10 @@
 #include "core/Sub.h"
 #include "land/Building.h"
 #include "land/Map.h"
+#include "passengers/Destination.h"
 #include "passengers/Transfer.h"
+#include "passengers/Traveler.h"
+#include "stations/FoBuild.h"
 #include "persistence/SaveImage.h"
 #include "platform/MemoryPlatform.h"
 #include "trains/Train.h"
@@ -149,6 +152,7 @@ TEST_F(SaveImageTest, DamagedImagesAreRefusedAndChangeNothing) {
     struct Case {
         const char* what;
         std::function<Bytes()> make;
+        const char* says = ""; // part of the reason given
     };
     const std::vector<Case> cases = {
         {"empty", [] { return Bytes{}; }},
@@ -290,10 +294,56 @@ TEST_F(SaveImageTest, DamagedImagesAreRefusedAndChangeNothing) {
                         r[idx("Transfer-m_typ.bin")].data[0] = 9;
                         return join(r);
                     }});
+    // A unit on its way through a train transfer, made to ride a train far
+    // beyond the table.
+    int32_t onTrain = -1;
+    for (int32_t n = 0; n < static_cast<int32_t>(Traveler::m_swDI.size()) && onTrain < 0; ++n)
+        if (Traveler::m_swDI[n] >= 0 && Transfer::kindFast(Destination::getTIFast(
+                                            Traveler::m_swDI[n], Traveler::m_sbDTI[n])) == Transfer::kTrain)
+            onTrain = n;
+    ASSERT_GE(onTrain, 0) << "the world should have people using its trains";
+    more.push_back({"traveller rides a train beyond the table",
+                    [&] {
+                        auto r = recs;
+                        putBE(r[idx("Traveler-m_sdwFT.bin")].data, static_cast<size_t>(onTrain), 4,
+                              -2147456000);
+                        return join(r);
+                    },
+                    "rides a train that does not exist"});
+    ASSERT_FALSE(FoBuild::m_fo.empty());
+    more.push_back({"platform pieces far off the map",
+                    [&] {
+                        auto r = recs;
+                        for (size_t i = 0; i < FoBuild::m_fo.size(); ++i) {
+                            putBE(r[idx("FoBuild-m_fy.bin")].data, i, 4, 2147483647);
+                            putBE(r[idx("FoBuild-m_ty.bin")].data, i, 4, -2147483648LL);
+                        }
+                        return join(r);
+                    },
+                    "platform piece 0 lies off the map"});
+    more.push_back({"track segment off the map",
+                    [&] {
+                        auto r = recs;
+                        putBE(r[idx("Rail-m_iTX.bin")].data, 0, 4, 256 * 100 + 1);
+                        return join(r);
+                    },
+                    "track segment 0 lies off the map"});
+    // The clock: a game is saved at the earliest at its start, year 1,
+    // April 1, 09:00, and the calendar ends with the year 30827.
+    for (const int64_t clock : {int64_t{-1}, int64_t{-46800001}, int64_t{-9000000000000000000},
+                                int64_t{7808399999}, int64_t{910670515200000}, INT64_MAX})
+        more.push_back({"clock out of reach",
+                        [&, clock] {
+                            auto r = recs;
+                            putBE(r[idx("m_la.bin")].data, 0, 8, clock);
+                            return join(r);
+                        },
+                        "clock"});
     for (const Case& c : more) {
         std::string why;
         EXPECT_FALSE(mc.applySaveImage(c.make(), &why)) << c.what;
         EXPECT_FALSE(why.empty()) << c.what;
+        EXPECT_NE(why.find(c.says), std::string::npos) << c.what << ": " << why;
         ASSERT_EQ(image(), good) << c.what << ": the running game changed";
     }
 
