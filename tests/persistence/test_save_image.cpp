@@ -3,7 +3,11 @@
 // a failed save, and the stat record with the remembered password.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
 #include <functional>
 
 #include "core/MainCanvas.h"
@@ -15,6 +19,7 @@
 #include "passengers/Traveler.h"
 #include "stations/FoBuild.h"
 #include "persistence/SaveImage.h"
+#include "platform/HeadlessPlatform.h"
 #include "platform/MemoryPlatform.h"
 #include "trains/Train.h"
 
@@ -356,6 +361,71 @@ TEST_F(SaveImageTest, DamagedImagesAreRefusedAndChangeNothing) {
     EXPECT_FALSE(continueSaved());
     EXPECT_EQ(file("savedata_256.bin"), before);
     EXPECT_NE(mc.m_sSaveError.find("ends inside"), std::string::npos) << mc.m_sSaveError;
+}
+
+TEST_F(SaveImageTest, AFileThatCannotBeReadIsNotCalledNoSavedGame) {
+    start(0, 256, true, 8);
+    ASSERT_TRUE(mc.saveGame(false));
+    const Bytes good = image();
+    const Bytes stat = file("savedata_0.bin"), saved = file("savedata_256.bin");
+    struct Case {
+        const char* file;
+        int err;
+        const char* says;
+        const char* shows; // in the message box
+    };
+    for (const Case& c :
+         {Case{"savedata_0.bin", EACCES, "savedata_0.bin cannot be read: Permission denied", "ErrNo=13"},
+          Case{"savedata_256.bin", EISDIR, "savedata_256.bin cannot be read: Is a directory", "ErrNo=21"},
+          Case{"savedata_256.bin", ENOMEM, "not enough memory", "メモリが足りません"}}) {
+        SCOPED_TRACE(c.says);
+        platform.readErrors = {{c.file, c.err}};
+        platform.boxes.clear();
+        EXPECT_FALSE(mc.loadGame(true, false));
+        EXPECT_NE(mc.m_sSaveError.find(c.says), std::string::npos) << mc.m_sSaveError;
+        ASSERT_FALSE(platform.boxes.empty());
+        EXPECT_NE(platform.boxes.back().text.find(c.shows), std::string::npos) << platform.boxes.back().text;
+        EXPECT_EQ(image(), good) << "the running game changed";
+        EXPECT_EQ(file("savedata_0.bin"), stat);
+        EXPECT_EQ(file("savedata_256.bin"), saved);
+    }
+    platform.readErrors.clear();
+    EXPECT_TRUE(mc.loadGame(true, false)) << mc.m_sSaveError;
+}
+
+// The same through real files: a file given as the save folder, and a
+// folder where the image should be.
+TEST(SaveFolder, WhatStandsInPlaceOfTheFilesIsNamed) {
+    char tmpl[] = "/tmp/zelvor-savefolder-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string root = tmpl;
+    HeadlessPlatform platform;
+    platform.setQuiet(true);
+    MainCanvas mc{platform};
+
+    const std::string notDir = root + "/a-file";
+    { std::ofstream(notDir) << "not a folder"; }
+    platform.setSaveDir(notDir);
+    EXPECT_FALSE(mc.loadGame(true, false));
+    EXPECT_NE(mc.m_sSaveError.find("savedata_0.bin cannot be read: Not a directory"), std::string::npos)
+        << mc.m_sSaveError;
+    std::ifstream in(notDir);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a folder");
+
+    const std::string dir = root + "/save";
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    {
+        std::ofstream stat(dir + "/savedata_0.bin", std::ios::binary);
+        stat.put(1);
+        for (int i = 1; i < 63; ++i)
+            stat.put(0);
+    }
+    ASSERT_EQ(mkdir((dir + "/savedata_256.bin").c_str(), 0700), 0);
+    platform.setSaveDir(dir);
+    EXPECT_FALSE(mc.loadGame(true, false));
+    EXPECT_NE(mc.m_sSaveError.find("savedata_256.bin cannot be read: Is a directory"), std::string::npos)
+        << mc.m_sSaveError;
+    std::filesystem::remove_all(root);
 }
 
 TEST_F(SaveImageTest, TheProbeReadsOnlyTheSettings) {
