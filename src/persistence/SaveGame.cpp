@@ -515,8 +515,9 @@ bool checkReferences(const SaveList& l, int32_t my, int32_t mx, std::string* why
     return true;
 }
 
-// Track, points and platform pieces lie on the map: the rebuild walks each
-// piece mesh by mesh, so a piece far off it would be walked for minutes.
+// Track, points, platform pieces and road cars lie on the map: the rebuild
+// walks each piece mesh by mesh, so a piece far off it would be walked for
+// minutes, and the differences of points far apart overflow.
 bool checkPlacement(const SaveList& l, int64_t ymax, int64_t xmax, std::string* why) {
     auto on = [ymax, xmax](int64_t y, int64_t x) { return y >= 0 && x >= 0 && y <= ymax && x <= xmax; };
     const auto& fy = l.staged<int32_t>("Rail-m_iFY.bin");
@@ -540,6 +541,17 @@ bool checkPlacement(const SaveList& l, int64_t ymax, int64_t xmax, std::string* 
             *why = "platform piece " + std::to_string(i) + " lies off the map";
             return false;
         }
+    // A road car drives between two points on the map.
+    const auto& cDI = l.staged<int16_t>("Car-m_swDI.bin");
+    const auto& cFy = l.staged<int32_t>("Car-m_fy.bin");
+    const auto& cFx = l.staged<int32_t>("Car-m_fx.bin");
+    const auto& cTy = l.staged<int32_t>("Car-m_ty.bin");
+    const auto& cTx = l.staged<int32_t>("Car-m_tx.bin");
+    for (size_t i = 0; i < cDI.size(); ++i)
+        if (cDI[i] >= 0 && (!on(cFy[i], cFx[i]) || !on(cTy[i], cTx[i]))) {
+            *why = "road car " + std::to_string(i) + " lies off the map";
+            return false;
+        }
     const auto& bY = l.staged<int32_t>("Bunki-m_y.bin");
     const auto& bX = l.staged<int32_t>("Bunki-m_x.bin");
     for (size_t i = 0; i < bY.size(); ++i)
@@ -550,12 +562,14 @@ bool checkPlacement(const SaveList& l, int64_t ymax, int64_t xmax, std::string* 
     return true;
 }
 
-// The clock of a saved game: a game is saved only once it has started, at
-// year 1, April 1, 09:00 (a scenario's earlier start is run up to that
-// moment before play), and the clock never runs back. The latest is the
-// end of the year 30827, the last the calendar conversion was ever made
-// for; the game's own counters stay far from overflow before it.
+// The clock of a saved game never runs back from the start: year 1,
+// April 1, 09:00, or for a scenario stage 32 days earlier (a stage whose
+// run up to April 1 was stopped is saved from there, and its load finishes
+// that run). The latest is the end of the year 30827, the last the calendar
+// conversion was ever made for; the game's own counters stay far from
+// overflow before it.
 constexpr int64_t kFirstClock = 7808400000;
+constexpr int64_t kFirstStageClock = kFirstClock - 2764800000;
 constexpr int64_t kLastClock = 910670515199999;
 
 } // namespace
@@ -767,12 +781,12 @@ bool MainCanvas::applySaveImage(const std::vector<uint8_t>& image, std::string* 
         *why = "the map size, mesh size or grid unit is not one the game offers";
         return false;
     }
-    auto& la = static_cast<FixedColumn<int64_t, 20>&>(*l.cols[3]).staged;
-    if (la[0] < kFirstClock || la[0] > kLastClock) {
+    clampLoadedSettings(sba.data(), swa.data());
+    const int64_t clock = static_cast<FixedColumn<int64_t, 20>&>(*l.cols[3]).staged[0];
+    if (clock < (sba[6] > 0 ? kFirstStageClock : kFirstClock) || clock > kLastClock) {
         *why = "the game clock stands outside the years a game can reach";
         return false;
     }
-    clampLoadedSettings(sba.data(), swa.data());
     const int32_t bm = 800 / ms;
     const size_t meshes = size_t(my) * size_t(mx);
     const size_t blocks = size_t((my + bm - 1) / bm) * size_t((mx + bm - 1) / bm);

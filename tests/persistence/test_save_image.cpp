@@ -14,6 +14,7 @@
 #include "core/Sub.h"
 #include "land/Building.h"
 #include "land/Map.h"
+#include "passengers/Car.h"
 #include "passengers/Destination.h"
 #include "passengers/Transfer.h"
 #include "passengers/Traveler.h"
@@ -333,10 +334,30 @@ TEST_F(SaveImageTest, DamagedImagesAreRefusedAndChangeNothing) {
                         return join(r);
                     },
                     "track segment 0 lies off the map"});
-    // The clock: a game is saved at the earliest at its start, year 1,
-    // April 1, 09:00, and the calendar ends with the year 30827.
+    int32_t car = 0;
+    while (car < static_cast<int32_t>(Car::m_swDI.size()) && Car::m_swDI[car] < 0)
+        ++car;
+    ASSERT_LT(car, static_cast<int32_t>(Car::m_swDI.size())) << "the world should have road cars";
+    more.push_back({"road car far off the map",
+                    [&] {
+                        auto r = recs;
+                        putBE(r[idx("Car-m_ty.bin")].data, static_cast<size_t>(car), 4, -2147483647);
+                        return join(r);
+                    },
+                    "lies off the map"});
+    // The clock: a scenario stage is saved at the earliest at its start,
+    // 32 days before year 1, April 1, 09:00, any other game at that moment;
+    // the calendar ends with the year 30827.
+    more.push_back({"clock before a free game starts",
+                    [&] {
+                        auto r = recs;
+                        r[0].data[6] = 0;
+                        putBE(r[idx("m_la.bin")].data, 0, 8, 7808399999);
+                        return join(r);
+                    },
+                    "clock"});
     for (const int64_t clock : {int64_t{-1}, int64_t{-46800001}, int64_t{-9000000000000000000},
-                                int64_t{7808399999}, int64_t{910670515200000}, INT64_MAX})
+                                int64_t{5043599999}, int64_t{910670515200000}, INT64_MAX})
         more.push_back({"clock out of reach",
                         [&, clock] {
                             auto r = recs;
@@ -350,6 +371,16 @@ TEST_F(SaveImageTest, DamagedImagesAreRefusedAndChangeNothing) {
         EXPECT_FALSE(why.empty()) << c.what;
         EXPECT_NE(why.find(c.says), std::string::npos) << c.what << ": " << why;
         ASSERT_EQ(image(), good) << c.what << ": the running game changed";
+    }
+
+    // The earliest and latest clocks a game is saved with are taken.
+    for (const auto& [stage, clock] : {std::pair{1, int64_t{5043600000}}, std::pair{0, int64_t{7808400000}},
+                                       std::pair{1, int64_t{910670515199999}}}) {
+        auto r = recs;
+        r[0].data[6] = static_cast<uint8_t>(stage);
+        putBE(r[idx("m_la.bin")].data, 0, 8, clock);
+        std::string why;
+        EXPECT_TRUE(mc.applySaveImage(join(r), &why)) << clock << ": " << why;
     }
 
     // Through the files: the player is told, the file is left as it is.
