@@ -572,6 +572,61 @@ constexpr int64_t kFirstClock = 7808400000;
 constexpr int64_t kFirstStageClock = kFirstClock - 2764800000;
 constexpr int64_t kLastClock = 910670515199999;
 
+// Money and counters: the game adds to them step by step, so each must
+// stand well clear of the limit of its integer. Money is held within what
+// can also be counted in the trains' cost units (300 000 to a money unit,
+// about 15 trillion), cost units within 2^62; a station's monthly counters
+// within 2^30 people.
+constexpr int64_t kCostLimit = int64_t{1} << 62;
+constexpr int64_t kMoneyLimit = kCostLimit / 300000;
+constexpr int64_t kPeopleLimit = int64_t{1} << 30;
+
+bool checkFigures(const SaveList& l, const int64_t* la, std::string* why) {
+    auto fail = [why](const std::string& s) {
+        *why = s;
+        return false;
+    };
+    auto within = [](int64_t v, int64_t lim) { return v >= -lim && v <= lim; };
+    for (int i : {1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13})
+        if (!within(la[i], kMoneyLimit)) return fail("the accounts hold a sum no game reaches");
+    if (!within(la[2], kCostLimit)) return fail("the accrued running cost is beyond any game");
+
+    const auto& tn = l.staged<int16_t>("Train-m_n.bin");
+    const auto& last = l.staged<int64_t>("Train-m_lLastMS.bin");
+    for (size_t t = 0; t < tn.size(); ++t) {
+        if (tn[t] == -1) continue;
+        for (const char* n : {"Train-m_IncomeD.bin", "Train-m_IncomeM.bin", "Train-m_IncomeY.bin"})
+            if (!within(l.staged<int64_t>(n)[t], kCostLimit))
+                return fail("train " + std::to_string(t) + " has an income no game reaches");
+        if (last[t] < 0 || last[t] > kLastClock)
+            return fail("train " + std::to_string(t) + " last arrived at a time that does not exist");
+    }
+    const auto& stY = l.staged<int16_t>("Station-m_my.bin");
+    for (size_t i = 0; i < stY.size(); ++i) {
+        if (stY[i] == -1) continue;
+        for (const char* n :
+             {"Station-m_PDH.bin", "Station-m_PDO.bin", "Station-m_PLM.bin", "Station-m_PTM.bin"})
+            if (!within(l.staged<int32_t>(n)[i], kPeopleLimit))
+                return fail("station " + std::to_string(i) + " counts more people than a game can");
+    }
+    // A road car is somewhere on its way between its two points, which lie
+    // on the map (checked before); its position is in fine units of the
+    // way's length.
+    const auto& cDI = l.staged<int16_t>("Car-m_swDI.bin");
+    const auto& rp = l.staged<int64_t>("Car-m_RP.bin");
+    const auto& cFy = l.staged<int32_t>("Car-m_fy.bin");
+    const auto& cFx = l.staged<int32_t>("Car-m_fx.bin");
+    const auto& cTy = l.staged<int32_t>("Car-m_ty.bin");
+    const auto& cTx = l.staged<int32_t>("Car-m_tx.bin");
+    for (size_t i = 0; i < cDI.size(); ++i) {
+        if (cDI[i] < 0) continue;
+        const int64_t way =
+            (std::abs(int64_t{cTy[i]} - cFy[i]) + std::abs(int64_t{cTx[i]} - cFx[i]) + 1) * 115200000;
+        if (!within(rp[i], way)) return fail("road car " + std::to_string(i) + " stands off its way");
+    }
+    return true;
+}
+
 } // namespace
 
 void MainCanvas::clampLoadedSettings(int8_t* sba, int16_t* swa) {
@@ -848,6 +903,7 @@ bool MainCanvas::applySaveImage(const std::vector<uint8_t>& image, std::string* 
         }
     }
     if (!checkPlacement(l, int64_t{my} * ms, int64_t{mx} * ms, why)) return false;
+    if (!checkFigures(l, static_cast<FixedColumn<int64_t, 20>&>(*l.cols[3]).staged.data(), why)) return false;
     if (!checkReferences(l, my, mx, why)) return false;
 
     // Sound: install everything, then rebuild what is not saved.
@@ -921,6 +977,7 @@ std::string openFailureText(const Platform::FileError& e) {
 
 bool MainCanvas::loadGame(bool all, bool bNet) {
     m_sSaveError.clear();
+    m_bSaveUnreadable = false;
     if (bNet) {
         m_sSaveError = "the online service is not available";
         return false;
@@ -943,6 +1000,7 @@ bool MainCanvas::loadLocal(bool all) {
         stat._getPtr();
         if (stat.failed()) {
             m_sSaveError = "the save file savedata_0.bin cannot be read: " + stat.fileError().message;
+            m_bSaveUnreadable = true;
             if (all) platform().messageBox(openFailureText(stat.fileError()), "", Platform::MsgButtons::Ok);
             return false;
         }
@@ -955,6 +1013,7 @@ bool MainCanvas::loadLocal(bool all) {
     const InputStream::Bytes& raw = dis._getPtr();
     if (dis.failed()) {
         m_sSaveError = "the save file savedata_256.bin cannot be read: " + dis.fileError().message;
+        m_bSaveUnreadable = true;
         if (all) platform().messageBox(openFailureText(dis.fileError()), "", Platform::MsgButtons::Ok);
         return false;
     }

@@ -19,6 +19,7 @@
 #include "passengers/Transfer.h"
 #include "passengers/Traveler.h"
 #include "stations/FoBuild.h"
+#include "stations/Station.h"
 #include "persistence/SaveImage.h"
 #include "platform/HeadlessPlatform.h"
 #include "platform/MemoryPlatform.h"
@@ -345,6 +346,31 @@ TEST_F(SaveImageTest, DamagedImagesAreRefusedAndChangeNothing) {
                         return join(r);
                     },
                     "lies off the map"});
+    // Figures at the limit of their integers, which the game's next step
+    // would carry over it.
+    ASSERT_FALSE(Train::m_n.empty());
+    ASSERT_FALSE(Station::m_y.empty());
+    struct Figure {
+        const char* record;
+        size_t i;
+        int64_t v;
+        const char* says;
+    };
+    for (const Figure& f :
+         {Figure{"m_la.bin", 12, INT64_MAX, "the accounts"}, Figure{"m_la.bin", 1, INT64_MIN, "the accounts"},
+          Figure{"m_la.bin", 2, INT64_MAX, "running cost"},
+          Figure{"Train-m_IncomeY.bin", 0, INT64_MIN, "income"},
+          Figure{"Train-m_lLastMS.bin", 0, INT64_MIN, "last arrived"},
+          Figure{"Station-m_PTM.bin", 0, INT32_MAX, "counts more people"},
+          Figure{"Car-m_RP.bin", static_cast<size_t>(car), INT64_MIN, "off its way"}})
+        more.push_back({f.says,
+                        [&, f] {
+                            auto r = recs;
+                            const size_t k = idx(f.record);
+                            putBE(r[k].data, f.i, save::kRecords[k].width, f.v);
+                            return join(r);
+                        },
+                        f.says});
     // The clock: a scenario stage is saved at the earliest at its start,
     // 32 days before year 1, April 1, 09:00, any other game at that moment;
     // the calendar ends with the year 30827.
@@ -420,6 +446,17 @@ TEST_F(SaveImageTest, AFileThatCannotBeReadIsNotCalledNoSavedGame) {
         EXPECT_EQ(file("savedata_0.bin"), stat);
         EXPECT_EQ(file("savedata_256.bin"), saved);
     }
+    // Continuing after the probe at boot could not read the image: the
+    // player is told that, not "no data".
+    platform.readErrors = {{"savedata_256.bin", EISDIR}};
+    mc.m_sba[0] = 0;
+    EXPECT_FALSE(mc.loadGame(false, false));
+    platform.boxes.clear();
+    EXPECT_FALSE(continueSaved());
+    ASSERT_FALSE(platform.boxes.empty());
+    EXPECT_NE(platform.boxes.back().text.find("ErrNo=21"), std::string::npos) << platform.boxes.back().text;
+    EXPECT_NE(mc.m_sSaveError.find("Is a directory"), std::string::npos) << mc.m_sSaveError;
+
     platform.readErrors.clear();
     EXPECT_TRUE(mc.loadGame(true, false)) << mc.m_sSaveError;
 }
