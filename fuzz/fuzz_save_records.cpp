@@ -31,6 +31,12 @@ void putElement(uint8_t* p, int width, int64_t v) {
         p[k] = static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * (width - 1 - k)));
 }
 
+// Sums that wrap instead of overflowing: the mutator itself must stay
+// defined.
+int64_t wrap(uint64_t v) {
+    return static_cast<int64_t>(v);
+}
+
 // A value for an element that held `old`: the boundaries of its width and
 // of the indexes and coordinates the game keeps, or a neighbour of the
 // value it had.
@@ -51,17 +57,17 @@ int64_t pickValue(std::mt19937_64& rng, int width, int64_t old, int64_t other) {
     case 5:
         return 1;
     case 6:
-        return old + 1;
+        return wrap(static_cast<uint64_t>(old) + 1);
     case 7:
-        return old - 1;
+        return wrap(static_cast<uint64_t>(old) - 1);
     case 8:
-        return -old;
+        return wrap(0 - static_cast<uint64_t>(old));
     case 9:
-        return old * 2;
+        return wrap(static_cast<uint64_t>(old) * 2);
     case 10:
         return other; // another element of the same record
     case 11:
-        return old + static_cast<int64_t>(rng() % 65) - 32;
+        return wrap(static_cast<uint64_t>(old) + rng() % 65 - 32);
     case 12: {
         // Sizes and indexes of the tables: near a cap, a map side or a
         // mesh count.
