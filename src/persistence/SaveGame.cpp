@@ -610,8 +610,8 @@ bool checkFigures(const SaveList& l, const int64_t* la, std::string* why) {
                 return fail("station " + std::to_string(i) + " counts more people than a game can");
     }
     // A road car is somewhere on its way between its two points, which lie
-    // on the map (checked before); its position is in fine units of the
-    // way's length.
+    // on the map (checked before); its position counts fine units, 115 200 000
+    // to the decimetre, and the way is at most as long as its two legs.
     const auto& cDI = l.staged<int16_t>("Car-m_swDI.bin");
     const auto& rp = l.staged<int64_t>("Car-m_RP.bin");
     const auto& cFy = l.staged<int32_t>("Car-m_fy.bin");
