@@ -54,7 +54,8 @@ void MainCanvas::startGame(bool bNet) {
     m_sba[2] = 0;
 
     if (m_bStartContinue) {
-        if (m_sba[0] == 0) {
+        // Save files that could not be read are reported by the load itself.
+        if (m_sba[0] == 0 && !m_bSaveUnreadable) {
             putMsg("データがありません", -1);
             m_iState = 2;
             startTitleMenu();

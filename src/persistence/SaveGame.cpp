@@ -7,8 +7,10 @@
 // sound; a damaged, truncated or hostile file leaves the running game as it
 // was.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <tuple>
 
 #include "core/MainCanvas.h"
@@ -491,6 +493,138 @@ bool checkReferences(const SaveList& l, int32_t my, int32_t mx, std::string* why
     const auto& rdSb = l.staged<int16_t>("Road-m_sb.bin");
     for (int16_t sb : rdSb)
         if (!ref(sb, sbSt.size())) return fail("a road work names no station building");
+
+    // A unit riding a train keeps the train's index in its state; the
+    // rebuild lists the riders per train by that index.
+    const auto& trDI = l.staged<int16_t>("Traveler-m_swDI.bin");
+    const auto& trDTI = l.staged<int8_t>("Traveler-m_sbDTI.bin");
+    const auto& trFT = l.staged<int32_t>("Traveler-m_sdwFT.bin");
+    const auto& dT =
+        static_cast<const PackedColumn<int16_t>&>(*l.cols[recordIndex("Destination-m_swaC.bin")]).grid;
+    for (size_t n = 0; n < trDI.size(); ++n) {
+        const int32_t ft = trFT[n];
+        if (trDI[n] < 0 || ft >= 0 || ft == Traveler::kWaiting) continue;
+        const size_t a = static_cast<size_t>(trDI[n]) * Destination::kTransfers;
+        const int32_t dti = trDTI[n];
+        if (dti < 0 || dti >= Destination::kTransfers || a + Destination::kTransfers > dT.size() || dT[a] < 0)
+            continue;
+        const int32_t t = dT[a + static_cast<size_t>(dti)];
+        if (t < 0 || static_cast<size_t>(t) >= tTyp.size() || tTyp[t] != Transfer::kTrain) continue;
+        if (static_cast<size_t>(-1 - int64_t{ft}) >= trains)
+            return fail("traveller " + std::to_string(n) + " rides a train that does not exist");
+    }
+    return true;
+}
+
+// Track, points, platform pieces and road cars lie on the map: the rebuild
+// walks each piece mesh by mesh, so a piece far off it would be walked for
+// minutes, and the differences of points far apart overflow.
+bool checkPlacement(const SaveList& l, int64_t ymax, int64_t xmax, std::string* why) {
+    auto on = [ymax, xmax](int64_t y, int64_t x) { return y >= 0 && x >= 0 && y <= ymax && x <= xmax; };
+    const auto& fy = l.staged<int32_t>("Rail-m_iFY.bin");
+    const auto& fx = l.staged<int32_t>("Rail-m_iFX.bin");
+    const auto& ty = l.staged<int32_t>("Rail-m_iTY.bin");
+    const auto& tx = l.staged<int32_t>("Rail-m_iTX.bin");
+    for (size_t i = 0; i < fy.size(); ++i) {
+        if (fy[i] == ty[i] && fx[i] == tx[i]) continue; // a free slot
+        if (!on(fy[i], fx[i]) || !on(ty[i], tx[i])) {
+            *why = "track segment " + std::to_string(i) + " lies off the map";
+            return false;
+        }
+    }
+    const auto& pFo = l.staged<int16_t>("FoBuild-m_fo.bin");
+    const auto& pFy = l.staged<int32_t>("FoBuild-m_fy.bin");
+    const auto& pFx = l.staged<int32_t>("FoBuild-m_fx.bin");
+    const auto& pTy = l.staged<int32_t>("FoBuild-m_ty.bin");
+    const auto& pTx = l.staged<int32_t>("FoBuild-m_tx.bin");
+    for (size_t i = 0; i < pFo.size(); ++i)
+        if (pFo[i] != -1 && (!on(pFy[i], pFx[i]) || !on(pTy[i], pTx[i]))) {
+            *why = "platform piece " + std::to_string(i) + " lies off the map";
+            return false;
+        }
+    // A road car drives between two points on the map.
+    const auto& cDI = l.staged<int16_t>("Car-m_swDI.bin");
+    const auto& cFy = l.staged<int32_t>("Car-m_fy.bin");
+    const auto& cFx = l.staged<int32_t>("Car-m_fx.bin");
+    const auto& cTy = l.staged<int32_t>("Car-m_ty.bin");
+    const auto& cTx = l.staged<int32_t>("Car-m_tx.bin");
+    for (size_t i = 0; i < cDI.size(); ++i)
+        if (cDI[i] >= 0 && (!on(cFy[i], cFx[i]) || !on(cTy[i], cTx[i]))) {
+            *why = "road car " + std::to_string(i) + " lies off the map";
+            return false;
+        }
+    const auto& bY = l.staged<int32_t>("Bunki-m_y.bin");
+    const auto& bX = l.staged<int32_t>("Bunki-m_x.bin");
+    for (size_t i = 0; i < bY.size(); ++i)
+        if (bY[i] != -1 && !on(bY[i], bX[i])) {
+            *why = "junction " + std::to_string(i) + " lies off the map";
+            return false;
+        }
+    return true;
+}
+
+// The clock of a saved game never runs back from the start: year 1,
+// April 1, 09:00, or for a scenario stage 32 days earlier (a stage whose
+// run up to April 1 was stopped is saved from there, and its load finishes
+// that run). The latest is the end of the year 30827, the last the calendar
+// conversion was ever made for; the game's own counters stay far from
+// overflow before it.
+constexpr int64_t kFirstClock = 7808400000;
+constexpr int64_t kFirstStageClock = kFirstClock - 2764800000;
+constexpr int64_t kLastClock = 910670515199999;
+
+// Money and counters: the game adds to them step by step, so each must
+// stand well clear of the limit of its integer. Money is held within what
+// can also be counted in the trains' cost units (300 000 to a money unit,
+// about 15 trillion), cost units within 2^62; a station's monthly counters
+// within 2^30 people.
+constexpr int64_t kCostLimit = int64_t{1} << 62;
+constexpr int64_t kMoneyLimit = kCostLimit / 300000;
+constexpr int64_t kPeopleLimit = int64_t{1} << 30;
+
+bool checkFigures(const SaveList& l, const int64_t* la, std::string* why) {
+    auto fail = [why](const std::string& s) {
+        *why = s;
+        return false;
+    };
+    auto within = [](int64_t v, int64_t lim) { return v >= -lim && v <= lim; };
+    for (int i : {1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13})
+        if (!within(la[i], kMoneyLimit)) return fail("the accounts hold a sum no game reaches");
+    if (!within(la[2], kCostLimit)) return fail("the accrued running cost is beyond any game");
+
+    const auto& tn = l.staged<int16_t>("Train-m_n.bin");
+    const auto& last = l.staged<int64_t>("Train-m_lLastMS.bin");
+    for (size_t t = 0; t < tn.size(); ++t) {
+        if (tn[t] == -1) continue;
+        for (const char* n : {"Train-m_IncomeD.bin", "Train-m_IncomeM.bin", "Train-m_IncomeY.bin"})
+            if (!within(l.staged<int64_t>(n)[t], kCostLimit))
+                return fail("train " + std::to_string(t) + " has an income no game reaches");
+        if (last[t] < 0 || last[t] > kLastClock)
+            return fail("train " + std::to_string(t) + " last arrived at a time that does not exist");
+    }
+    const auto& stY = l.staged<int16_t>("Station-m_my.bin");
+    for (size_t i = 0; i < stY.size(); ++i) {
+        if (stY[i] == -1) continue;
+        for (const char* n :
+             {"Station-m_PDH.bin", "Station-m_PDO.bin", "Station-m_PLM.bin", "Station-m_PTM.bin"})
+            if (!within(l.staged<int32_t>(n)[i], kPeopleLimit))
+                return fail("station " + std::to_string(i) + " counts more people than a game can");
+    }
+    // A road car is somewhere on its way between its two points, which lie
+    // on the map (checked before); its position counts fine units, 115 200 000
+    // to the decimetre, and the way is at most as long as its two legs.
+    const auto& cDI = l.staged<int16_t>("Car-m_swDI.bin");
+    const auto& rp = l.staged<int64_t>("Car-m_RP.bin");
+    const auto& cFy = l.staged<int32_t>("Car-m_fy.bin");
+    const auto& cFx = l.staged<int32_t>("Car-m_fx.bin");
+    const auto& cTy = l.staged<int32_t>("Car-m_ty.bin");
+    const auto& cTx = l.staged<int32_t>("Car-m_tx.bin");
+    for (size_t i = 0; i < cDI.size(); ++i) {
+        if (cDI[i] < 0) continue;
+        const int64_t way =
+            (std::abs(int64_t{cTy[i]} - cFy[i]) + std::abs(int64_t{cTx[i]} - cFx[i]) + 1) * 115200000;
+        if (!within(rp[i], way)) return fail("road car " + std::to_string(i) + " stands off its way");
+    }
     return true;
 }
 
@@ -704,6 +838,11 @@ bool MainCanvas::applySaveImage(const std::vector<uint8_t>& image, std::string* 
         return false;
     }
     clampLoadedSettings(sba.data(), swa.data());
+    const int64_t clock = static_cast<FixedColumn<int64_t, 20>&>(*l.cols[3]).staged[0];
+    if (clock < (sba[6] > 0 ? kFirstStageClock : kFirstClock) || clock > kLastClock) {
+        *why = "the game clock stands outside the years a game can reach";
+        return false;
+    }
     const int32_t bm = 800 / ms;
     const size_t meshes = size_t(my) * size_t(mx);
     const size_t blocks = size_t((my + bm - 1) / bm) * size_t((mx + bm - 1) / bm);
@@ -764,6 +903,8 @@ bool MainCanvas::applySaveImage(const std::vector<uint8_t>& image, std::string* 
             return false;
         }
     }
+    if (!checkPlacement(l, int64_t{my} * ms, int64_t{mx} * ms, why)) return false;
+    if (!checkFigures(l, static_cast<FixedColumn<int64_t, 20>&>(*l.cols[3]).staged.data(), why)) return false;
     if (!checkReferences(l, my, mx, why)) return false;
 
     // Sound: install everything, then rebuild what is not saved.
@@ -824,19 +965,59 @@ void MainCanvas::rebuildAfterLoad() {
     m_iCapitalState = m_sba[kPendingBankruptcy] != 0 ? 5 : getCapitalState();
 }
 
+namespace {
+// The player's message when a save file cannot be opened: the same text as
+// when one cannot be written.
+std::string openFailureText(const Platform::FileError& e) {
+    char text[512];
+    std::snprintf(text, sizeof text, "ファイル savedata.bin のオープンに失敗しました\nErrNo=%d\n%s", e.err,
+                  e.message.c_str());
+    return text;
+}
+} // namespace
+
 bool MainCanvas::loadGame(bool all, bool bNet) {
     m_sSaveError.clear();
+    m_bSaveUnreadable = false;
     if (bNet) {
         m_sSaveError = "the online service is not available";
         return false;
     }
+    try {
+        return loadLocal(all);
+    } catch (const std::bad_alloc&) {
+        m_sSaveError = "there is not enough memory to load the saved game";
+        onOutOfMemory();
+        return false;
+    }
+}
+
+bool MainCanvas::loadLocal(bool all) {
     Connector::setPlatform(&platform());
+    {
+        // A folder that cannot be read, or a file where the folder should
+        // be, is not "no saved game".
+        DataInputStream stat = Connector::openDataInputStream(kStatName);
+        stat._getPtr();
+        if (stat.failed()) {
+            m_sSaveError = "the save file savedata_0.bin cannot be read: " + stat.fileError().message;
+            m_bSaveUnreadable = true;
+            if (all) platform().messageBox(openFailureText(stat.fileError()), "", Platform::MsgButtons::Ok);
+            return false;
+        }
+    }
     if (!loadStat()) {
         m_sSaveError = "there is no saved game";
         return false;
     }
     DataInputStream dis = Connector::openDataInputStream(kImageName);
     const InputStream::Bytes& raw = dis._getPtr();
+    if (dis.failed()) {
+        m_sSaveError = "the save file savedata_256.bin cannot be read: " + dis.fileError().message;
+        m_bSaveUnreadable = true;
+        if (all) platform().messageBox(openFailureText(dis.fileError()), "", Platform::MsgButtons::Ok);
+        return false;
+    }
     const std::vector<uint8_t> image(reinterpret_cast<const uint8_t*>(raw.data()),
                                      reinterpret_cast<const uint8_t*>(raw.data()) + raw.size());
     std::string why;

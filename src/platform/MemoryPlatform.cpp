@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 Platform::MsgResult MemoryPlatform::messageBox(const std::string& text, const std::string& caption,
                                                MsgButtons buttons) {
@@ -89,6 +90,14 @@ bool MemoryPlatform::fileExists(Area area, const std::string& name) { return fil
 
 std::optional<std::vector<uint8_t>> MemoryPlatform::readFile(Area area, const std::string& name,
                                                              FileError* error) {
+    if (auto e = readErrors.find(name); e != readErrors.end()) {
+        if (e->second == ENOMEM) throw std::bad_alloc();
+        if (error) {
+            error->err = e->second;
+            error->message = std::strerror(e->second);
+        }
+        return std::nullopt;
+    }
     auto it = files.find({area, name});
     if (it == files.end()) {
         if (error) {

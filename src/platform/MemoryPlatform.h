@@ -46,6 +46,9 @@ public:
     // Files by area and name. failWrites makes every write fail with ENOSPC.
     std::map<std::pair<Area, std::string>, std::vector<uint8_t>> files;
     bool failWrites = false;
+    // Reads of these names fail with the errno given; ENOMEM throws
+    // std::bad_alloc, as running out of memory while reading would.
+    std::map<std::string, int> readErrors;
 
     // --- Platform ---------------------------------------------------------
     uint32_t timeGetTime() override { return now; }

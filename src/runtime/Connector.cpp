@@ -89,11 +89,12 @@ DataInputStream Connector::CreateFile_read(const std::string& s) {
         // A missing save file is created with one 0 byte first.
         const uint8_t zero = 0;
         Platform::FileError e = g_platform->writeFileAtomic(Platform::Area::Save, file, &zero, 1);
-        if (!e.ok()) {
-            // It could not be created: read what it would have held.
-            InputStream in(InputStream::Bytes(1, 0));
-            return DataInputStream(in);
-        }
+        // A folder that may not be written (a read-only medium, or one the
+        // caller keeps read-only on purpose) simply holds no save yet.
+        if (e.err == EROFS) return DataInputStream(DataInputStream::Bytes{0});
+        // Otherwise the folder is missing, unreadable or not a folder at all,
+        // and the reader is told why instead of reading "no data".
+        if (!e.ok()) return DataInputStream(refused(e));
     }
     return DataInputStream(readArea(Platform::Area::Save, file));
 }

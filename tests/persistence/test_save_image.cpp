@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
 #include <functional>
 #include <iterator>
 #include <type_traits>
@@ -22,6 +26,7 @@
 #include "passengers/Transfer.h"
 #include "passengers/Traveler.h"
 #include "persistence/SaveImage.h"
+#include "platform/HeadlessPlatform.h"
 #include "platform/MemoryPlatform.h"
 #include "rail/Bunki.h"
 #include "rail/Heisoku.h"
@@ -166,6 +171,7 @@ TEST_F(SaveImageTest, DamagedImagesAreRefusedAndChangeNothing) {
     struct Case {
         const char* what;
         std::function<Bytes()> make;
+        const char* says = ""; // part of the reason given
     };
     const std::vector<Case> cases = {
         {"empty", [] { return Bytes{}; }},
@@ -307,11 +313,112 @@ TEST_F(SaveImageTest, DamagedImagesAreRefusedAndChangeNothing) {
                         r[idx("Transfer-m_typ.bin")].data[0] = 9;
                         return join(r);
                     }});
+    // A unit on its way through a train transfer, made to ride a train far
+    // beyond the table.
+    int32_t onTrain = -1;
+    for (int32_t n = 0; n < static_cast<int32_t>(Traveler::m_swDI.size()) && onTrain < 0; ++n)
+        if (Traveler::m_swDI[n] >= 0 && Transfer::kindFast(Destination::getTIFast(
+                                            Traveler::m_swDI[n], Traveler::m_sbDTI[n])) == Transfer::kTrain)
+            onTrain = n;
+    ASSERT_GE(onTrain, 0) << "the world should have people using its trains";
+    more.push_back({"traveller rides a train beyond the table",
+                    [&] {
+                        auto r = recs;
+                        putBE(r[idx("Traveler-m_sdwFT.bin")].data, static_cast<size_t>(onTrain), 4,
+                              -2147456000);
+                        return join(r);
+                    },
+                    "rides a train that does not exist"});
+    ASSERT_FALSE(FoBuild::m_fo.empty());
+    more.push_back({"platform pieces far off the map",
+                    [&] {
+                        auto r = recs;
+                        for (size_t i = 0; i < FoBuild::m_fo.size(); ++i) {
+                            putBE(r[idx("FoBuild-m_fy.bin")].data, i, 4, 2147483647);
+                            putBE(r[idx("FoBuild-m_ty.bin")].data, i, 4, -2147483648LL);
+                        }
+                        return join(r);
+                    },
+                    "platform piece 0 lies off the map"});
+    more.push_back({"track segment off the map",
+                    [&] {
+                        auto r = recs;
+                        putBE(r[idx("Rail-m_iTX.bin")].data, 0, 4, 256 * 100 + 1);
+                        return join(r);
+                    },
+                    "track segment 0 lies off the map"});
+    int32_t car = 0;
+    while (car < static_cast<int32_t>(Car::m_swDI.size()) && Car::m_swDI[car] < 0)
+        ++car;
+    ASSERT_LT(car, static_cast<int32_t>(Car::m_swDI.size())) << "the world should have road cars";
+    more.push_back({"road car far off the map",
+                    [&] {
+                        auto r = recs;
+                        putBE(r[idx("Car-m_ty.bin")].data, static_cast<size_t>(car), 4, -2147483647);
+                        return join(r);
+                    },
+                    "lies off the map"});
+    // Figures at the limit of their integers, which the game's next step
+    // would carry over it.
+    ASSERT_FALSE(Train::m_n.empty());
+    ASSERT_FALSE(Station::m_y.empty());
+    struct Figure {
+        const char* record;
+        size_t i;
+        int64_t v;
+        const char* says;
+    };
+    for (const Figure& f :
+         {Figure{"m_la.bin", 12, INT64_MAX, "the accounts"}, Figure{"m_la.bin", 1, INT64_MIN, "the accounts"},
+          Figure{"m_la.bin", 2, INT64_MAX, "running cost"},
+          Figure{"Train-m_IncomeY.bin", 0, INT64_MIN, "income"},
+          Figure{"Train-m_lLastMS.bin", 0, INT64_MIN, "last arrived"},
+          Figure{"Station-m_PTM.bin", 0, INT32_MAX, "counts more people"},
+          Figure{"Car-m_RP.bin", static_cast<size_t>(car), INT64_MIN, "off its way"}})
+        more.push_back({f.says,
+                        [&, f] {
+                            auto r = recs;
+                            const size_t k = idx(f.record);
+                            putBE(r[k].data, f.i, save::kRecords[k].width, f.v);
+                            return join(r);
+                        },
+                        f.says});
+    // The clock: a scenario stage is saved at the earliest at its start,
+    // 32 days before year 1, April 1, 09:00, any other game at that moment;
+    // the calendar ends with the year 30827.
+    more.push_back({"clock before a free game starts",
+                    [&] {
+                        auto r = recs;
+                        r[0].data[6] = 0;
+                        putBE(r[idx("m_la.bin")].data, 0, 8, 7808399999);
+                        return join(r);
+                    },
+                    "clock"});
+    for (const int64_t clock : {int64_t{-1}, int64_t{-46800001}, int64_t{-9000000000000000000},
+                                int64_t{5043599999}, int64_t{910670515200000}, INT64_MAX})
+        more.push_back({"clock out of reach",
+                        [&, clock] {
+                            auto r = recs;
+                            putBE(r[idx("m_la.bin")].data, 0, 8, clock);
+                            return join(r);
+                        },
+                        "clock"});
     for (const Case& c : more) {
         std::string why;
         EXPECT_FALSE(mc.applySaveImage(c.make(), &why)) << c.what;
         EXPECT_FALSE(why.empty()) << c.what;
+        EXPECT_NE(why.find(c.says), std::string::npos) << c.what << ": " << why;
         ASSERT_EQ(image(), good) << c.what << ": the running game changed";
+    }
+
+    // The earliest and latest clocks a game is saved with are taken.
+    for (const auto& [stage, clock] : {std::pair{1, int64_t{5043600000}}, std::pair{0, int64_t{7808400000}},
+                                       std::pair{1, int64_t{910670515199999}}}) {
+        auto r = recs;
+        r[0].data[6] = static_cast<uint8_t>(stage);
+        putBE(r[idx("m_la.bin")].data, 0, 8, clock);
+        std::string why;
+        EXPECT_TRUE(mc.applySaveImage(join(r), &why)) << clock << ": " << why;
     }
 
     // Through the files: the player is told, the file is left as it is.
@@ -365,6 +472,82 @@ TEST_F(SaveImageTest, APlacedTrainOnMissingTrackIsRefused) {
     EXPECT_FALSE(mc.applySaveImage(join(recs), &why));
     EXPECT_NE(why.find("track that does not exist"), std::string::npos) << why;
     EXPECT_EQ(image(), good);
+}
+
+TEST_F(SaveImageTest, AFileThatCannotBeReadIsNotCalledNoSavedGame) {
+    start(0, 256, true, 8);
+    ASSERT_TRUE(mc.saveGame(false));
+    const Bytes good = image();
+    const Bytes stat = file("savedata_0.bin"), saved = file("savedata_256.bin");
+    struct Case {
+        const char* file;
+        int err;
+        const char* says;
+        const char* shows; // in the message box
+    };
+    for (const Case& c :
+         {Case{"savedata_0.bin", EACCES, "savedata_0.bin cannot be read: Permission denied", "ErrNo=13"},
+          Case{"savedata_256.bin", EISDIR, "savedata_256.bin cannot be read: Is a directory", "ErrNo=21"},
+          Case{"savedata_256.bin", ENOMEM, "not enough memory", "メモリが足りません"}}) {
+        SCOPED_TRACE(c.says);
+        platform.readErrors = {{c.file, c.err}};
+        platform.boxes.clear();
+        EXPECT_FALSE(mc.loadGame(true, false));
+        EXPECT_NE(mc.m_sSaveError.find(c.says), std::string::npos) << mc.m_sSaveError;
+        ASSERT_FALSE(platform.boxes.empty());
+        EXPECT_NE(platform.boxes.back().text.find(c.shows), std::string::npos) << platform.boxes.back().text;
+        EXPECT_EQ(image(), good) << "the running game changed";
+        EXPECT_EQ(file("savedata_0.bin"), stat);
+        EXPECT_EQ(file("savedata_256.bin"), saved);
+    }
+    // Continuing after the probe at boot could not read the image: the
+    // player is told that, not "no data".
+    platform.readErrors = {{"savedata_256.bin", EISDIR}};
+    mc.m_sba[0] = 0;
+    EXPECT_FALSE(mc.loadGame(false, false));
+    platform.boxes.clear();
+    EXPECT_FALSE(continueSaved());
+    ASSERT_FALSE(platform.boxes.empty());
+    EXPECT_NE(platform.boxes.back().text.find("ErrNo=21"), std::string::npos) << platform.boxes.back().text;
+    EXPECT_NE(mc.m_sSaveError.find("Is a directory"), std::string::npos) << mc.m_sSaveError;
+
+    platform.readErrors.clear();
+    EXPECT_TRUE(mc.loadGame(true, false)) << mc.m_sSaveError;
+}
+
+// The same through real files: a file given as the save folder, and a
+// folder where the image should be.
+TEST(SaveFolder, WhatStandsInPlaceOfTheFilesIsNamed) {
+    char tmpl[] = "/tmp/zelvor-savefolder-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string root = tmpl;
+    HeadlessPlatform platform;
+    platform.setQuiet(true);
+    MainCanvas mc{platform};
+
+    const std::string notDir = root + "/a-file";
+    { std::ofstream(notDir) << "not a folder"; }
+    platform.setSaveDir(notDir);
+    EXPECT_FALSE(mc.loadGame(true, false));
+    EXPECT_NE(mc.m_sSaveError.find("savedata_0.bin cannot be read: Not a directory"), std::string::npos)
+        << mc.m_sSaveError;
+    std::ifstream in(notDir);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a folder");
+
+    const std::string dir = root + "/save";
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    {
+        std::ofstream stat(dir + "/savedata_0.bin", std::ios::binary);
+        stat.put(1);
+        for (int i = 1; i < 63; ++i)
+            stat.put(0);
+    }
+    ASSERT_EQ(mkdir((dir + "/savedata_256.bin").c_str(), 0700), 0);
+    platform.setSaveDir(dir);
+    EXPECT_FALSE(mc.loadGame(true, false));
+    EXPECT_NE(mc.m_sSaveError.find("savedata_256.bin cannot be read: Is a directory"), std::string::npos)
+        << mc.m_sSaveError;
+    std::filesystem::remove_all(root);
 }
 
 TEST_F(SaveImageTest, TheProbeReadsOnlyTheSettings) {
