@@ -94,6 +94,14 @@ const std::vector<WordOption>& wordOptions() {
          "hourly, daily or none"},
         {"--load", {}, "a folder"},
         {"--save", {}, "a folder"},
+        {"--shot", {}, "a PNG file"},
+        {"--shot-size", {}, "WxH"},
+        {"--shot-view",
+         {{"map", [](SimOptions& o) { o.shotDiagram = false; }},
+          {"diagram", [](SimOptions& o) { o.shotDiagram = true; }}},
+         "map or diagram"},
+        {"--shot-at", {}, "X,Y"},
+        {"--shot-zoom", {}, "Z"},
     };
     return opts;
 }
@@ -140,6 +148,10 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
             known = true;
             if (a == "--load" || a == "--save") {
                 (a == "--load" ? o.loadDir : o.saveDir) = v;
+                continue;
+            }
+            if (takeShotOption(a, v, o, error)) {
+                if (!error->empty()) return std::nullopt;
                 continue;
             }
             bool ok = false;
@@ -325,5 +337,6 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
                       std::chrono::duration<double>(std::chrono::steady_clock::now() - s0).count());
         out << b << "\n";
     }
+    if (!o.shotFile.empty() && !writeShot(mc, o, err)) return 1;
     return 0;
 }

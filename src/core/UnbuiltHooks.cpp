@@ -6,9 +6,9 @@
 #include "core/Sub.h"
 #include "platform/Platform.h"
 
-// View: nothing is placed, so nothing needs rebuilding before a paint.
-bool MainCanvas::setPutArea() { return false; }
+// View: the 3D view and its put objects are not built yet.
 void MainCanvas::checkPutObj() {}
+bool MainCanvas::has3DView() const { return false; }
 void MainCanvas::viewerModeInput() {}
 
 // Screens and tools: no menus, windows or cursors yet. The game state always
@@ -22,11 +22,6 @@ void MainCanvas::closeTools() {}
 void MainCanvas::startTitleMenu() {}
 void MainCanvas::setScreen() {}
 void MainCanvas::runMenuState(int32_t) {}
-void MainCanvas::_wm_size(int32_t h, int32_t w) {
-    m_iWndH = h;
-    m_iWndW = w;
-}
-void MainCanvas::wm_size() {}
 // Until the confirmations exist the save question is a dialog of the
 // platform. A save that fails keeps the game open (the save says why), so
 // the game is never lost silently.

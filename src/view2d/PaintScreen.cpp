@@ -89,6 +89,9 @@ void MainCanvas::paintScreen(Graphics& g) {
         m_tug.fillRect(0, 0, m_iWndW, m_iWndH);
         paintPreparing();
         return;
+    case 15:
+        paintGame();
+        break;
     default:
         m_tug.setColor(0x000000);
         m_tug.fillRect(0, 0, m_iWndW, m_iWndH);
