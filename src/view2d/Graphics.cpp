@@ -203,26 +203,46 @@ void Graphics::drawPolyline(const int32_t* xs, const int32_t* ys, int32_t n) {
 // Alternate (even-odd) fill sampled at pixel centres; no outline.
 void Graphics::fillPolygon(const int32_t* xs, const int32_t* ys, int32_t n) {
     if (!xs || !ys || n < 3 || m_pixels.empty()) return;
-    int32_t top = ys[0], bottom = ys[0];
+    int32_t top = ys[0], bottom = ys[0], left = xs[0], right = xs[0];
     for (int32_t i = 1; i < n; ++i) {
         top = std::min(top, ys[i]);
         bottom = std::max(bottom, ys[i]);
+        left = std::min(left, xs[i]);
+        right = std::max(right, xs[i]);
     }
+    if (right < 0 || left > m_iBufX) return;
     top = std::max(top, 0);
     bottom = std::min(bottom, m_iBufY);
-    std::vector<double> cross;
+    // The map draws thousands of small polygons a paint: the edges are set
+    // up once, and the crossings of one row live on the stack (a polygon
+    // has at most 16 points; more are cut off).
+    constexpr int32_t kMaxEdges = 64;
+    // Each crossing is computed as (yc - y0) * dx / dy from the edge's
+    // first point, in that order, so that ties at half pixels fall the same
+    // way whatever the polygon's direction.
+    struct Edge {
+        double lo, hi, x0, y0, dx, dy;
+    } edges[kMaxEdges];
+    int32_t ne = 0;
+    for (int32_t i = 0; i < n && ne < kMaxEdges; ++i) {
+        const int32_t j = i + 1 == n ? 0 : i + 1;
+        if (ys[i] == ys[j]) continue;
+        const double ya = ys[i], yb = ys[j];
+        edges[ne++] = {std::min(ya, yb), std::max(ya, yb), double(xs[i]), ya, double(xs[j]) - xs[i], yb - ya};
+    }
+    double cross[kMaxEdges];
     for (int32_t py = top; py < bottom; ++py) {
         const double yc = py + 0.5;
-        cross.clear();
-        for (int32_t i = 0; i < n; ++i) {
-            const int32_t j = (i + 1) % n;
-            const double ya = ys[i], yb = ys[j];
-            if (ya == yb) continue;
-            if (yc < std::min(ya, yb) || yc >= std::max(ya, yb)) continue;
-            cross.push_back(xs[i] + (yc - ya) * (double(xs[j]) - xs[i]) / (yb - ya));
+        int32_t nc = 0;
+        for (int32_t e = 0; e < ne; ++e) {
+            const Edge& g = edges[e];
+            if (yc < g.lo || yc >= g.hi) continue;
+            const double x = g.x0 + (yc - g.y0) * g.dx / g.dy;
+            int32_t k = nc++;
+            for (; k > 0 && cross[k - 1] > x; --k) cross[k] = cross[k - 1];
+            cross[k] = x;
         }
-        std::sort(cross.begin(), cross.end());
-        for (size_t k = 0; k + 1 < cross.size(); k += 2) {
+        for (int32_t k = 0; k + 1 < nc; k += 2) {
             const double l = std::max(cross[k], -1.0), r = std::min(cross[k + 1], m_iBufX + 1.0);
             hspan(static_cast<int32_t>(std::ceil(l - 0.5)), static_cast<int32_t>(std::ceil(r - 0.5)), py);
         }

@@ -333,8 +333,9 @@ void MainCanvas::putMapMeshes(int32_t gridShrink) {
     const int32_t mxFrom = static_cast<int32_t>(std::clamp<int64_t>((offX - B) / B - 1, 0, Map::m_mx));
     const int32_t mxTo = static_cast<int32_t>(std::clamp<int64_t>((W + offX) / B + 2, 0, Map::m_mx));
     const bool riceToo = gridShrink > 0 || m_bPutSketch;
+    // getSYfromMY(my) = my * B - offY exactly, and likewise for columns.
     for (int32_t my = myFrom; my < myTo; ++my) {
-        const int32_t sy = getSYfromMY(my);
+        const int32_t sy = static_cast<int32_t>(int64_t{my} * B - offY);
         if (sy <= -B) continue;
         if (sy >= H) break;
         const int32_t top = H - sy - 1 - s;
@@ -345,19 +346,28 @@ void MainCanvas::putMapMeshes(int32_t gridShrink) {
             if (runW > 0 && runC >= 0) drawMesh(runX, top, runW, runC);
             runW = 0;
         };
+        int32_t prevT = -1, prevIdx = 0;
+        const size_t rowIdx = static_cast<size_t>(my) * static_cast<size_t>(Map::m_mx);
         for (int32_t mx = mxFrom; mx < mxTo; ++mx) {
-            const int32_t sx = getSXfromMX(mx);
+            const int32_t sx = static_cast<int32_t>(int64_t{mx} * B - offX);
             if (sx <= -B) continue;
             if (sx >= W) break;
             const int32_t t = row[mx];
-            int32_t c = (t == 4 && !riceToo) ? -1 : getMeshColor(my, mx, t);
             if (gridShrink > 0 || m_bPutSketch) {
-                if (c >= 0) {
-                    m_tug.setColor(c);
-                    drawMesh(sx + 1, top, s, c);
-                }
+                const int32_t c = getMeshColor(my, mx, t);
+                if (c >= 0) drawMesh(sx + 1, top, s, c);
                 continue;
             }
+            // Most neighbours are of one type; railway land alone takes its
+            // colour from what stands on it.
+            const int32_t idx = t == 6 ? m_sdwaMapIdx[rowIdx + static_cast<size_t>(mx)] : 0;
+            if (t == prevT && idx == prevIdx && runW > 0 && runX + runW == sx + 1) {
+                runW += s;
+                continue;
+            }
+            prevT = t;
+            prevIdx = idx;
+            const int32_t c = (t == 4 && !riceToo) ? -1 : getMeshColor(my, mx, t);
             if (c == runC && runW > 0 && runX + runW == sx + 1) {
                 runW += s;
                 continue;
