@@ -213,38 +213,61 @@ void Graphics::fillPolygon(const int32_t* xs, const int32_t* ys, int32_t n) {
     if (right < 0 || left > m_iBufX) return;
     top = std::max(top, 0);
     bottom = std::min(bottom, m_iBufY);
-    // The map draws thousands of small polygons a paint: the edges are set
-    // up once, and the crossings of one row live on the stack (a polygon
-    // has at most 16 points; more are cut off).
+    // The map draws thousands of polygons a paint, so the crossings are
+    // stepped row by row in exact integers. At the centre yc = py + 0.5 of
+    // a row an edge from (x0, y0) to (x1, y1), y0 < y1, crosses at
+    // x = x0 + (yc - y0) dx / dy, and the span starts at ceil(x - 0.5) =
+    // ceil(N / D) with N = 2 x0 dy - dy + (2 (py - y0) + 1) dx, D = 2 dy; N
+    // grows by 2 dx a row. Being exact, the order of the edge's points does
+    // not matter.
     constexpr int32_t kMaxEdges = 64;
-    // Each crossing is computed as (yc - y0) * dx / dy from the edge's
-    // first point, in that order, so that ties at half pixels fall the same
-    // way whatever the polygon's direction.
     struct Edge {
-        double lo, hi, x0, y0, dx, dy;
+        int32_t lo, hi;  // rows lo .. hi - 1
+        int64_t q, r, d, sq, sr;
     } edges[kMaxEdges];
+    auto floorDiv = [](int64_t a, int64_t b) {
+        int64_t q = a / b;
+        if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+        return q;
+    };
     int32_t ne = 0;
     for (int32_t i = 0; i < n && ne < kMaxEdges; ++i) {
         const int32_t j = i + 1 == n ? 0 : i + 1;
         if (ys[i] == ys[j]) continue;
-        const double ya = ys[i], yb = ys[j];
-        edges[ne++] = {std::min(ya, yb), std::max(ya, yb), double(xs[i]), ya, double(xs[j]) - xs[i], yb - ya};
+        const bool up = ys[i] < ys[j];
+        const int64_t x0 = up ? xs[i] : xs[j], y0 = up ? ys[i] : ys[j];
+        const int64_t x1 = up ? xs[j] : xs[i], y1 = up ? ys[j] : ys[i];
+        const int64_t dy = y1 - y0, dx = x1 - x0, d = 2 * dy;
+        Edge& e = edges[ne++];
+        e.lo = static_cast<int32_t>(std::max<int64_t>(y0, top));
+        e.hi = static_cast<int32_t>(y1);
+        const int64_t nn = 2 * x0 * dy - dy + (2 * (e.lo - y0) + 1) * dx;
+        e.d = d;
+        e.q = floorDiv(nn, d);
+        e.r = nn - e.q * d;
+        e.sq = floorDiv(2 * dx, d);
+        e.sr = 2 * dx - e.sq * d;
     }
-    double cross[kMaxEdges];
+    int64_t cross[kMaxEdges];
     for (int32_t py = top; py < bottom; ++py) {
-        const double yc = py + 0.5;
         int32_t nc = 0;
-        for (int32_t e = 0; e < ne; ++e) {
-            const Edge& g = edges[e];
-            if (yc < g.lo || yc >= g.hi) continue;
-            const double x = g.x0 + (yc - g.y0) * g.dx / g.dy;
-            int32_t k = nc++;
-            for (; k > 0 && cross[k - 1] > x; --k) cross[k] = cross[k - 1];
-            cross[k] = x;
+        for (int32_t k = 0; k < ne; ++k) {
+            Edge& e = edges[k];
+            if (py < e.lo || py >= e.hi) continue;
+            const int64_t x = e.q + (e.r > 0 ? 1 : 0);
+            e.q += e.sq;
+            e.r += e.sr;
+            if (e.r >= e.d) {
+                ++e.q;
+                e.r -= e.d;
+            }
+            int32_t m = nc++;
+            for (; m > 0 && cross[m - 1] > x; --m) cross[m] = cross[m - 1];
+            cross[m] = x;
         }
         for (int32_t k = 0; k + 1 < nc; k += 2) {
-            const double l = std::max(cross[k], -1.0), r = std::min(cross[k + 1], m_iBufX + 1.0);
-            hspan(static_cast<int32_t>(std::ceil(l - 0.5)), static_cast<int32_t>(std::ceil(r - 0.5)), py);
+            const int64_t l = std::max<int64_t>(cross[k], -1), r = std::min<int64_t>(cross[k + 1], m_iBufX + 1);
+            hspan(static_cast<int32_t>(l), static_cast<int32_t>(r), py);
         }
     }
 }
