@@ -60,8 +60,8 @@ bool takeShotOption(const std::string& a, const std::string& v, SimOptions& o, s
         return true;
     }
     if (a == "--shot-zoom") {
-        int32_t z = 0, unused = 0;
-        if (!parsePair(v + ",0", ',', 1, 4096, &z, &unused))
+        int32_t z = 0, same = 0;
+        if (!parsePair(v + "," + v, ',', 1, 4096, &z, &same))
             *error = "--shot-zoom takes pixels per mesh, 1 to 4096";
         else
             o.shotZoom = z;

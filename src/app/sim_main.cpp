@@ -8,8 +8,13 @@ const char* const kUsage =
     "                  [--scale S] [--load DIR] [--save DIR] [--seed N] [--speed 1..16]\n"
     "                  [--hours N | --days N] [--network small|large]\n"
     "                  [--report hourly|daily|none]\n"
+    "                  [--shot FILE.png [--shot-size WxH] [--shot-view map|diagram]\n"
+    "                   [--shot-at X,Y] [--shot-zoom PIXELS_PER_MESH]]\n"
     "--mesh is 100 unless given, or 400 for --network large, whose platforms\n"
-    "hold trains of 99 cars at that size.\n";
+    "hold trains of 99 cars at that size.\n"
+    "--shot paints the game at the end of the run as the window would and writes\n"
+    "a PNG: 1280x720, centred on the network at the zoom that shows it, unless\n"
+    "--shot-at (meshes east, north) and --shot-zoom say otherwise.\n";
 }  // namespace
 
 int main(int argc, char** argv) {
