@@ -3,6 +3,8 @@
 #include "core/GameFixture.h"
 
 #include "land/Map.h"
+#include "passengers/Destination.h"
+#include "passengers/Transfer.h"
 #include "passengers/Traveler.h"
 #include "rail/Heisoku.h"
 #include "rail/Rail.h"
@@ -373,6 +375,45 @@ TEST_F(MapView, TrackDiagram) {
         EXPECT_EQ(at(vx + d, vy), 0x000000) << d;
     // No meshes: the ground beside the track is black.
     EXPECT_EQ(at(sx(8000), py(7000)), 0x000000);
+}
+
+// The traveler window names the stations of a journey by train only, and
+// only stations that exist; a road journey's legs are route numbers.
+TEST_F(MapView, TravelerWindowNamesOnlyStationsOfTrainJourneys) {
+    const int32_t a = Station::add(false, 40, 40), b = Station::add(false, 40, 80);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    const int32_t walk = Transfer::add(Transfer::kWalkStation, 38, 40, 40, 40, std::vector<int32_t>{1});
+    const int32_t train =
+        Transfer::add(Transfer::kTrain, 40, 40, 40, 80, a + Transfer::kStationLeg, b + Transfer::kStationLeg);
+    // Route numbers past 16384 would read as stations up to 16383.
+    const int32_t road = Transfer::add(Transfer::kRoad, 40, 40, 40, 80, std::vector<int32_t>{16390, 16391});
+    ASSERT_GE(walk, 0);
+    ASSERT_GE(train, 0);
+    ASSERT_GE(road, 0);
+    const int32_t byTrain = Destination::add(38, 40, 42, 80, {walk, train});
+    const int32_t byRoad = Destination::add(38, 41, 42, 81, {walk, road});
+    ASSERT_GE(byTrain, 0);
+    ASSERT_GE(byRoad, 0);
+    const int32_t u1 = Traveler::add(byTrain, -1000, 3), u2 = Traveler::add(byRoad, -1000, 3);
+    ASSERT_GE(u1, 0);
+    ASSERT_GE(u2, 0);
+
+    const std::vector<J_String> t = MainCanvas::travelerPrmLines(u1);
+    ASSERT_EQ(t.size(), 7u);
+    EXPECT_EQ(t[0].toUtf8(), "(40,38)");
+    EXPECT_EQ(t[1].toUtf8(), Station::getName(a).toUtf8());
+    EXPECT_EQ(t[2].toUtf8(), Station::getName(b).toUtf8());
+    EXPECT_EQ(t[3].toUtf8(), "(80,42)");
+    EXPECT_TRUE(t[4].isEmpty());
+
+    const std::vector<J_String> r = MainCanvas::travelerPrmLines(u2);
+    ASSERT_EQ(r.size(), 7u);
+    EXPECT_EQ(r[1].toUtf8(), "(81,42)");
+    for (size_t k = 2; k < 7; ++k)
+        EXPECT_TRUE(r[k].isEmpty()) << k;
+
+    EXPECT_TRUE(MainCanvas::travelerPrmLines(-1).empty());
 }
 
 // The map fills thousands of polygons a paint with exact integer steps;
