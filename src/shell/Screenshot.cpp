@@ -18,7 +18,12 @@ std::string writeScreenshot(const Graphics& g, const std::string& dir, std::time
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     std::string path;
     for (int n = 1; n < 1000; ++n) {
-        path = dir + "/zelvor-" + stamp + (n > 1 ? "-" + std::to_string(n) : std::string()) + ".png";
+        char name[64];
+        if (n > 1)
+            std::snprintf(name, sizeof name, "/zelvor-%s-%d.png", stamp, n);
+        else
+            std::snprintf(name, sizeof name, "/zelvor-%s.png", stamp);
+        path = dir + name;
         if (!posixfiles::exists(path)) break;
     }
     if (!posixfiles::makeDirs(dir)) {
