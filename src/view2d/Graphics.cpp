@@ -213,6 +213,17 @@ void Graphics::fillPolygon(const int32_t* xs, const int32_t* ys, int32_t n) {
     if (right < 0 || left > m_iBufX) return;
     top = std::max(top, 0);
     bottom = std::min(bottom, m_iBufY);
+    // Track along a row or a column of the map is an upright rectangle: the
+    // pixel centres inside it are the columns left .. right - 1 of the rows
+    // top .. bottom - 1.
+    if (n == 4) {
+        const bool a = xs[0] == xs[1] && ys[1] == ys[2] && xs[2] == xs[3] && ys[3] == ys[0];
+        const bool b = ys[0] == ys[1] && xs[1] == xs[2] && ys[2] == ys[3] && xs[3] == xs[0];
+        if (a || b) {
+            for (int32_t py = top; py < bottom; ++py) hspan(left, right, py);
+            return;
+        }
+    }
     // The map draws thousands of polygons a paint, so the crossings are
     // stepped row by row in exact integers. At the centre yc = py + 0.5 of
     // a row an edge from (x0, y0) to (x1, y1), y0 < y1, crosses at

@@ -433,11 +433,22 @@ TEST(PolygonFill, StepsGiveThePixelsOfTheCentreRule) {
         return static_cast<int32_t>((seed >> 8) % static_cast<uint32_t>(n));
     };
     for (int32_t shape = 0; shape < 400; ++shape) {
-        const int32_t n = 3 + rnd(6);
+        int32_t n = 3 + rnd(6);
         int32_t xs[8], ys[8];
         for (int32_t i = 0; i < n; ++i) {
             xs[i] = rnd(w + 40) - 20;
             ys[i] = rnd(h + 40) - 20;
+        }
+        if (shape % 4 == 0) { // an upright rectangle, as track along a row or column gives
+            n = 4;
+            xs[1] = xs[0];
+            ys[2] = ys[1];
+            xs[3] = xs[2];
+            ys[3] = ys[0];
+            if (shape % 8 == 0) { // and starting along a row
+                std::swap(xs[1], xs[3]);
+                std::swap(ys[1], ys[3]);
+            }
         }
         fast.setColor(shape + 1);
         fast.fillPolygon(xs, ys, n);
