@@ -220,7 +220,8 @@ void Graphics::fillPolygon(const int32_t* xs, const int32_t* ys, int32_t n) {
         const bool a = xs[0] == xs[1] && ys[1] == ys[2] && xs[2] == xs[3] && ys[3] == ys[0];
         const bool b = ys[0] == ys[1] && xs[1] == xs[2] && ys[2] == ys[3] && xs[3] == xs[0];
         if (a || b) {
-            for (int32_t py = top; py < bottom; ++py) hspan(left, right, py);
+            for (int32_t py = top; py < bottom; ++py)
+                hspan(left, right, py);
             return;
         }
     }
@@ -233,7 +234,7 @@ void Graphics::fillPolygon(const int32_t* xs, const int32_t* ys, int32_t n) {
     // not matter.
     constexpr int32_t kMaxEdges = 64;
     struct Edge {
-        int32_t lo, hi;  // rows lo .. hi - 1
+        int32_t lo, hi; // rows lo .. hi - 1
         int64_t q, r, d, sq, sr;
     } edges[kMaxEdges];
     auto floorDiv = [](int64_t a, int64_t b) {
@@ -273,11 +274,13 @@ void Graphics::fillPolygon(const int32_t* xs, const int32_t* ys, int32_t n) {
                 e.r -= e.d;
             }
             int32_t m = nc++;
-            for (; m > 0 && cross[m - 1] > x; --m) cross[m] = cross[m - 1];
+            for (; m > 0 && cross[m - 1] > x; --m)
+                cross[m] = cross[m - 1];
             cross[m] = x;
         }
         for (int32_t k = 0; k + 1 < nc; k += 2) {
-            const int64_t l = std::max<int64_t>(cross[k], -1), r = std::min<int64_t>(cross[k + 1], m_iBufX + 1);
+            const int64_t l = std::max<int64_t>(cross[k], -1),
+                          r = std::min<int64_t>(cross[k + 1], m_iBufX + 1);
             hspan(static_cast<int32_t>(l), static_cast<int32_t>(r), py);
         }
     }
@@ -305,7 +308,16 @@ void Graphics::drawString(const int8_t* bytes, int32_t n, int32_t x, int32_t y) 
         for (int32_t r = std::max(0, -gy); r < g->rows && gy + r < m_iBufY; ++r) {
             const uint8_t* a = g->alpha.data() + static_cast<size_t>(r) * static_cast<size_t>(g->width);
             uint32_t* row = m_pixels.data() + static_cast<size_t>(gy + r) * static_cast<size_t>(m_iBufX);
-            for (int32_t c = std::max(0, -gx); c < g->width && gx + c < m_iBufX; ++c)
+            // Only the inked part of the row; a glyph made elsewhere may
+            // come without its spans.
+            int32_t c0 = 0, c1 = g->width;
+            if (g->span.size() == static_cast<size_t>(g->rows) * 2) {
+                c0 = g->span[static_cast<size_t>(r) * 2];
+                c1 = g->span[static_cast<size_t>(r) * 2 + 1];
+            }
+            c0 = std::max(c0, -gx);
+            c1 = std::min(c1, m_iBufX - gx);
+            for (int32_t c = c0; c < c1; ++c)
                 if (a[c]) row[gx + c] = blend(row[gx + c], color, a[c]);
         }
     });

@@ -333,51 +333,53 @@ void MainCanvas::putMapMeshes(int32_t gridShrink) {
     const int32_t mxFrom = static_cast<int32_t>(std::clamp<int64_t>((offX - B) / B - 1, 0, Map::m_mx));
     const int32_t mxTo = static_cast<int32_t>(std::clamp<int64_t>((W + offX) / B + 2, 0, Map::m_mx));
     const bool riceToo = gridShrink > 0 || m_bPutSketch;
-    // getSYfromMY(my) = my * B - offY exactly, and likewise for columns.
+    // getSYfromMY(my) = my * B - offY exactly, and likewise for columns:
+    // the columns on screen are those with -B < sx < W.
+    int32_t mxLo = mxFrom, mxHi = mxTo;
+    while (mxLo < mxHi && int64_t{mxLo} * B - offX <= -B)
+        ++mxLo;
+    while (mxHi > mxLo && int64_t{mxHi - 1} * B - offX >= W)
+        --mxHi;
     for (int32_t my = myFrom; my < myTo; ++my) {
         const int32_t sy = static_cast<int32_t>(int64_t{my} * B - offY);
         if (sy <= -B) continue;
         if (sy >= H) break;
         const int32_t top = H - sy - 1 - s;
         const int8_t* row = Map::m_aTyp.data() + static_cast<size_t>(my) * static_cast<size_t>(Map::m_mx);
-        // Without grid lines neighbouring meshes of one colour are one run.
-        int32_t runX = 0, runW = 0, runC = -1;
-        auto flush = [&] {
-            if (runW > 0 && runC >= 0) drawMesh(runX, top, runW, runC);
-            runW = 0;
-        };
-        int32_t prevT = -1, prevIdx = 0;
         const size_t rowIdx = static_cast<size_t>(my) * static_cast<size_t>(Map::m_mx);
-        for (int32_t mx = mxFrom; mx < mxTo; ++mx) {
-            const int32_t sx = static_cast<int32_t>(int64_t{mx} * B - offX);
-            if (sx <= -B) continue;
-            if (sx >= W) break;
-            const int32_t t = row[mx];
-            if (gridShrink > 0 || m_bPutSketch) {
-                const int32_t c = getMeshColor(my, mx, t);
-                if (c >= 0) drawMesh(sx + 1, top, s, c);
-                continue;
+        if (gridShrink > 0 || m_bPutSketch) {
+            for (int32_t mx = mxLo; mx < mxHi; ++mx) {
+                const int32_t c = getMeshColor(my, mx, row[mx]);
+                if (c >= 0) drawMesh(static_cast<int32_t>(int64_t{mx} * B - offX) + 1, top, s, c);
             }
-            // Most neighbours are of one type; railway land alone takes its
-            // colour from what stands on it.
-            const int32_t idx = t == 6 ? m_sdwaMapIdx[rowIdx + static_cast<size_t>(mx)] : 0;
-            if (t == prevT && idx == prevIdx && runW > 0 && runX + runW == sx + 1) {
-                runW += s;
-                continue;
-            }
-            prevT = t;
-            prevIdx = idx;
-            const int32_t c = (t == 4 && !riceToo) ? -1 : getMeshColor(my, mx, t);
-            if (c == runC && runW > 0 && runX + runW == sx + 1) {
-                runW += s;
-                continue;
-            }
-            flush();
-            runX = sx + 1;
-            runW = s;
-            runC = c;
+            continue;
         }
-        flush();
+        // Without grid lines neighbouring meshes of one colour are one run;
+        // most neighbours are of one type, and railway land takes its colour
+        // from the record standing on it.
+        int32_t runX = 0, runW = 0, runC = -1;
+        for (int32_t mx = mxLo; mx < mxHi;) {
+            const int32_t t = row[mx];
+            int32_t end = mx + 1;
+            if (t != 6) {
+                while (end < mxHi && row[end] == t)
+                    ++end;
+            } else {
+                const int32_t idx = m_sdwaMapIdx[rowIdx + static_cast<size_t>(mx)];
+                while (end < mxHi && row[end] == 6 && m_sdwaMapIdx[rowIdx + static_cast<size_t>(end)] == idx)
+                    ++end;
+            }
+            const int32_t c = (t == 4 && !riceToo) ? -1 : getMeshColor(my, mx, t);
+            if (c != runC) {
+                if (runW > 0 && runC >= 0) drawMesh(runX, top, runW, runC);
+                runX = static_cast<int32_t>(int64_t{mx} * B - offX) + 1;
+                runW = 0;
+                runC = c;
+            }
+            runW += (end - mx) * s;
+            mx = end;
+        }
+        if (runW > 0 && runC >= 0) drawMesh(runX, top, runW, runC);
     }
 }
 
@@ -556,9 +558,11 @@ void MainCanvas::putAntennas2D(bool elevated) {
     const int32_t B = m_iBlockSize;
     const int32_t d = clampi(B / 8, 2, 10);
     m_tug.setColor(0xFFFFCC);
+    // Read from the columns: a free slot's type is -1, an elevated marker
+    // stands above height 0.
     for (int32_t n = 0; n < Antenna::size(); ++n) {
-        if (!Antenna::isValid(n) || Antenna::isElevated(n) != elevated) continue;
         const size_t k = static_cast<size_t>(n);
+        if (Antenna::m_t[k] == -1 || (Antenna::m_z[k] != 0) != elevated) continue;
         const int32_t y = Antenna::m_y[k], x = Antenna::m_x[k];
         if (m_bCullPutArea && (y < Map::m_rfy || y > Map::m_rty || x < Map::m_rfx || x > Map::m_rtx))
             continue;
