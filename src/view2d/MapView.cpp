@@ -253,6 +253,7 @@ void MainCanvas::paintGame() {
     else if (m_bCursorR)
         putCursorR();
     if (m_bRailTyp) putRailTyp();
+    if (m_iArrowD >= 0) drawArrow();
     paintPanels(PanelLayer::CostAndObjectWindows);
     paintPanels(PanelLayer::TrainPanels);
     paintPanels(PanelLayer::TopWindows);
@@ -823,6 +824,7 @@ void MainCanvas::putCursorM() {
         m_tug.drawRect(fx - 1, fy - 1, B + 1, B + 1);
         m_tug.setColor(0xFFFF00);
         m_tug.drawRect(fx, fy, B - 1, B - 1);
+        if (m_iFT == 100 || m_iFT == 101 || m_iFT == 200 || m_iFT == 400) putSelectRegion(m_iFT);
     }
 }
 
@@ -848,6 +850,8 @@ void MainCanvas::putCursorR() {
             const RailStroke st = computeStroke(m_iFT);
             m_sqwCost = st.ok ? st.cost : -1;
             if (st.ok) putRail(m_iFZ, m_iFY, m_iFX, st.ez, st.ey, st.ex, 0xFFFFFF, m_iFT == 1);
+        } else if (m_iFT == 100 || m_iFT == 101) {
+            putSelectRegion(m_iFT);
         } else if (m_iFT == 300 || m_iFT == 301) {
             m_tug.setColor(m_sqwCost == -1 ? 0xFF0000 : (m_iFT == 300 ? 0xFFFF00 : 0x0000FF));
             m_tug.drawLineD(fx, fy, px, py, std::max(3, m_iBlockSize / 2));

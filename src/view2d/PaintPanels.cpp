@@ -13,3 +13,5 @@ void MainCanvas::paintPanels(PanelLayer layer) {
         break;
     }
 }
+
+void MainCanvas::putSelectRegion(int32_t) {}

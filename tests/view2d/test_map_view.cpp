@@ -182,6 +182,12 @@ TEST_F(MapView, PlatformTrainAndStationName) {
         EXPECT_EQ(countColour(0x003355, 0, 0, W, ly - 1), 0);
     }
 
+    // The section markers at the platform's ends: squares of clamp(B/8, 2,
+    // 10) = 2 pixels in 0xFFFFCC centred on the point.
+    EXPECT_EQ(at(sx(7000), py(5000)), 0xFFFFCC);
+    EXPECT_EQ(at(sx(7000) - 1, py(5000) - 1), 0xFFFFCC);
+    EXPECT_NE(at(sx(7000) + 1, py(5000) + 1), 0xFFFFCC);
+
     Station::m_PDH[si] = -1;
     paint();
     EXPECT_EQ(at(sx(5200) + 5, py(5000) - 10), 0xFFFD7F);
@@ -247,6 +253,28 @@ TEST_F(MapView, ZoomKeepsTheCursorInPlace) {
     mc.zoomOut();
     mc.zoomOut();
     EXPECT_LT(B(), b0);
+}
+
+// The placement arrow: a red triangle from the cursor towards the chosen
+// direction, its tip 2 (B + 1) / 2 * 2 pixels out.
+TEST_F(MapView, PlacementArrowPointsTheChosenWay) {
+    view(12000, 12000, 24);
+    struct Case {
+        int32_t d8, dx, dy; // screen direction of the arrow
+    };
+    const Case cases[] = {{0, 1, 0}, {2, 0, -1}, {4, -1, 0}, {6, 0, 1}};
+    for (const Case& c : cases) {
+        mc.m_iArrowD = c.d8;
+        paint();
+        const int32_t x = sx(12000), y = py(12000);
+        EXPECT_EQ(at(x + 10 * c.dx, y + 10 * c.dy), 0xFF0000) << c.d8;
+        EXPECT_EQ(at(x + 28 * c.dx, y + 28 * c.dy), 0xFF0000) << c.d8;
+        EXPECT_NE(at(x + 36 * c.dx, y + 36 * c.dy), 0xFF0000) << c.d8;
+        EXPECT_NE(at(x - 10 * c.dx, y - 10 * c.dy), 0xFF0000) << c.d8;
+    }
+    mc.m_iArrowD = -1;
+    paint();
+    EXPECT_NE(at(sx(12000) + 10, py(12000)), 0xFF0000);
 }
 
 // The visible area: a window without size is no area at all, and near the
