@@ -17,6 +17,7 @@
 #include "stations/Form.h"
 #include "stations/Station.h"
 #include "trains/Train.h"
+#include "trains/TrainPath.h"
 #include "view2d/Graphics.h"
 #include "view2d/KzGrph.h"
 
@@ -146,9 +147,46 @@ bool MainCanvas::setPutArea() {
 // Tick side of a paint.
 
 void MainCanvas::renewTrainPositions() {
-    for (int32_t ti : Train::renewRZYX())
-        Traveler::setTrainNonPlacement(ti);
+    // A train whose track list holds a rail that is gone cannot be drawn or
+    // moved: it leaves the track with its riders, as the simulation would
+    // have it, whether or not a picture follows.
+    for (int32_t ti = 0; ti < Train::size(); ++ti) {
+        if (!Train::isArrange(ti)) continue;
+        const TrainPath& p = TrainPath::all[static_cast<size_t>(ti)];
+        bool lost = p.empty();
+        for (size_t k = p.first; k < p.seg.size() && !lost; ++k)
+            lost = !Rail::isValid(p.seg[k].ref);
+        if (lost) Traveler::setTrainNonPlacement(ti);
+    }
     followLockedObject();
+}
+
+void MainCanvas::refreshCarPoints() {
+    // Only trains that can reach into the visible area: the head within a
+    // train's length of it. Writing the cars from the track list changes
+    // nothing of the game (it is how the list is read).
+    const int64_t reach = int64_t{Train::kMaxCompose} * 200 + 200;
+    m_baTrainDrawn.assign(static_cast<size_t>(std::max(0, Train::size())), 0);
+    for (int32_t ti = 0; ti < Train::size(); ++ti) {
+        if (!Train::isArrange(ti)) continue;
+        if (m_bCullPutArea) {
+            const int32_t r = Train::headRail(ti);
+            if (!Rail::isValid(r)) continue;
+            const int32_t l = Train_rs::um2cm(Train::headRP(ti));
+            const int64_t y = Rail::getPosRY(r, l), x = Rail::getPosRX(r, l);
+            if (y < Map::m_rfy - reach || y > Map::m_rty + reach || x < Map::m_rfx - reach ||
+                x > Map::m_rtx + reach)
+                continue;
+        }
+        Train::syncCars(ti);
+        bool ok = true;
+        for (int32_t rs = Train::m_rs[static_cast<size_t>(ti)], c = 0;
+             rs >= 0 && c < Train::m_rc[static_cast<size_t>(ti)]; ++c) {
+            ok = Train_rs::renewRZYX_rs(rs) && ok;
+            rs = Train_rs::m_ac[static_cast<size_t>(rs) * 2 + 1];
+        }
+        if (ok) m_baTrainDrawn[static_cast<size_t>(ti)] = 1;
+    }
 }
 
 void MainCanvas::followLockedObject() {
@@ -311,6 +349,7 @@ void MainCanvas::putMap() {
         return;
     }
     putMapMeshes(grid ? 1 : 0);
+    refreshCarPoints();
     for (int32_t el = 0; el < 2; ++el) {
         putRails2D(el == 1, false);
         putAntennas2D(el == 1);
@@ -579,6 +618,18 @@ void MainCanvas::putAntennas2D(bool elevated) {
 void MainCanvas::putTrains2D(bool elevated) {
     for (int32_t i = 0; i < Train::size(); ++i) {
         if (!Train::isArrange(i)) continue;
+        if (static_cast<size_t>(i) >= m_baTrainDrawn.size() || !m_baTrainDrawn[static_cast<size_t>(i)]) {
+            // Far from the view: no screen shape to point at.
+            if (!elevated) {
+                int32_t rs = Train::m_rs[static_cast<size_t>(i)];
+                for (int32_t c = 0; rs >= 0 && c < Train::m_rc[static_cast<size_t>(i)]; ++c) {
+                    int32_t* shape = &Train_rs::m_as4[static_cast<size_t>(rs) * 8];
+                    if (shape[0] != -1) std::fill(shape, shape + 8, -1);
+                    rs = Train_rs::m_ac[static_cast<size_t>(rs) * 2 + 1];
+                }
+            }
+            continue;
+        }
         // A train is drawn with the layer of its head.
         const int32_t rs = Train::m_rs[static_cast<size_t>(i)];
         if (rs < 0) continue;
@@ -773,6 +824,7 @@ void MainCanvas::putMapH() {
         }
     }
     putFormsH();
+    refreshCarPoints();
     for (int32_t el = 0; el < 2; ++el) {
         putRails2D(el == 1, true);
         putTrains2D(el == 1);

@@ -10,6 +10,7 @@
 #include "rail/Rail.h"
 #include "stations/Station.h"
 #include "trains/Train.h"
+#include "trains/TrainPath.h"
 #include "view2d/GlyphCache.h"
 #include "view2d/Graphics.h"
 
@@ -349,6 +350,13 @@ TEST_F(MapView, PaintLeavesTheModelAlone) {
     mc.renewTrainPositions();
     mc.setPutArea();
     mc.renewRailPutList();
+    // The cars' columns as the track lists give them (what saving and
+    // drawing read out of the lists).
+    for (int32_t ti = 0; ti < Train::size(); ++ti)
+        Train::syncCars(ti);
+    std::vector<int64_t> odometers;
+    for (const TrainPath& p : TrainPath::all)
+        odometers.push_back(p.H);
     const auto ari = Train_rs::m_ari;
     const auto arp = Train_rs::m_arp;
     const auto nf = Train::m_NF;
@@ -362,6 +370,10 @@ TEST_F(MapView, PaintLeavesTheModelAlone) {
         mc.paintScreen(g);
         g.unlock(false);
     }
+    std::vector<int64_t> after;
+    for (const TrainPath& p : TrainPath::all)
+        after.push_back(p.H);
+    EXPECT_EQ(after, odometers);
     EXPECT_EQ(Train_rs::m_ari, ari);
     EXPECT_EQ(Train_rs::m_arp, arp);
     EXPECT_EQ(Train::m_NF, nf);
@@ -369,6 +381,27 @@ TEST_F(MapView, PaintLeavesTheModelAlone) {
     EXPECT_EQ(Rail::m_iFY, fy);
     EXPECT_EQ(Traveler::m_swDI, di);
     EXPECT_EQ(std::vector<int64_t>(mc.m_la, mc.m_la + 20), la);
+}
+
+// A train left on a rail that is gone is taken off by the tick before the
+// picture is asked for, not by drawing it: a window that never paints
+// leaves no train on missing track.
+TEST_F(MapView, TrainOnAVanishedRailLeavesTheTrackOnTheTickSide) {
+    lay(MainCanvas::TrackTool::Ground, 5000, 3000, 5000, 9000);
+    ASSERT_TRUE(mc.buyTrain_main(3, 2, 0));
+    const int32_t ti = Train::toIndex(0);
+    mc.m_sdwa[12] = kZ;
+    mc.m_sdwa[13] = 5000;
+    mc.m_sdwa[14] = 6000;
+    ASSERT_TRUE(mc.placeTrain(ti, 0, 1));
+    // The rail goes without telling the trains (as no act of the game does).
+    const auto observers = Rail::observers;
+    Rail::observers.clear();
+    Rail::erase(Train::headRail(ti) & Rail::kMask);
+    Rail::observers = observers;
+    ASSERT_TRUE(Train::isArrange(ti));
+    mc.prePaint();
+    EXPECT_FALSE(Train::isArrange(ti));
 }
 
 // The track diagram: black ground, track as a 3-pixel line in white,
