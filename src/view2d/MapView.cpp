@@ -290,6 +290,8 @@ void MainCanvas::paintGame() {
         putCursorM();
     else if (m_bCursorR)
         putCursorR();
+    else if (m_iFY >= 0 && m_iFT >= 0 && m_iFT <= 2 && m_iNY >= 0 && (m_iNY != m_iFY || m_iNX != m_iFX))
+        putRail(m_iFZ, m_iFY, m_iFX, m_iNZ, m_iNY, m_iNX, 0xFFFFFF, m_iFT == 1);
     if (m_bRailTyp) putRailTyp();
     if (m_iArrowD >= 0) drawArrow();
     paintPanels(PanelLayer::CostAndObjectWindows);
@@ -435,8 +437,8 @@ void MainCanvas::drawMesh(int32_t x, int32_t y, int32_t s, int32_t c) {
     if (!m_sba[11]) return;
     const int32_t B = m_iBlockSize;
     const int32_t d = B > 14 ? 1 : 0;
-    m_tug.drawRect(x + d, y + d, s - 1 - 2 * d, s - 1 - 2 * d);
-    if (B > 10) m_tug.drawRect(x + d + 1, y + d + 1, s - 3 - 2 * d, s - 3 - 2 * d);
+    m_tug.drawRect(x + d, y + d, s - 2 * d, s - 2 * d);
+    if (B > 10) m_tug.drawRect(x + d + 1, y + d + 1, s - 2 - 2 * d, s - 2 - 2 * d);
 }
 
 // ---------------------------------------------------------------------------
@@ -560,8 +562,8 @@ void MainCanvas::putRailGrid2D(int32_t fy, int32_t fx, int32_t ty, int32_t tx) {
         if (y % gu != 0 || x % gu != 0) continue;
         const int32_t px = getSXfromRX(x), py = getPYfromRY(y);
         if (px < -3 || py < -3 || px > m_iWndW + 3 || py > m_iWndH + 3) continue;
-        m_tug.drawRect(px - 2, py - 2, 4, 4);
-        m_tug.drawRect(px - 1, py - 1, 2, 2);
+        m_tug.drawRect(px - 2, py - 2, 5, 5);
+        m_tug.drawRect(px - 1, py - 1, 3, 3);
     }
 }
 
@@ -847,7 +849,7 @@ void MainCanvas::putDateTime() {
         m_tug.setColor(0x000000);
         m_tug.fillRect(x, y, w, fh + fh / 4);
         m_tug.setColor(0x666666);
-        m_tug.drawRect(x, y, w - 1, fh + fh / 4 - 1);
+        m_tug.drawRect(x, y, w, fh + fh / 4);
         m_tug.drawStringEx(*t, x + fh / 4, y + fh / 8, 0, 0, 0xFFFFFF, 0x1000000 | 0x333333);
         y += fh + fh / 2;
     }
@@ -860,11 +862,11 @@ void MainCanvas::putCursorM() {
     const int32_t B = m_iBlockSize;
     const int32_t x = getSXfromMX(m_swa[5]) + 1, y = getPYfromMY(m_swa[4]) - B;
     m_tug.setColor(0x000000);
-    m_tug.drawRect(x - 2, y - 2, B + 3, B + 3);
+    m_tug.drawRect(x - 2, y - 2, B + 4, B + 4);
     m_tug.setColor(0xFFFFFF);
-    m_tug.drawRect(x - 1, y - 1, B + 1, B + 1);
+    m_tug.drawRect(x - 1, y - 1, B + 2, B + 2);
     m_tug.setColor(0x000000);
-    m_tug.drawRect(x, y, B - 1, B - 1);
+    m_tug.drawRect(x, y, B, B);
     const J_String text = J_String("(") + num(m_swa[5]) + J_String(",") + num(m_swa[4]) + J_String(")");
     const int32_t fs = getFontSize();
     const int32_t level = m_sba[4] & 3;
@@ -873,9 +875,9 @@ void MainCanvas::putCursorM() {
     if (m_iFY >= 0) {
         const int32_t fx = getSXfromMX(m_iFX) + 1, fy = getPYfromMY(m_iFY) - B;
         m_tug.setColor(0x000000);
-        m_tug.drawRect(fx - 1, fy - 1, B + 1, B + 1);
+        m_tug.drawRect(fx - 1, fy - 1, B + 2, B + 2);
         m_tug.setColor(0xFFFF00);
-        m_tug.drawRect(fx, fy, B - 1, B - 1);
+        m_tug.drawRect(fx, fy, B, B);
         if (m_iFT == 100 || m_iFT == 101 || m_iFT == 200 || m_iFT == 400) putSelectRegion(m_iFT);
     }
 }
@@ -884,24 +886,26 @@ void MainCanvas::putCursorR() {
     if (m_iPutChar >= 2) return;
     const int32_t px = getSXfromRX(m_sdwa[14]), py = getPYfromRY(m_sdwa[13]);
     m_tug.setColor(0x000000);
-    m_tug.drawRect(px - 4, py - 4, 8, 8);
-    m_tug.drawRect(px - 2, py - 2, 4, 4);
+    m_tug.drawRect(px - 4, py - 4, 9, 9);
+    m_tug.drawRect(px - 2, py - 2, 5, 5);
     m_tug.setColor(0xFFFFFF);
-    m_tug.drawRect(px - 3, py - 3, 6, 6);
+    m_tug.drawRect(px - 3, py - 3, 7, 7);
     m_tug.setColor(m_sba[5] == 0 ? 0x99FF99 : 0xFFFFFF);
     m_tug.drawLine(0, py, m_iWndW - 1, py);
     m_tug.drawLine(px, 0, px, m_iWndH - 1);
     if (m_iFY >= 0) {
         const int32_t fx = getSXfromRX(m_iFX), fy = getPYfromRY(m_iFY);
         m_tug.setColor(0xFF0000);
-        m_tug.drawRect(fx - 5, fy - 5, 10, 10);
-        m_tug.drawRect(fx - 3, fy - 3, 6, 6);
+        m_tug.drawRect(fx - 5, fy - 5, 11, 11);
+        m_tug.drawRect(fx - 3, fy - 3, 7, 7);
         m_tug.setColor(0x000000);
-        m_tug.drawRect(fx - 4, fy - 4, 8, 8);
+        m_tug.drawRect(fx - 4, fy - 4, 9, 9);
         if (m_iFT >= 0 && m_iFT <= 2) {
-            const RailStroke st = computeStroke(m_iFT);
-            m_sqwCost = st.ok ? st.cost : -1;
-            if (st.ok) putRail(m_iFZ, m_iFY, m_iFX, st.ez, st.ey, st.ex, 0xFFFFFF, m_iFT == 1);
+            // The laying tools' preview is worked out as it is drawn: the
+            // end and the cost the tool confirms are those of the picture.
+            extendRail(0, m_iFT);
+            if (m_iNY != m_iFY || m_iNX != m_iFX)
+                putRail(m_iFZ, m_iFY, m_iFX, m_iNZ, m_iNY, m_iNX, 0xFFFFFF, m_iFT == 1);
         } else if (m_iFT == 100 || m_iFT == 101) {
             putSelectRegion(m_iFT);
         } else if (m_iFT == 300 || m_iFT == 301) {

@@ -256,6 +256,65 @@ TEST_F(MapView, ZoomKeepsTheCursorInPlace) {
     EXPECT_LT(B(), b0);
 }
 
+// The rail cursor with a first point: the cross-hair, the marks of the
+// first point, and the stroke the laying tool would build, with its cost
+// and end kept for the tool; grid marks on it while the track menu is open.
+TEST_F(MapView, RailCursorPreviewsTheStroke) {
+    mc.m_bCursorR = 1;
+    mc.m_iFT = 0;
+    mc.m_iFZ = kZ;
+    mc.m_iFY = 5000;
+    mc.m_iFX = 5000;
+    mc.m_sdwa[12] = kZ;
+    view(5000, 6000, 24);
+    mc.m_sdwa[13] = 5000;
+    mc.m_sdwa[14] = 7000;
+    mc.m_bRailGrid = 1;
+    paint();
+    EXPECT_EQ(mc.m_iNY, 5000);
+    EXPECT_EQ(mc.m_iNX, 7000);
+    EXPECT_GT(mc.m_sqwCost, 0);
+    const int32_t y = py(5000);
+    // The band of the planned stroke (3B/5 = 9 rows), white.
+    EXPECT_EQ(at(sx(6000) + 7, y - 3), 0xFFFFFF);
+    EXPECT_EQ(at(sx(6000) + 7, y + 3), 0xFFFFFF);
+    // Grid marks every 10 m: 5 x 5 and 3 x 3 red outlines on the points.
+    EXPECT_EQ(at(sx(6000) + 2, y), 0xFF0000);
+    EXPECT_EQ(at(sx(6000) + 1, y), 0xFF0000);
+    EXPECT_NE(at(sx(6000), y), 0xFF0000);
+    // The cross-hair through the cursor point, across the window.
+    EXPECT_EQ(at(sx(7000), 5), 0xFFFFFF);
+    EXPECT_EQ(at(3, y - 60), 0x66DD33);
+    EXPECT_EQ(at(sx(7000), y - 60), 0xFFFFFF);
+    // The first point: red outlines 11 x 11 and 7 x 7, black 9 x 9.
+    EXPECT_EQ(at(sx(5000) - 5, y - 8 + 8), 0xFF0000);
+    EXPECT_EQ(at(sx(5000) - 4, y - 4), 0x000000);
+    EXPECT_EQ(at(sx(5000) - 3, y + 1), 0xFF0000);
+}
+
+// The mesh cursor: black on the mesh, white one pixel out, black two out;
+// a first corner in yellow inside a black outline.
+TEST_F(MapView, MeshCursorOutlinesItsMesh) {
+    mc.m_bCursorM = 1;
+    mc.m_swa[4] = 50;
+    mc.m_swa[5] = 60;
+    mc.m_iFY = 52;
+    mc.m_iFX = 64;
+    mc.m_iFT = 0;
+    view(5000, 6000, 24);
+    paint();
+    const int32_t x = sx(6000) + 1, y = py(5000) - B(); // top-left pixel of mesh (50, 60)
+    EXPECT_EQ(at(x, y), 0x000000);
+    EXPECT_EQ(at(x + B() - 1, y + B() - 1), 0x000000);
+    EXPECT_EQ(at(x - 1, y + 5), 0xFFFFFF);
+    EXPECT_EQ(at(x - 2, y + 5), 0x000000);
+    EXPECT_EQ(at(x + B() + 1, y + 5), 0x000000);
+    EXPECT_EQ(at(x + 5, y + 5), 0x66DD33); // the mesh itself shows through
+    const int32_t fx = sx(6400) + 1, fy = py(5200) - B();
+    EXPECT_EQ(at(fx, fy + 5), 0xFFFF00);
+    EXPECT_EQ(at(fx - 1, fy + 5), 0x000000);
+}
+
 // The placement arrow: a red triangle from the cursor towards the chosen
 // direction, its tip 2 (B + 1) / 2 * 2 pixels out.
 TEST_F(MapView, PlacementArrowPointsTheChosenWay) {
