@@ -128,6 +128,41 @@ TEST_F(MapView, CurvedChainFollowsItsSegments) {
     EXPECT_NE(at(vx + 8, vy), 0xFFFFFF);
 }
 
+// Signals: a square of max(1, B/6) pixels, its corner B/10 up and left of
+// the point B/8 along the rail from its start and B/5 to its left on
+// screen; red at stop, green at proceed.
+TEST_F(MapView, SignalsStandBesideTheStartOfTheirRail) {
+    lay(MainCanvas::TrackTool::Ground, 5000, 3000, 5000, 9000);
+    ASSERT_TRUE(mc.buildForm(false, kZ, 5000, 5000, 5000, 6000).done);
+    ASSERT_TRUE(mc.setSignal(kZ, 5000, 6500)); // the player's own, between two rails
+    view(5000, 6000, 24);
+    paint();
+    const int32_t b = B(), d = std::max(1, b / 6);
+    int32_t seen = 0;
+    for (int32_t n = 0; n < Rail::size(); ++n) {
+        if (!Rail::isValid(n)) continue;
+        for (int32_t rev = 0; rev < 2; ++rev) {
+            const int32_t sig = rev ? Rail::m_iSE[n] : Rail::m_iSS[n];
+            if (!Signal::isValid(sig)) continue;
+            const int32_t st = Signal::getSt(sig);
+            const int32_t fy = rev ? Rail::m_iTY[n] : Rail::m_iFY[n],
+                          fx = rev ? Rail::m_iTX[n] : Rail::m_iFX[n];
+            const int32_t ty = rev ? Rail::m_iFY[n] : Rail::m_iTY[n],
+                          tx = rev ? Rail::m_iFX[n] : Rail::m_iTX[n];
+            const double len = std::hypot(double(ty - fy), double(tx - fx));
+            const double c = (tx - fx) / len, sn = -(ty - fy) / len; // screen direction
+            const int32_t x = static_cast<int32_t>(sx(fx) + (b / 8) * c + (b / 5) * sn);
+            const int32_t y = static_cast<int32_t>(py(fy) + (b / 8) * sn - (b / 5) * c);
+            if (x < 0 || y < 0 || x >= W || y >= H) continue;
+            const int32_t want = st == Signal::kStop ? 0xFF0000 : 0x00FF00;
+            EXPECT_EQ(at(x - b / 10, y - b / 10), want) << n << " " << rev;
+            EXPECT_EQ(at(x - b / 10 + d - 1, y - b / 10 + d - 1), want) << n << " " << rev;
+            ++seen;
+        }
+    }
+    EXPECT_GE(seen, 4); // both ways at the platform's ends and at the player's signal
+}
+
 // A viaduct at 48 pixels a mesh: the viaduct band (2B/3 -> 28) under the
 // rail band (3B/5 -> 24) shows two rows either side.
 TEST_F(MapView, ViaductHasItsBandUnderTheRail) {
