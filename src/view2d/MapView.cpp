@@ -233,6 +233,22 @@ int32_t MainCanvas::getSectionTrainColor(int32_t hs) {
     return Train::m_Clr[static_cast<size_t>(ti)] & 0xFFFFFF;
 }
 
+int32_t MainCanvas::getLoadColor(int32_t r) {
+    r = clampi(r, 0, 255);
+    if (r < 64) return r * 0x40400 + 0x0000FF;
+    if (r < 128) return 0xFFFFFF - (r - 64) * 4;
+    return (255 - r) * 512 + 0xFF0000;
+}
+
+std::string MainCanvas::metresText(int32_t dm, bool decimal) {
+    char b[24];
+    if (decimal)
+        std::snprintf(b, sizeof b, "%s%d.%d", dm < 0 ? "-" : "", std::abs(dm) / 10, std::abs(dm) % 10);
+    else
+        std::snprintf(b, sizeof b, "%d", dm / 10);
+    return b;
+}
+
 int32_t MainCanvas::getMapTypColor(int32_t t) {
     switch (t) {
     case 0:
@@ -704,8 +720,7 @@ void MainCanvas::putTrainRS(int32_t i) {
             const int32_t p = Train::getTakeP(i);
             const int32_t r = clampi(static_cast<int32_t>(int64_t{p} * 255 / cap), 0, 255);
             text = num(p);
-            fc = r < 64 ? r * 0x40400 + 0x0000FF
-                        : (r < 128 ? 0xFFFFFF - (r - 64) * 4 : (255 - r) * 512 + 0xFF0000);
+            fc = getLoadColor(r);
             bc = 0x1000000 | 0xCCCCCC;
         }
     } else {
@@ -918,19 +933,10 @@ void MainCanvas::putCursorR() {
 
 void MainCanvas::putCoordinateR() {
     const int32_t fs = getFontSize();
-    // Metres: one decimal below a 1 m grid unit, else whole metres.
-    auto metres = [](char* b, size_t n, int32_t dm, bool decimal) {
-        if (decimal)
-            std::snprintf(b, n, "%s%d.%d", dm < 0 ? "-" : "", std::abs(dm) / 10, std::abs(dm) % 10);
-        else
-            std::snprintf(b, n, "%d", dm / 10);
-    };
     const bool fine = m_swa[7] < 10;
-    char xs[16], ys[16], zs[16], line[128];
-    metres(xs, sizeof xs, m_sdwa[14], fine);
-    metres(ys, sizeof ys, m_sdwa[13], fine);
-    metres(zs, sizeof zs, m_sdwa[12], true);
-    int32_t n = std::snprintf(line, sizeof line, "[%s,%s,%s]", xs, ys, zs);
+    char line[128];
+    int32_t n = std::snprintf(line, sizeof line, "[%s,%s,%s]", metresText(m_sdwa[14], fine).c_str(),
+                              metresText(m_sdwa[13], fine).c_str(), metresText(m_sdwa[12], true).c_str());
     if (m_iFY >= 0) {
         const double d = std::hypot(double(m_sdwa[13] - m_iFY), double(m_sdwa[14] - m_iFX));
         char with[128];

@@ -571,6 +571,35 @@ TEST_F(MapView, TravelerWindowNamesOnlyStationsOfTrainJourneys) {
     EXPECT_TRUE(MainCanvas::travelerPrmLines(-1).empty());
 }
 
+// The colour rules of the labels and the read-outs.
+TEST(MapViewRules, ColoursAndReadOuts) {
+    struct Load {
+        int32_t r, colour;
+    };
+    for (const Load& c : {Load{0, 0x0000FF}, Load{63, 0xFCFCFF}, Load{64, 0xFFFFFF}, Load{127, 0xFFFF03},
+                          Load{128, 0xFFFE00}, Load{255, 0xFF0000}, Load{300, 0xFF0000}})
+        EXPECT_EQ(MainCanvas::getLoadColor(c.r), c.colour) << c.r;
+    struct Metres {
+        int32_t dm;
+        bool decimal;
+        const char* text;
+    };
+    for (const Metres& c : {Metres{-5, true, "-0.5"}, Metres{-15, true, "-1.5"}, Metres{80, true, "8.0"},
+                            Metres{12345, false, "1234"}, Metres{12345, true, "1234.5"}})
+        EXPECT_EQ(MainCanvas::metresText(c.dm, c.decimal), c.text) << c.dm;
+    // Rail classes by speed: 0x808000 | ((s * 0x30810 + 0x1E7DFF) & 0x7F7FFF).
+    EXPECT_EQ(MainCanvas::getRailColor_spd(11), 0x808000 | ((11 * 0x30810 + 0x1E7DFF) & 0x7F7FFF));
+    EXPECT_EQ(MainCanvas::getClrR(0x123456), 0x12);
+    EXPECT_EQ(MainCanvas::getClrG(0x123456), 0x34);
+    EXPECT_EQ(MainCanvas::getClrB(0x123456), 0x56);
+    // Map types: houses lighten to blue, offices to red, level by level.
+    EXPECT_EQ(MainCanvas::getMapTypColor(25), 0xBBBBFF);
+    EXPECT_EQ(MainCanvas::getMapTypColor(36), 0xBBBBFF - 11 * 0x111100);
+    EXPECT_EQ(MainCanvas::getMapTypColor(48), 0xFFBBBB - 11 * 0x1111);
+    EXPECT_EQ(MainCanvas::getMapTypColor(13), 0xAAAAAA);
+    EXPECT_EQ(MainCanvas::getMapTypColor(7), -1);
+}
+
 // The map fills thousands of polygons a paint with exact integer steps;
 // they must set the pixels the centre rule sets, computed here the plain
 // way: every row's crossings at its centre in floating point, sorted, and
