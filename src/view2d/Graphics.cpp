@@ -220,8 +220,13 @@ void Graphics::fillPolygon(const int32_t* xs, const int32_t* ys, int32_t n) {
         const bool a = xs[0] == xs[1] && ys[1] == ys[2] && xs[2] == xs[3] && ys[3] == ys[0];
         const bool b = ys[0] == ys[1] && xs[1] == xs[2] && ys[2] == ys[3] && xs[3] == xs[0];
         if (a || b) {
-            for (int32_t py = top; py < bottom; ++py)
-                hspan(left, right, py);
+            const int32_t x0 = std::max(left, 0), x1 = std::min(right, m_iBufX);
+            if (x0 >= x1) return;
+            const uint32_t c = static_cast<uint32_t>(m_iColor);
+            for (int32_t py = top; py < bottom; ++py) {
+                uint32_t* row = m_pixels.data() + static_cast<size_t>(py) * static_cast<size_t>(m_iBufX);
+                std::fill(row + x0, row + x1, c);
+            }
             return;
         }
     }
