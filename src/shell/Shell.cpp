@@ -243,7 +243,8 @@ void Shell::resized() {
 void Shell::saveScreenshot() {
     MainCanvas& mc = *m_mc;
     std::string error;
-    const std::string path = writeScreenshot(m_g, posixfiles::defaultPictureDir(), std::time(nullptr), &error);
+    const std::string path =
+        writeScreenshot(m_g, posixfiles::defaultPictureDir(), std::time(nullptr), &error);
     if (path.empty()) {
         std::fprintf(stderr, "zelvor: the screenshot was not saved: %s\n", error.c_str());
         mc.putMsg("画像を保存できませんでした", 3000);
