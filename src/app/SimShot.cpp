@@ -7,6 +7,7 @@
 #include "platform/PosixFiles.h"
 #include "rail/Rail.h"
 #include "stations/Station.h"
+#include "view2d/DJFont.h"
 #include "view2d/Graphics.h"
 #include "view2d/PngImage.h"
 
@@ -78,6 +79,14 @@ bool writeShot(MainCanvas& mc, const SimOptions& o, std::ostream& err) {
     mc.m_iFY = -1;
     mc._wm_size(H, W);
     mc.initFont();
+    // The fonts follow the window's size; a picture larger than a desktop
+    // window keeps the text of a 720-row one, so that it shows more map
+    // rather than larger letters.
+    const int32_t side = std::min(std::min(W, H), 720);
+    mc.m_fontM = DJFont(DJFont::nominalSize(DJFont::STYLE_PLAIN | DJFont::SIZE_MEDIUM, side));
+    mc.m_fontS = DJFont(DJFont::nominalSize(DJFont::STYLE_PLAIN | DJFont::SIZE_SMALL, side));
+    mc.m_fontT = DJFont(DJFont::nominalSize(DJFont::STYLE_PLAIN | DJFont::SIZE_TINY, side));
+    mc.setFontStandard();
     const int32_t ms = mc.m_swa[6] > 0 ? mc.m_swa[6] : 1;
     // What the picture must hold: the track and the stations, or the whole
     // map when there is none.
