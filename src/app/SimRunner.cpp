@@ -98,6 +98,14 @@ const std::vector<WordOption>& wordOptions() {
          "hourly, daily or none"},
         {"--load", {}, "a folder"},
         {"--save", {}, "a folder"},
+        {"--shot", {}, "a PNG file"},
+        {"--shot-size", {}, "WxH"},
+        {"--shot-view",
+         {{"map", [](SimOptions& o) { o.shotDiagram = false; }},
+          {"diagram", [](SimOptions& o) { o.shotDiagram = true; }}},
+         "map or diagram"},
+        {"--shot-at", {}, "X,Y"},
+        {"--shot-zoom", {}, "Z"},
     };
     return opts;
 }
@@ -117,11 +125,16 @@ const char* simUsage() {
            "                  [--scale S] [--load DIR] [--save DIR] [--seed N] [--speed 1..16]\n"
            "                  [--hours N | --days N] [--network small|large]\n"
            "                  [--report hourly|daily|none]\n"
+           "                  [--shot FILE.png [--shot-size WxH] [--shot-view map|diagram]\n"
+           "                   [--shot-at X,Y] [--shot-zoom PIXELS_PER_MESH]]\n"
            "       zelvor-sim --help | --version\n"
            "--mesh is 100 unless given, or 400 for --network large, whose platforms\n"
            "hold trains of 99 cars at that size.\n"
            "--load reads the saved game in DIR and writes nothing there; --save DIR\n"
            "saves the game as it stands when the run ends.\n"
+           "--shot paints the game at the end of the run as the window would and writes\n"
+           "a PNG: 1280x720, centred on the network at the zoom that shows it, unless\n"
+           "--shot-at (meshes east, north) and --shot-zoom say otherwise.\n"
            "What a player would answer, the runner answers, and says so in an\n"
            "\"event\" line: a game saved while stopped is resumed (paused-by-save),\n"
            "a bankruptcy is confirmed and the game is over (bankrupt), a cleared\n"
@@ -187,6 +200,10 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
                     return std::nullopt;
                 }
                 (a == "--load" ? o.loadDir : o.saveDir) = v;
+                continue;
+            }
+            if (takeShotOption(a, v, o, error)) {
+                if (!error->empty()) return std::nullopt;
                 continue;
             }
             bool ok = false;
@@ -520,5 +537,6 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
                       std::chrono::duration<double>(std::chrono::steady_clock::now() - s0).count());
         emit(out, b);
     }
+    if (!o.shotFile.empty() && !writeShot(mc, o, err)) return kSimExitFailed;
     return status;
 }

@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct SimOptions {
@@ -26,6 +27,14 @@ struct SimOptions {
     Report report = Report::Daily;
     // --help or -h was given: print the usage and do nothing else.
     bool help = false;
+    // A picture of the game at the end of the run: the file, its size, the
+    // view, and the centre (meshes x, y) and zoom (pixels per mesh); unset
+    // centre and zoom show the whole network.
+    std::string shotFile;
+    int32_t shotW = 1280, shotH = 720;
+    bool shotDiagram = false;
+    std::optional<std::pair<int32_t, int32_t>> shotAt;
+    std::optional<int32_t> shotZoom;
 };
 
 // The exit status of a run. A run that ends early because the game ended
@@ -40,6 +49,16 @@ constexpr int kSimExitStalled = 5;      // the game stopped and waits for someth
 
 // The usage text, with the exit codes.
 const char* simUsage();
+
+// The value options of the picture (--shot, --shot-size, --shot-at,
+// --shot-zoom): true when a is one of them; then *error is empty when v
+// was taken, else the reason.
+bool takeShotOption(const std::string& a, const std::string& v, SimOptions& o, std::string* error);
+// Paints the game as the options say and writes the PNG; false with the
+// reason on err.
+class MainCanvas;
+bool writeShot(MainCanvas& mc, const SimOptions& o, std::ostream& err);
+
 
 // Parses the command line (without the program name). On a bad option
 // returns nothing and writes the reason to *error.

@@ -311,6 +311,7 @@ void MainCanvas::prePaint() {
         repaint();
         return;
     }
+    renewTrainPositions();
     if (setPutArea()) m_bRenewPutArea = 1;
     checkPutObj();
     if (m_bRenewPutArea && !renewPutArea()) return;

@@ -6,9 +6,9 @@
 #include "core/Sub.h"
 #include "platform/Platform.h"
 
-// View: nothing is placed, so nothing needs rebuilding before a paint.
-bool MainCanvas::setPutArea() { return false; }
+// View: the 3D view and its put objects are not built yet.
 void MainCanvas::checkPutObj() {}
+bool MainCanvas::has3DView() const { return false; }
 void MainCanvas::viewerModeInput() {}
 
 // Screens: the names typed for trains and stations come with their windows.

@@ -137,6 +137,14 @@ std::string defaultSaveDir() {
     return (home.empty() ? std::string(".") : home) + "/.local/share/zelvor";
 }
 
+std::string defaultPictureDir() {
+    std::string xdg = envOrEmpty("XDG_PICTURES_DIR");
+    if (!xdg.empty()) return xdg + "/zelvor";
+    std::string home = envOrEmpty("HOME");
+    if (home.empty()) home = ".";
+    return home + "/Pictures/zelvor";
+}
+
 std::string executableDir() {
     char buf[4096];
     ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);

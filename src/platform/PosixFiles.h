@@ -18,6 +18,9 @@ bool makeDirs(const std::string& dir);
 // $XDG_DATA_HOME/zelvor, or ~/.local/share/zelvor; an empty variable counts
 // as unset. ZELVOR_DATA_DIR overrides both.
 std::string defaultSaveDir();
+// Where screenshots go: $XDG_PICTURES_DIR/zelvor, or ~/Pictures/zelvor; an
+// empty variable counts as unset.
+std::string defaultPictureDir();
 // Folder of the running executable.
 std::string executableDir();
 // Resource folders in lookup order: ZELVOR_RESOURCE_DIR, beside the

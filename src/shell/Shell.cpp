@@ -1,7 +1,9 @@
 #include "shell/Shell.h"
 
 #include "core/MainCanvas.h"
+#include "platform/PosixFiles.h"
 #include "shell/KeyTable.h"
+#include "shell/Screenshot.h"
 #include "view2d/GlyphCache.h"
 #include "view2d/IApplication.h"
 
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 
 Shell::Shell(ShellOptions options) : m_options(std::move(options)) {}
@@ -168,9 +171,14 @@ void Shell::handleEvent(const SDL_Event& e) {
         }
         break;
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        mc.inputKey(keyNumberOf(e.key.keysym.scancode), e.type == SDL_KEYDOWN);
+    case SDL_KEYUP: {
+        const int32_t k = keyNumberOf(e.key.keysym.scancode);
+        if (e.type == SDL_KEYDOWN && !mc.m_b3DView && (k == kScreenshotKey || k == kPrintScreenKey) &&
+            !e.key.repeat)
+            saveScreenshot();
+        mc.inputKey(k, e.type == SDL_KEYDOWN);
         break;
+    }
     case SDL_MOUSEMOTION:
         mc.inputMouseMove(e.motion.y, e.motion.x, e.motion.state & SDL_BUTTON_LMASK,
                           e.motion.state & SDL_BUTTON_RMASK);
@@ -215,12 +223,29 @@ void Shell::resized() {
     m_exposed = true;
 }
 
+void Shell::saveScreenshot() {
+    MainCanvas& mc = *m_mc;
+    std::string error;
+    const std::string path =
+        writeScreenshot(m_g, posixfiles::defaultPictureDir(), std::time(nullptr), &error);
+    if (path.empty()) {
+        std::fprintf(stderr, "zelvor: the screenshot was not saved: %s\n", error.c_str());
+        mc.putMsg("画像を保存できませんでした", 3000);
+    } else {
+        const size_t slash = path.rfind('/');
+        mc.putMsg(J_String::fromUtf8("画像を保存しました ") +
+                      J_String(path.substr(slash == std::string::npos ? 0 : slash + 1).c_str()),
+                  5000);
+    }
+    mc.m_bRepaint = 1;
+}
+
 void Shell::paint() {
     m_exposed = false;
     MainCanvas& mc = *m_mc;
     SDL_GL_MakeCurrent(m_window, m_context);
     const int64_t before = m_frames;
-    if (mc.m_sba[5] >= 2 && mc.m_iState == 15)
+    if (mc.m_sba[5] >= 2 && mc.m_iState == 15 && mc.has3DView())
         mc.paint(m_gl);
     else
         mc.paint(m_g);

@@ -40,6 +40,13 @@ class Shell {
     void resized();
     // The window's paint message.
     void paint();
+    // The screenshot keys: F10, and Print Screen where the desktop leaves it
+    // to the window.
+    static constexpr int32_t kScreenshotKey = 68;
+    static constexpr int32_t kPrintScreenKey = 311;
+    // Writes the last picture into the pictures folder and says so in the
+    // message window.
+    void saveScreenshot();
     // Asks the close question; true when the window may go.
     bool closeRequest();
 

@@ -171,6 +171,16 @@ void MainCanvas::checkFunctionKey(int32_t) {
         for (; m_iMouseWheel < 0; ++m_iMouseWheel)
             upSpeed();
     }
+    // Zoom of the 2D map: the keys change the picture by at least a pixel
+    // per mesh a press, a wheel notch away from the player zooms in.
+    if (draws2D()) {
+        if (m_sbaKey[14] == 1 || m_sbaKey[14] == 2) zoomIn();
+        if (m_sbaKey[15] == 1 || m_sbaKey[15] == 2) zoomOut();
+        for (; m_iMouseWheel != 0; m_iMouseWheel += m_iMouseWheel > 0 ? -1 : 1) {
+            renewBlockSize((m_iMouseWheel > 0 ? -1 : 1) * (m_swa[2] / 8 + 1));
+            m_bRepaint = 1;
+        }
+    }
     const int step = m_sba[5] == 2 ? 45 : 1;
     if (m_sbaKey[18] == 1 || m_sbaKey[18] == 2) {
         m_swa[3] = static_cast<int16_t>((m_swa[3] + step) % 360);

@@ -75,6 +75,7 @@ void MainCanvas::setScreen() {
 void MainCanvas::_wm_size(int32_t h, int32_t w) {
     m_iWndH = h;
     m_iWndW = w;
+    mapWindowSized(h, w);
 }
 
 void MainCanvas::wm_size() {
@@ -83,7 +84,7 @@ void MainCanvas::wm_size() {
     KzWnd2::setTextFont(fs);
     KzWnd2::_wm_size(m_iWndH, m_iWndW, fs);
     if (KzWnd2::isUsed(m_iWndYesNo)) KzWnd2::setY(m_iWndYesNo, m_iWndH * 3 / 5);
-    m_bRepaint = 1;
+    renewMapForSize();
 }
 
 void MainCanvas::startTitleMenu() {

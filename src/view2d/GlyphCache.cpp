@@ -141,6 +141,17 @@ Glyph GlyphCache::render(int32_t pixelHeight, bool bold, int32_t code) {
         std::memcpy(g.alpha.data() + static_cast<size_t>(r) * static_cast<size_t>(g.width), src,
                     static_cast<size_t>(g.width));
     }
+    g.span.assign(static_cast<size_t>(g.rows) * 2, 0);
+    for (int32_t r = 0; r < g.rows; ++r) {
+        const uint8_t* a = g.alpha.data() + static_cast<size_t>(r) * static_cast<size_t>(g.width);
+        int32_t first = 0, last = g.width;
+        while (first < last && a[first] == 0)
+            ++first;
+        while (last > first && a[last - 1] == 0)
+            --last;
+        g.span[static_cast<size_t>(r) * 2] = static_cast<int16_t>(first);
+        g.span[static_cast<size_t>(r) * 2 + 1] = static_cast<int16_t>(last);
+    }
     return g;
 }
 

@@ -17,6 +17,7 @@ struct Glyph {
     int32_t width = 0; // bitmap size
     int32_t rows = 0;
     std::vector<uint8_t> alpha; // coverage 0..255, rows top to bottom
+    std::vector<int16_t> span;  // per row: first inked column, last + 1
     uint32_t glTexture = 0;     // the overlay's texture of it, 0 = not made
 };
 

@@ -203,28 +203,90 @@ void Graphics::drawPolyline(const int32_t* xs, const int32_t* ys, int32_t n) {
 // Alternate (even-odd) fill sampled at pixel centres; no outline.
 void Graphics::fillPolygon(const int32_t* xs, const int32_t* ys, int32_t n) {
     if (!xs || !ys || n < 3 || m_pixels.empty()) return;
-    int32_t top = ys[0], bottom = ys[0];
+    int32_t top = ys[0], bottom = ys[0], left = xs[0], right = xs[0];
     for (int32_t i = 1; i < n; ++i) {
         top = std::min(top, ys[i]);
         bottom = std::max(bottom, ys[i]);
+        left = std::min(left, xs[i]);
+        right = std::max(right, xs[i]);
     }
+    if (right < 0 || left > m_iBufX) return;
     top = std::max(top, 0);
     bottom = std::min(bottom, m_iBufY);
-    std::vector<double> cross;
-    for (int32_t py = top; py < bottom; ++py) {
-        const double yc = py + 0.5;
-        cross.clear();
-        for (int32_t i = 0; i < n; ++i) {
-            const int32_t j = (i + 1) % n;
-            const double ya = ys[i], yb = ys[j];
-            if (ya == yb) continue;
-            if (yc < std::min(ya, yb) || yc >= std::max(ya, yb)) continue;
-            cross.push_back(xs[i] + (yc - ya) * (double(xs[j]) - xs[i]) / (yb - ya));
+    // Track along a row or a column of the map is an upright rectangle: the
+    // pixel centres inside it are the columns left .. right - 1 of the rows
+    // top .. bottom - 1.
+    if (n == 4) {
+        const bool a = xs[0] == xs[1] && ys[1] == ys[2] && xs[2] == xs[3] && ys[3] == ys[0];
+        const bool b = ys[0] == ys[1] && xs[1] == xs[2] && ys[2] == ys[3] && xs[3] == xs[0];
+        if (a || b) {
+            const int32_t x0 = std::max(left, 0), x1 = std::min(right, m_iBufX);
+            if (x0 >= x1) return;
+            const uint32_t c = static_cast<uint32_t>(m_iColor);
+            for (int32_t py = top; py < bottom; ++py) {
+                uint32_t* row = m_pixels.data() + static_cast<size_t>(py) * static_cast<size_t>(m_iBufX);
+                std::fill(row + x0, row + x1, c);
+            }
+            return;
         }
-        std::sort(cross.begin(), cross.end());
-        for (size_t k = 0; k + 1 < cross.size(); k += 2) {
-            const double l = std::max(cross[k], -1.0), r = std::min(cross[k + 1], m_iBufX + 1.0);
-            hspan(static_cast<int32_t>(std::ceil(l - 0.5)), static_cast<int32_t>(std::ceil(r - 0.5)), py);
+    }
+    // The map draws thousands of polygons a paint, so the crossings are
+    // stepped row by row in exact integers. At the centre yc = py + 0.5 of
+    // a row an edge from (x0, y0) to (x1, y1), y0 < y1, crosses at
+    // x = x0 + (yc - y0) dx / dy, and the span starts at ceil(x - 0.5) =
+    // ceil(N / D) with N = 2 x0 dy - dy + (2 (py - y0) + 1) dx, D = 2 dy; N
+    // grows by 2 dx a row. Being exact, the order of the edge's points does
+    // not matter.
+    constexpr int32_t kMaxEdges = 64;
+    struct Edge {
+        int32_t lo, hi; // rows lo .. hi - 1
+        int64_t q, r, d, sq, sr;
+    } edges[kMaxEdges];
+    auto floorDiv = [](int64_t a, int64_t b) {
+        int64_t q = a / b;
+        if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+        return q;
+    };
+    int32_t ne = 0;
+    for (int32_t i = 0; i < n && ne < kMaxEdges; ++i) {
+        const int32_t j = i + 1 == n ? 0 : i + 1;
+        if (ys[i] == ys[j]) continue;
+        const bool up = ys[i] < ys[j];
+        const int64_t x0 = up ? xs[i] : xs[j], y0 = up ? ys[i] : ys[j];
+        const int64_t x1 = up ? xs[j] : xs[i], y1 = up ? ys[j] : ys[i];
+        const int64_t dy = y1 - y0, dx = x1 - x0, d = 2 * dy;
+        Edge& e = edges[ne++];
+        e.lo = static_cast<int32_t>(std::max<int64_t>(y0, top));
+        e.hi = static_cast<int32_t>(y1);
+        const int64_t nn = 2 * x0 * dy - dy + (2 * (e.lo - y0) + 1) * dx;
+        e.d = d;
+        e.q = floorDiv(nn, d);
+        e.r = nn - e.q * d;
+        e.sq = floorDiv(2 * dx, d);
+        e.sr = 2 * dx - e.sq * d;
+    }
+    int64_t cross[kMaxEdges];
+    for (int32_t py = top; py < bottom; ++py) {
+        int32_t nc = 0;
+        for (int32_t k = 0; k < ne; ++k) {
+            Edge& e = edges[k];
+            if (py < e.lo || py >= e.hi) continue;
+            const int64_t x = e.q + (e.r > 0 ? 1 : 0);
+            e.q += e.sq;
+            e.r += e.sr;
+            if (e.r >= e.d) {
+                ++e.q;
+                e.r -= e.d;
+            }
+            int32_t m = nc++;
+            for (; m > 0 && cross[m - 1] > x; --m)
+                cross[m] = cross[m - 1];
+            cross[m] = x;
+        }
+        for (int32_t k = 0; k + 1 < nc; k += 2) {
+            const int64_t l = std::max<int64_t>(cross[k], -1),
+                          r = std::min<int64_t>(cross[k + 1], m_iBufX + 1);
+            hspan(static_cast<int32_t>(l), static_cast<int32_t>(r), py);
         }
     }
 }
@@ -251,7 +313,16 @@ void Graphics::drawString(const int8_t* bytes, int32_t n, int32_t x, int32_t y) 
         for (int32_t r = std::max(0, -gy); r < g->rows && gy + r < m_iBufY; ++r) {
             const uint8_t* a = g->alpha.data() + static_cast<size_t>(r) * static_cast<size_t>(g->width);
             uint32_t* row = m_pixels.data() + static_cast<size_t>(gy + r) * static_cast<size_t>(m_iBufX);
-            for (int32_t c = std::max(0, -gx); c < g->width && gx + c < m_iBufX; ++c)
+            // Only the inked part of the row; a glyph made elsewhere may
+            // come without its spans.
+            int32_t c0 = 0, c1 = g->width;
+            if (g->span.size() == static_cast<size_t>(g->rows) * 2) {
+                c0 = g->span[static_cast<size_t>(r) * 2];
+                c1 = g->span[static_cast<size_t>(r) * 2 + 1];
+            }
+            c0 = std::max(c0, -gx);
+            c1 = std::min(c1, m_iBufX - gx);
+            for (int32_t c = c0; c < c1; ++c)
                 if (a[c]) row[gx + c] = blend(row[gx + c], color, a[c]);
         }
     });

@@ -43,30 +43,31 @@ void KzGrph::drawString(const J_String& s, int32_t x, int32_t y) {
 }
 
 namespace {
-// Splits (y, x) pairs into the context's x and y lists.
-void splitPairs(const std::vector<int32_t>& a, std::vector<int32_t>& xs, std::vector<int32_t>& ys) {
-    const size_t n = a.size() / 2;
-    xs.resize(n);
-    ys.resize(n);
+// Splits (y, x) pairs into the context's x and y lists; the drawing calls
+// take at most 16 points, so the lists live on the stack.
+constexpr size_t kMaxPoints = 16;
+size_t splitPairs(const std::vector<int32_t>& a, int32_t* xs, int32_t* ys) {
+    const size_t n = std::min(a.size() / 2, kMaxPoints);
     for (size_t i = 0; i < n; ++i) {
         ys[i] = a[2 * i];
         xs[i] = a[2 * i + 1];
     }
+    return n;
 }
 } // namespace
 
 void KzGrph::drawPolyline(const std::vector<int32_t>& a) {
     if (!m_g || a.size() < 2) return;
-    std::vector<int32_t> xs, ys;
-    splitPairs(a, xs, ys);
-    m_g->drawPolyline(xs.data(), ys.data(), static_cast<int32_t>(xs.size()));
+    int32_t xs[kMaxPoints], ys[kMaxPoints];
+    const size_t n = splitPairs(a, xs, ys);
+    m_g->drawPolyline(xs, ys, static_cast<int32_t>(n));
 }
 
 void KzGrph::fillPolygon(const std::vector<int32_t>& a) {
     if (!m_g || a.size() < 2) return;
-    std::vector<int32_t> xs, ys;
-    splitPairs(a, xs, ys);
-    m_g->fillPolygon(xs.data(), ys.data(), static_cast<int32_t>(xs.size()));
+    int32_t xs[kMaxPoints], ys[kMaxPoints];
+    const size_t n = splitPairs(a, xs, ys);
+    m_g->fillPolygon(xs, ys, static_cast<int32_t>(n));
 }
 
 void KzGrph::drawLineD(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t d) {

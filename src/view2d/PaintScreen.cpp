@@ -90,20 +90,17 @@ void MainCanvas::paintScreen(Graphics& g) {
         m_tug.fillRect(0, 0, m_iWndW, m_iWndH);
         paintPreparing();
         return;
+    case 15:
+        paintGame();
+        break;
     default:
         m_tug.setColor(0x000000);
         m_tug.fillRect(0, 0, m_iWndW, m_iWndH);
         paintWindows();
         break;
     }
-    if (m_iState == 15) {
-        // The map goes under the panels, the cursors between their layers;
-        // the last layer ends with the message line.
-        putPanels(kPanelsUnderCursor);
-        putPanels(kPanelsCursor);
-        putPanels(kPanelsOverCursor);
-        return;
-    }
+    // The game's panels end with the message line.
+    if (m_iState == 15) return;
     paintMessageLine();
 }
 
