@@ -1,4 +1,5 @@
 // The desktop game: the command line, the window and its loop.
+#include "core/MainCanvas.h"
 #include "platform/Settings.h"
 #include "shell/Options.h"
 #include "shell/Shell.h"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zelvor: %s\n", error.c_str());
         return 1;
     }
+    shell.canvas().m_iAutosaveDays = settings.autosaveDays();
     const int status = shell.run();
     if (remembersWindow(options) && !settings.damaged() && rememberWindow(settings, shell.window()) &&
         !settings.save(settingsPath, &message))

@@ -53,13 +53,15 @@ void MainCanvas::startGame(bool bNet) {
     m_sba[2] = 0;
 
     if (m_bStartContinue) {
-        if (m_sba[0] == 0) {
+        const int32_t fromAutosave = m_iStartAutosave;
+        m_iStartAutosave = 0;
+        if (fromAutosave == 0 && m_sba[0] == 0) {
             putMsg("データがありません", -1);
             m_iState = 2;
             startTitleMenu();
             return;
         }
-        if (!loadGame(true, bNet)) {
+        if (fromAutosave > 0 ? !loadAutosave(fromAutosave) : !loadGame(true, bNet)) {
             m_iState = 2;
             startTitleMenu();
             return;
@@ -121,6 +123,7 @@ void MainCanvas::startGame_main2() {
         m_bCStatus = 0;
         m_iAccountWait = 0;
     }
+    scheduleAutosave();
     m_iState = 15;
     wm_size();
     m_iNextCount = 0;
