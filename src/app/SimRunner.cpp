@@ -391,9 +391,9 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     for (int guard = 0; mc.m_iState == 14 && guard < 1000; ++guard) tick();
     if (mc.m_iState != 15) {
         if (!o.loadDir.empty())
-            err << "zelvor-sim: the " << (o.loadAutosave > 0 ? "autosave" : "saved game") << " in " << o.loadDir
-                << " could not be loaded: " << (mc.m_sSaveError.empty() ? "no saved game" : mc.m_sSaveError)
-                << "\n";
+            err << "zelvor-sim: the " << (o.loadAutosave > 0 ? "autosave" : "saved game") << " in "
+                << o.loadDir << " could not be loaded: "
+                << (mc.m_sSaveError.empty() ? "no saved game" : mc.m_sSaveError) << "\n";
         else
             err << "zelvor-sim: the game did not start\n";
         return kSimExitFailed;

@@ -62,8 +62,8 @@ int main(int argc, char** argv) {
     }
     shell.canvas().m_iAutosaveDays = settings.autosaveDays();
     const int status = shell.run();
-    if (remembersWindow(options) && !settings.damaged() && rememberWindow(settings, shell.window(), shell.scale()) &&
-        !settings.save(settingsPath, &message))
+    if (remembersWindow(options) && !settings.damaged() &&
+        rememberWindow(settings, shell.window(), shell.scale()) && !settings.save(settingsPath, &message))
         std::fprintf(stderr, "zelvor: %s\n", message.c_str());
     return status;
 }

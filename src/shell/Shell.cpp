@@ -79,8 +79,7 @@ bool Shell::open(std::string* error) {
                          "the window stays opaque\n",
                          SDL_GetError());
     }
-    if (!m_window)
-        m_window = SDL_CreateWindow(m_options.caption(), x, y, placed.width, placed.height, flags);
+    if (!m_window) m_window = SDL_CreateWindow(m_options.caption(), x, y, placed.width, placed.height, flags);
     if (!m_window) return fail("cannot create the window");
     SDL_SetWindowMinimumSize(m_window, ShellOptions::kMinWidth * m_scale, ShellOptions::kMinHeight * m_scale);
 
@@ -359,8 +358,8 @@ void Shell::updateShape(const Graphics& g) {
                     src[static_cast<size_t>(y / m_scale) * g.width() + x / m_scale];
         src = scaled.data();
     }
-    SDL_Surface* s = SDL_CreateRGBSurfaceFrom(const_cast<uint32_t*>(src), sw, sh, 32, sw * 4, 0x0000FF, 0x00FF00,
-                                              0xFF0000, 0);
+    SDL_Surface* s = SDL_CreateRGBSurfaceFrom(const_cast<uint32_t*>(src), sw, sh, 32, sw * 4, 0x0000FF,
+                                              0x00FF00, 0xFF0000, 0);
     if (!s) return;
     SDL_WindowShapeMode mode{};
     mode.mode = ShapeModeColorKey;
