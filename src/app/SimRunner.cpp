@@ -67,6 +67,10 @@ const std::vector<NumberOption>& numberOptions() {
         {"--speed", 1, 16, {}, "a number from 1 to 16", [](SimOptions& o, int64_t n) { o.speed = int32_t(n); }},
         {"--hours", 0, 10000000, {}, "a non-negative number", [](SimOptions& o, int64_t n) { o.hours = n; }},
         {"--days", 0, 10000000, {}, "a non-negative number", [](SimOptions& o, int64_t n) { o.hours = n * 24; }},
+        {"--autosave-days", 1, 3650, {}, "a number of game days from 1 to 3650",
+         [](SimOptions& o, int64_t n) { o.autosaveDays = int32_t(n); }},
+        {"--load-autosave", 1, 3, {}, "1 (the newest autosave), 2 or 3",
+         [](SimOptions& o, int64_t n) { o.loadAutosave = int32_t(n); }},
     };
     return opts;
 }
@@ -127,6 +131,7 @@ const char* simUsage() {
            "                  [--report hourly|daily|none]\n"
            "                  [--shot FILE.png [--shot-size WxH] [--shot-view map|diagram]\n"
            "                   [--shot-at X,Y] [--shot-zoom PIXELS_PER_MESH]]\n"
+           "                  [--autosave-days N] [--load-autosave 1..3]\n"
            "       zelvor-sim --help | --version\n"
            "--mesh is 100 unless given, or 400 for --network large, whose platforms\n"
            "hold trains of 99 cars at that size.\n"
@@ -135,6 +140,9 @@ const char* simUsage() {
            "--shot paints the game at the end of the run as the window would and writes\n"
            "a PNG: 1280x720, centred on the network at the zoom that shows it, unless\n"
            "--shot-at (meshes east, north) and --shot-zoom say otherwise.\n"
+           "--autosave-days N autosaves every N game days into DIR/autosave of\n"
+           "--save DIR (the last 3 kept); --load-autosave N with --load DIR loads\n"
+           "the N-th newest autosave of DIR (1 the newest) instead of its save.\n"
            "What a player would answer, the runner answers, and says so in an\n"
            "\"event\" line: a game saved while stopped is resumed (paused-by-save),\n"
            "a bankruptcy is confirmed and the game is over (bankrupt), a cleared\n"
@@ -233,6 +241,8 @@ namespace {
 // run must neither read the player's own saves nor write anything in a
 // folder it was only asked to read. So the folder is absent for a new game,
 // read-only for --load, and writable only while the run's own save is made.
+// Autosaves, once asked for, go to the autosave folder of --save's folder
+// alone, whatever the save folder is at the time.
 class RunnerPlatform : public HeadlessPlatform {
   public:
     enum class SaveFolder { None, ReadOnly, Writable };
@@ -240,26 +250,37 @@ class RunnerPlatform : public HeadlessPlatform {
         m_folder = f;
         if (f != SaveFolder::None) setSaveDir(dir);
     }
+    void useAutosaveFolder(const std::string& dir) { m_autosaveDir = dir; }
 
+    std::string pathOf(Area area, const std::string& name) override {
+        if (autosaveName(area, name)) return m_autosaveDir + "/" + name.substr(std::strlen(kAutosave));
+        return HeadlessPlatform::pathOf(area, name);
+    }
     bool fileExists(Area area, const std::string& name) override {
-        if (area == Area::Save && m_folder == SaveFolder::None) return false;
+        if (area == Area::Save && m_folder == SaveFolder::None && !autosaveName(area, name)) return false;
         return HeadlessPlatform::fileExists(area, name);
     }
     std::optional<std::vector<uint8_t>> readFile(Area area, const std::string& name,
                                                  FileError* error) override {
-        if (area == Area::Save && m_folder == SaveFolder::None) {
+        if (area == Area::Save && m_folder == SaveFolder::None && !autosaveName(area, name)) {
             if (error) *error = {ENOENT, std::strerror(ENOENT)};
             return std::nullopt;
         }
         return HeadlessPlatform::readFile(area, name, error);
     }
     FileError writeFileAtomic(Area area, const std::string& name, const uint8_t* data, size_t size) override {
-        if (area == Area::Save && m_folder != SaveFolder::Writable) return {EROFS, std::strerror(EROFS)};
+        if (area == Area::Save && m_folder != SaveFolder::Writable && !autosaveName(area, name))
+            return {EROFS, std::strerror(EROFS)};
         return HeadlessPlatform::writeFileAtomic(area, name, data, size);
     }
 
   private:
+    static constexpr const char* kAutosave = "autosave/";
+    bool autosaveName(Area area, const std::string& name) const {
+        return area == Area::Save && !m_autosaveDir.empty() && name.rfind(kAutosave, 0) == 0;
+    }
     SaveFolder m_folder = SaveFolder::None;
+    std::string m_autosaveDir;
 };
 
 // Every line is flushed at once: a run that is killed keeps what it said.
@@ -318,6 +339,14 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         err << "zelvor-sim: --network lays a network on a new world, not on a loaded game\n";
         return kSimExitBadOptions;
     }
+    if (o.autosaveDays > 0 && o.saveDir.empty()) {
+        err << "zelvor-sim: --autosave-days needs --save DIR, where the autosaves go\n";
+        return kSimExitBadOptions;
+    }
+    if (o.loadAutosave > 0 && o.loadDir.empty()) {
+        err << "zelvor-sim: --load-autosave needs --load DIR, whose autosaves it loads\n";
+        return kSimExitBadOptions;
+    }
     // The folder to load from must be there: the game would make it.
     if (!o.loadDir.empty()) {
         struct stat st {};
@@ -362,6 +391,7 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
 
     if (!o.loadDir.empty()) {
         mc.m_bStartContinue = true;
+        mc.m_iStartAutosave = o.loadAutosave;
     } else {
         mc.m_sba[6] = static_cast<int8_t>(o.mode == SimOptions::Mode::Scenario ? o.stage : 0);
         mc.m_sba[17] = static_cast<int8_t>(o.mode == SimOptions::Mode::Scenario ? 6 : o.scale);
@@ -378,7 +408,8 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     for (int guard = 0; mc.m_iState == 14 && guard < 1000; ++guard) tick();
     if (mc.m_iState != 15) {
         if (!o.loadDir.empty())
-            err << "zelvor-sim: the saved game in " << o.loadDir << " could not be loaded: "
+            err << "zelvor-sim: the " << (o.loadAutosave > 0 ? "autosave" : "saved game") << " in "
+                << o.loadDir << " could not be loaded: "
                 << (mc.m_sSaveError.empty() ? "no saved game" : mc.m_sSaveError) << "\n";
         else
             err << "zelvor-sim: the game did not start\n";
@@ -406,6 +437,28 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     }
 
     if (o.report != SimOptions::Report::None) reportLine(out, "start", mc, 0);
+    if (o.autosaveDays > 0) {
+        platform.useAutosaveFolder(o.saveDir + "/autosave");
+        mc.m_iAutosaveDays = o.autosaveDays;
+        mc.scheduleAutosave();
+    }
+    // Each autosave is told in a line as it is made, with the real time the
+    // game stood still for it.
+    int32_t autosavesTold = 0;
+    auto tellAutosave = [&] {
+        const MainCanvas::AutosaveResult& r = mc.m_autosaveResult;
+        if (r.count == autosavesTold) return;
+        autosavesTold = r.count;
+        std::ostringstream line;
+        line << "autosave " << dateTime(mc.m_la[0]);
+        char ms[32];
+        std::snprintf(ms, sizeof ms, "%.1f", r.ms);
+        if (r.ok)
+            line << " slot=" << r.slot << " bytes=" << r.bytes << " save_ms=" << ms;
+        else
+            line << " failed save_ms=" << ms << " reason=\"" << r.error << "\"";
+        emit(out, line.str().c_str());
+    };
     // A game saved while the player had stopped the clock stands until the
     // player starts it again; the runner does what the player would do.
     if (mc.m_sba[2] != 0) {
@@ -448,6 +501,7 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     int idleTicks = 0;
     while (mc.m_la[0] < endClock) {
         tick();
+        tellAutosave();
         if (mc.m_iCapitalState == 6) {
             // The game waits for the player to confirm the bankruptcy, then
             // leaves for the title: the game is over.

@@ -19,6 +19,10 @@ struct SimOptions {
     int32_t map = 256;
     int32_t scale = 6;
     std::string loadDir, saveDir;
+    // Autosave every this many game days into saveDir's autosave folder
+    // (0 = never); load the n-th newest autosave of loadDir (0 = the save).
+    int32_t autosaveDays = 0;
+    int32_t loadAutosave = 0;
     std::optional<int32_t> seed;
     int32_t speed = 16;
     int64_t hours = 24;

@@ -1,4 +1,5 @@
 // The desktop game: the command line, the window and its loop.
+#include "core/MainCanvas.h"
 #include "platform/Settings.h"
 #include "shell/Options.h"
 #include "shell/Shell.h"
@@ -14,14 +15,16 @@
 
 namespace {
 
-const char* kUsage = "usage: zelvor [-wWIDTH] [-hHEIGHT] [-xX] [-yY] [-p] [-a[OPACITY]] [-c] [-t] [-X FILE]\n"
+const char* kUsage = "usage: zelvor [-wWIDTH] [-hHEIGHT] [-xX] [-yY] [-p] [-a[OPACITY]] [-c] [-t] [-sN] [-X FILE]\n"
                      "       zelvor --help | --version\n"
-                     "-w -h   client size of the window (at least 320 x 240)\n"
+                     "-w -h   client size of the window in game pixels (at least 320 x 240)\n"
                      "-x -y   window position\n"
                      "-p      popup window (no frame, no caption)\n"
                      "-a[n]   translucent window, opacity 0..255 (default 128)\n"
                      "-c      black is transparent\n"
                      "-t      utility window\n"
+                     "-sN     N screen pixels per game pixel, 1 to 3 (default from the\n"
+                     "        display_scale setting, else from the screen's density)\n"
                      "-X FILE the 3D viewer for a terrain file\n"
                      "The window's size and position are remembered in\n"
                      "$XDG_CONFIG_HOME/zelvor/zelvor.conf (default ~/.config/zelvor/zelvor.conf);\n"
@@ -47,7 +50,8 @@ int main(int argc, char** argv) {
     std::string message;
     if (!settings.load(settingsPath, &message)) std::fprintf(stderr, "zelvor: %s\n", message.c_str());
 
-    const ShellOptions options = parseOptions(withRememberedWindow(settings, given, displayBounds()));
+    ShellOptions options = parseOptions(withRememberedWindow(settings, given, displayBounds()));
+    if (options.scale == 0) options.scale = settings.displayScale().value_or(0);
     for (const std::string& note : options.notes)
         std::fprintf(stderr, "zelvor: %s\n", note.c_str());
     Shell shell(options);
@@ -56,9 +60,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zelvor: %s\n", error.c_str());
         return 1;
     }
+    shell.canvas().m_iAutosaveDays = settings.autosaveDays();
     const int status = shell.run();
-    if (remembersWindow(options) && !settings.damaged() && rememberWindow(settings, shell.window()) &&
-        !settings.save(settingsPath, &message))
+    if (remembersWindow(options) && !settings.damaged() &&
+        rememberWindow(settings, shell.window(), shell.scale()) && !settings.save(settingsPath, &message))
         std::fprintf(stderr, "zelvor: %s\n", message.c_str());
     return status;
 }

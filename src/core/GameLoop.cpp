@@ -221,6 +221,8 @@ void MainCanvas::runGameState(int32_t e) {
 
 void MainCanvas::simulationStep(int32_t e) {
     callNextFrame(e);
+    // Between frames, where a save would see the game too.
+    autosaveIfDue();
     if (m_iCapitalState == 6 && m_iMsgWait == 0) {
         closeTools();
         startTitleMenu();

@@ -55,13 +55,15 @@ void MainCanvas::startGame(bool bNet) {
 
     if (m_bStartContinue) {
         // Save files that could not be read are reported by the load itself.
-        if (m_sba[0] == 0 && !m_bSaveUnreadable) {
+        const int32_t fromAutosave = m_iStartAutosave;
+        m_iStartAutosave = 0;
+        if (fromAutosave == 0 && m_sba[0] == 0 && !m_bSaveUnreadable) {
             putMsg("データがありません", -1);
             m_iState = 2;
             startTitleMenu();
             return;
         }
-        if (!loadGame(true, bNet)) {
+        if (fromAutosave > 0 ? !loadAutosave(fromAutosave) : !loadGame(true, bNet)) {
             m_iState = 2;
             startTitleMenu();
             return;
@@ -123,6 +125,7 @@ void MainCanvas::startGame_main2() {
         m_bCStatus = 0;
         m_iAccountWait = 0;
     }
+    scheduleAutosave();
     m_iState = 15;
     wm_size();
     m_iNextCount = 0;

@@ -678,17 +678,7 @@ bool MainCanvas::writeSaveImage(std::vector<uint8_t>& out, std::string* why) {
     return true;
 }
 
-bool MainCanvas::saveGame(bool bNet) {
-    m_sSaveError.clear();
-    if (bNet) {
-        m_sSaveError = "the online service is not available";
-        return false;
-    }
-    Connector::setPlatform(&platform());
-    const int8_t oldMarker = m_sba[0];
-    const int64_t oldSaveDT = m_lSaveDT;
-    m_lSaveDT = m_la[0];
-    m_sba[0] = 2;
+void MainCanvas::settleForSave() {
     // The columns must hold the state of this moment: travellers and cars
     // keep theirs as of a base time, trains their cars' positions lazily.
     Traveler::settle();
@@ -706,6 +696,20 @@ bool MainCanvas::saveGame(bool bNet) {
     Destination::renewBlockDestiantion();
     // Nor is the cursor that picks the buildings travellers head for.
     Building::m_ni = 0;
+}
+
+bool MainCanvas::saveGame(bool bNet) {
+    m_sSaveError.clear();
+    if (bNet) {
+        m_sSaveError = "the online service is not available";
+        return false;
+    }
+    Connector::setPlatform(&platform());
+    const int8_t oldMarker = m_sba[0];
+    const int64_t oldSaveDT = m_lSaveDT;
+    m_lSaveDT = m_la[0];
+    m_sba[0] = 2;
+    settleForSave();
     std::vector<uint8_t> image;
     std::string why;
     bool ok = writeSaveImage(image, &why);

@@ -87,6 +87,15 @@ ShellOptions parseOptions(const std::vector<std::string>& args) {
                 }
                 break;
             }
+            case 's': {
+                const int64_t v = readNumber(tok, pos, false).value_or(0);
+                const int64_t c = std::clamp<int64_t>(v, 1, 3);
+                if (c != v)
+                    o.notes.push_back("display scale " + std::to_string(v) + " is not 1, 2 or 3; using " +
+                                      std::to_string(c));
+                o.scale = static_cast<int32_t>(c);
+                break;
+            }
             case 'c':
                 o.colorKey = true;
                 break;

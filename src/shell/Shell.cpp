@@ -2,6 +2,7 @@
 
 #include "core/MainCanvas.h"
 #include "platform/PosixFiles.h"
+#include "shell/DisplayScale.h"
 #include "shell/KeyTable.h"
 #include "shell/Screenshot.h"
 #include "view2d/GlyphCache.h"
@@ -58,13 +59,22 @@ bool Shell::open(std::string* error) {
         screenW = dm.w;
         screenH = dm.h;
     }
-    const int x = m_options.positionX(screenW), y = m_options.positionY(screenH);
+    // The scale the player chose, else the one the screen's density asks for.
+    float dpi = 0;
+    if (SDL_GetDisplayDPI(0, nullptr, &dpi, nullptr) != 0) dpi = 0;
+    m_scale = m_options.scale > 0 ? m_options.scale : displayscale::forDisplay(dpi, screenW, screenH);
+    // The options give the client size in game pixels; the window is that
+    // many screen pixels times the scale, placed as its own size asks.
+    ShellOptions placed = m_options;
+    placed.width = m_options.width * m_scale;
+    placed.height = m_options.height * m_scale;
+    const int x = placed.positionX(screenW), y = placed.positionY(screenH);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
     flags |= m_options.popup ? SDL_WINDOW_BORDERLESS : SDL_WINDOW_RESIZABLE;
     if (m_options.toolWindow()) flags |= SDL_WINDOW_UTILITY;
     if (m_options.colorKey) {
         // A shaped window: black pixels of the picture are cut out of it.
-        m_window = SDL_CreateShapedWindow(m_options.caption(), x, y, m_options.width, m_options.height,
+        m_window = SDL_CreateShapedWindow(m_options.caption(), x, y, placed.width, placed.height,
                                           flags & ~SDL_WINDOW_RESIZABLE);
         if (!m_window)
             std::fprintf(stderr,
@@ -72,10 +82,9 @@ bool Shell::open(std::string* error) {
                          "the window stays opaque\n",
                          SDL_GetError());
     }
-    if (!m_window)
-        m_window = SDL_CreateWindow(m_options.caption(), x, y, m_options.width, m_options.height, flags);
+    if (!m_window) m_window = SDL_CreateWindow(m_options.caption(), x, y, placed.width, placed.height, flags);
     if (!m_window) return fail("cannot create the window");
-    SDL_SetWindowMinimumSize(m_window, ShellOptions::kMinWidth, ShellOptions::kMinHeight);
+    SDL_SetWindowMinimumSize(m_window, ShellOptions::kMinWidth * m_scale, ShellOptions::kMinHeight * m_scale);
 
     m_context = SDL_GL_CreateContext(m_window);
     if (!m_context) return fail("cannot create the OpenGL context");
@@ -180,8 +189,8 @@ void Shell::handleEvent(const SDL_Event& e) {
         break;
     }
     case SDL_MOUSEMOTION:
-        mc.inputMouseMove(e.motion.y, e.motion.x, e.motion.state & SDL_BUTTON_LMASK,
-                          e.motion.state & SDL_BUTTON_RMASK);
+        mc.inputMouseMove(displayscale::toGame(e.motion.y, m_scale), displayscale::toGame(e.motion.x, m_scale),
+                          e.motion.state & SDL_BUTTON_LMASK, e.motion.state & SDL_BUTTON_RMASK);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -212,6 +221,11 @@ void Shell::resized() {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
+    // The game lays out and draws in game pixels.
+    w = std::max(1, w / m_scale);
+    h = std::max(1, h / m_scale);
+    m_gl.m_iScale = m_scale;
+    m_gl.m_iViewportY = std::max(0, dh - h * m_scale);
     MainCanvas& mc = *m_mc;
     mc._wm_size(h, w);
     Frame::m_iSizeY = h;
@@ -278,7 +292,15 @@ void Shell::present2D(Graphics& g) {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, w);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, g.pixels());
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glViewport(0, 0, dw, dh);
+    // Whole screen pixels per game pixel from the top left corner; the few
+    // left over at the right and bottom edges stay black.
+    const int32_t sw = w * m_scale, sh = h * m_scale;
+    if (sw < dw || sh < dh) {
+        glViewport(0, 0, dw, dh);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glViewport(0, dh - sh, sw, sh);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -327,8 +349,21 @@ void Shell::updateShape(const Graphics& g) {
     const uint32_t now = SDL_GetTicks();
     if (m_lastShape != 0 && now - m_lastShape < 250) return;
     m_lastShape = now;
-    SDL_Surface* s = SDL_CreateRGBSurfaceFrom(const_cast<uint32_t*>(g.pixels()), g.width(), g.height(), 32,
-                                              g.width() * 4, 0x0000FF, 0x00FF00, 0xFF0000, 0);
+    // The shape is in screen pixels: each game pixel repeated scale times
+    // across and down.
+    const int32_t sw = g.width() * m_scale, sh = g.height() * m_scale;
+    std::vector<uint32_t> scaled;
+    const uint32_t* src = g.pixels();
+    if (m_scale > 1) {
+        scaled.resize(static_cast<size_t>(sw) * static_cast<size_t>(sh));
+        for (int32_t y = 0; y < sh; ++y)
+            for (int32_t x = 0; x < sw; ++x)
+                scaled[static_cast<size_t>(y) * sw + x] =
+                    src[static_cast<size_t>(y / m_scale) * g.width() + x / m_scale];
+        src = scaled.data();
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceFrom(const_cast<uint32_t*>(src), sw, sh, 32, sw * 4, 0x0000FF,
+                                              0x00FF00, 0xFF0000, 0);
     if (!s) return;
     SDL_WindowShapeMode mode{};
     mode.mode = ShapeModeColorKey;

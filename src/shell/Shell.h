@@ -60,6 +60,8 @@ class Shell {
     bool quitting() const { return m_quit; }
     // Frames shown so far (2D presents and GL swaps).
     int64_t frames() const { return m_frames; }
+    // Screen pixels per game pixel (1, 2 or 3), fixed when the window opens.
+    int32_t scale() const { return m_scale; }
 
     // Runs just before every buffer swap, with the finished frame still in
     // the back buffer (tests read it back here).
@@ -87,4 +89,5 @@ class Shell {
     uint32_t m_texture = 0;
     int32_t m_texW = 0, m_texH = 0;
     uint32_t m_lastShape = 0;
+    int32_t m_scale = 1;
 };

@@ -52,7 +52,7 @@ bool remembersWindow(const ShellOptions& o) {
     return !o.viewer() && !o.popup && !o.layered() && !o.tool;
 }
 
-bool rememberWindow(Settings& s, SDL_Window* window) {
+bool rememberWindow(Settings& s, SDL_Window* window, int32_t scale) {
     if (!window) return false;
     if (SDL_GetWindowFlags(window) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN))
         return false;
@@ -60,8 +60,9 @@ bool rememberWindow(Settings& s, SDL_Window* window) {
     SDL_GetWindowSize(window, &w, &h);
     SDL_GetWindowPosition(window, &x, &y);
     if (w <= 0 || h <= 0) return false;
-    s.setInt(Settings::kWindowWidth, w);
-    s.setInt(Settings::kWindowHeight, h);
+    scale = std::max(1, scale);
+    s.setInt(Settings::kWindowWidth, w / scale);
+    s.setInt(Settings::kWindowHeight, h / scale);
     s.setInt(Settings::kWindowX, x);
     s.setInt(Settings::kWindowY, y);
     return true;

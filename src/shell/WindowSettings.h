@@ -27,5 +27,6 @@ bool remembersWindow(const ShellOptions& o);
 // Puts the window's client size and position into the settings. A maximised,
 // minimised or full-screen window is the screen's size, not the player's
 // choice for the next start: nothing is changed then. False if nothing was
-// put.
-bool rememberWindow(Settings& s, SDL_Window* window);
+// put. The size is kept in game pixels (the window's divided by the scale),
+// as the options give it.
+bool rememberWindow(Settings& s, SDL_Window* window, int32_t scale = 1);

@@ -36,8 +36,10 @@ uint32_t glyphTexture(Glyph& g) {
 
 void Graphics_GL::begin() {
     glPushAttrib(GL_ENABLE_BIT | GL_CURRENT_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT |
-                 GL_TRANSFORM_BIT | GL_VIEWPORT_BIT);
-    glViewport(0, 0, m_iSizeX, m_iSizeY);
+                 GL_TRANSFORM_BIT | GL_VIEWPORT_BIT | GL_LINE_BIT);
+    glViewport(0, m_iViewportY, m_iSizeX * m_iScale, m_iSizeY * m_iScale);
+    // A line is as wide as a pixel of the picture.
+    glLineWidth(static_cast<float>(m_iScale));
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();

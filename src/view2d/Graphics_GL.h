@@ -37,6 +37,10 @@ class Graphics_GL : public Graphics {
 
     // Shows the finished frame (the window's buffer swap).
     std::function<void()> m_swap;
+    // Screen pixels per pixel of this context, and the screen rows below
+    // its picture (the window's rows left over by the scale).
+    int32_t m_iScale = 1;
+    int32_t m_iViewportY = 0;
 
   private:
     void begin();
