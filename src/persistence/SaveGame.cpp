@@ -546,10 +546,7 @@ bool MainCanvas::writeSaveImage(std::vector<uint8_t>& out, std::string* why) {
 
 bool MainCanvas::saveGame(bool bNet) {
     m_sSaveError.clear();
-    if (bNet) {
-        m_sSaveError = "the online service is not available";
-        return false;
-    }
+    if (bNet) return sendSaveOnline();
     Connector::setPlatform(&platform());
     const int8_t oldMarker = m_sba[0];
     const int64_t oldSaveDT = m_lSaveDT;
@@ -606,11 +603,12 @@ bool MainCanvas::saveStat() {
         dos.writeByte(0);
     const bool ok = dos.close();
     // The password lives only in the credential store; without one it is
-    // simply not remembered.
+    // simply not remembered. Only a password the service took is kept: a
+    // mistyped one must not replace the good one.
     size_t n = 0;
     while (n < 15 && LoginID[n] != 0)
         ++n;
-    if (n > 0) {
+    if (n > 0 && loggedIn()) {
         size_t p = 0;
         while (p < 15 && LoginPass[p] != 0)
             ++p;
@@ -639,8 +637,18 @@ bool MainCanvas::loadStat() {
     for (int8_t c : pass)
         stored = stored || c != 0;
     if (stored) {
-        // A record from a version that kept the password in the file.
+        // A record from a version that kept the password in the file: it
+        // moves to the credential store and leaves the file.
         std::memcpy(LoginPass, pass, sizeof pass);
+        const size_t n = strnlen(reinterpret_cast<const char*>(LoginID), 15);
+        const size_t p = strnlen(reinterpret_cast<const char*>(LoginPass), 15);
+        if (n > 0)
+            platform().storeSecret(std::string(reinterpret_cast<const char*>(LoginID), n),
+                                   std::string(reinterpret_cast<const char*>(LoginPass), p));
+        const bool login = m_bLogin;
+        m_bLogin = false;
+        saveStat();
+        m_bLogin = login;
         return true;
     }
     std::memset(LoginPass, 0, sizeof LoginPass);
@@ -826,10 +834,7 @@ void MainCanvas::rebuildAfterLoad() {
 
 bool MainCanvas::loadGame(bool all, bool bNet) {
     m_sSaveError.clear();
-    if (bNet) {
-        m_sSaveError = "the online service is not available";
-        return false;
-    }
+    if (bNet) return all && receiveSaveOnline();
     Connector::setPlatform(&platform());
     if (!loadStat()) {
         m_sSaveError = "there is no saved game";
