@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <curl/curl.h>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -157,6 +159,24 @@ bool registerAccount(const std::string& base, const std::string& caFile, const s
            page.find("\x93\x6f\x98\x5e\x82\xb5\x82\xdc\x82\xb5\x82\xbd") != std::string::npos; // 登録しました
 }
 
+// A page as a browser fetches it.
+std::string getPage(const std::string& url, const std::string& caFile, long* status) {
+    std::string body;
+    CURL* c = curl_easy_init();
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_CAINFO, caFile.c_str());
+    curl_easy_setopt(
+        c, CURLOPT_WRITEFUNCTION, +[](char* p, size_t s, size_t n, void* u) {
+            static_cast<std::string*>(u)->append(p, s * n);
+            return s * n;
+        });
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
+    *status = curl_easy_perform(c) == CURLE_OK ? 0 : -1;
+    if (*status == 0) curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, status);
+    curl_easy_cleanup(c);
+    return body;
+}
+
 const std::string kNick = "\x83\x5c\x83\x8b\x83\x6f"; // ソルバ: trail bytes 0x5C among them
 const std::string kId = "a&b=c%d+e";
 const std::string kPass = "pw+&=%x";
@@ -282,11 +302,21 @@ TEST_F(Online, LoginUploadDownloadAndRankEndToEnd) {
     EXPECT_TRUE(b.file("savedata_256.bin.bak") == local);
 
     // The start page shows the rank with what the player typed made
-    // harmless.
+    // harmless; the registration page is a form.
+    long status = 0;
+    const std::string start = getPage(base + "/personal/", ca, &status);
+    EXPECT_EQ(status, 200);
+    EXPECT_NE(start.find("<td>1</td><td>" + kNick + "</td>"), std::string::npos) << start;
+    EXPECT_NE(start.find("&amp;v0=x &lt;b&gt;"), std::string::npos);
+    EXPECT_EQ(start.find("<b>"), std::string::npos);
+    const std::string entry = getPage(base + "/personal/entry.php", ca, &status);
+    EXPECT_EQ(status, 200);
+    for (const char* f : {"name=\"id\"", "name=\"pass\"", "name=\"nick\"", "method=\"post\""})
+        EXPECT_NE(entry.find(f), std::string::npos) << f;
     CurlHttpOptions o;
     o.caFile = ca;
-    // (The pages answer GET; a POST of nothing to the start page is refused.)
     EXPECT_EQ(curlHttpPost(base + "/personal/", {}, online::kFormType, 1 << 20, o).status, 405);
+    EXPECT_FALSE(registerAccount(base, ca, kId, "other", "x")) << "an ID is taken once";
 }
 
 TEST_F(Online, HttpsIsVerifiedAndTheAddressIsASetting) {
@@ -310,6 +340,19 @@ TEST_F(Online, HttpsIsVerifiedAndTheAddressIsASetting) {
     EXPECT_FALSE(mc.auth());
     ASSERT_TRUE(mc.setOnlineService(base, &why));
     EXPECT_TRUE(mc.auth()) << mc.m_sOnlineError;
+}
+
+TEST_F(Online, RepeatedWrongPasswordsLockTheLogin) {
+    NetPlatform p;
+    p.http.caFile = ca;
+    const online::Service svc{base, false};
+    std::string why;
+    for (int i = 0; i < 10; ++i)
+        EXPECT_FALSE(online::auth(p, svc, {kId, "wrong" + std::to_string(i)}, &why));
+    EXPECT_FALSE(online::auth(p, svc, {kId, kPass}, &why))
+        << "locked for a while, even with the right password";
+    // An upload with a guessed password is refused as a login is.
+    EXPECT_FALSE(online::upload(p, svc, {kId, "wrong"}, {}).ok);
 }
 
 TEST_F(Online, AKilledServerKeepsThePreviousImageAndBigRecordsAreChunked) {
