@@ -60,6 +60,14 @@ std::string storageBody(const Identity& who, std::string_view apl, std::string_v
 std::string rankBody(const Identity& who, int32_t stage, std::string_view clearTime,
                      std::string_view comment);
 
+// The names the rest of the game knows these by.
+struct KzFile {
+    static std::string getPostHed(const std::string& id, const std::string& pass, std::string_view apl,
+                                  std::string_view cmd, std::string_view prm) {
+        return storageBody(Identity{id, pass}, apl, cmd, prm);
+    }
+};
+
 // --- replies ---------------------------------------------------------------
 // A login reply: "0", one separator byte, the nickname up to a tab. The
 // nickname is cut to whole cp932 characters and at most maxNickBytes.

@@ -44,6 +44,10 @@ bool MainCanvas::onlineReady() {
     return true;
 }
 
+std::string MainCanvas::getPostHed(const std::string& apl, const std::string& cmd, const std::string& prm) {
+    return online::KzFile::getPostHed(field(LoginID), field(LoginPass), apl, cmd, prm);
+}
+
 bool MainCanvas::loggedIn() {
     if (m_bLogin && m_sLoginOf != field(LoginID) + '\0' + field(LoginPass)) m_bLogin = false;
     return m_bLogin;

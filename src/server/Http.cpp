@@ -12,6 +12,7 @@
 #include <openssl/ssl.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -390,7 +391,14 @@ void HttpServer::Impl::serve(int fd, const std::string& peer) {
         }
         Request req;
         long used = parseRequest(buf, cfg.limits, req);
+        // A request trickling in byte by byte must not hold a worker for
+        // ever: the whole of it arrives within the read time.
+        const auto begun = std::chrono::steady_clock::now();
         while (used == 0) {
+            if (std::chrono::steady_clock::now() - begun > std::chrono::seconds(cfg.readSeconds)) {
+                used = -1;
+                break;
+            }
             const long n = readSome(chunk, sizeof chunk);
             if (n <= 0) {
                 used = -1;

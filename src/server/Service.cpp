@@ -391,6 +391,13 @@ Response Service::storage(const Request& req) {
         if (*prm == "ADD") {
             auto it = m_uploads.find(*id);
             if (it == m_uploads.end()) return text(kRefused);
+            size_t pending = 0;
+            for (const auto& [who, u] : m_uploads)
+                pending += u.data.size();
+            if (data->size() > m_cfg.maxPendingBytes - std::min(pending, m_cfg.maxPendingBytes)) {
+                m_uploads.erase(it);
+                return status(503);
+            }
             bool done = false;
             if (!addChunk(it->second, *data, &done)) {
                 m_uploads.erase(it);

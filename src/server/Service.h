@@ -26,10 +26,11 @@ namespace zserver {
 struct ServiceConfig {
     std::string dbFile; // ":memory:" for a throw-away service
     size_t maxImageBytes = size_t{512} << 20;
-    size_t maxPendingUploads = 64;      // uploads in progress at once
-    size_t hashMemoryBytes = 64u << 20; // argon2id memory per hash
-    int failuresAllowed = 10;           // failed logins per ID or address ...
-    int failureWindowSeconds = 600;     // ... within this window
+    size_t maxPendingUploads = 64;            // uploads in progress at once
+    size_t maxPendingBytes = size_t{2} << 30; // their bytes together
+    size_t hashMemoryBytes = 64u << 20;       // argon2id memory per hash
+    int failuresAllowed = 10;                 // failed logins per ID or address ...
+    int failureWindowSeconds = 600;           // ... within this window
 };
 
 class Service {
