@@ -50,7 +50,8 @@ struct TempDir {
     }
 };
 
-int run(const std::vector<std::string>& argv, int* outFd = nullptr, pid_t* pidOut = nullptr) {
+int run(const std::vector<std::string>& argv, int* outFd = nullptr, pid_t* pidOut = nullptr,
+        bool quiet = false) {
     std::vector<char*> args;
     for (const auto& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
@@ -61,6 +62,7 @@ int run(const std::vector<std::string>& argv, int* outFd = nullptr, pid_t* pidOu
     if (outFd) {
         if (pipe2(pipeFd, O_CLOEXEC) != 0) return -1;
         posix_spawn_file_actions_adddup2(&fa, pipeFd[1], 1);
+        if (quiet) posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
     } else {
         posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
@@ -599,6 +601,75 @@ TEST_F(Online, FiftyClientsAtOnce) {
     ASSERT_FALSE(all.empty());
     std::printf("load: %zu requests in %.1f s, %.0f requests/s, p50 %.1f ms, p99 %.1f ms\n", all.size(),
                 seconds, all.size() / seconds, all[all.size() / 2], all[all.size() * 99 / 100]);
+}
+
+} // namespace
+
+namespace {
+
+// What a headless Chromium renders of a page (the DOM after scripts ran and
+// forms were sent), or nothing without a browser.
+std::optional<std::string> rendered(const std::string& url, const fs::path& profile) {
+    const char* exe = "/usr/bin/chromium";
+    if (access(exe, X_OK) != 0) return std::nullopt;
+    int fd = -1;
+    pid_t pid = -1;
+    if (run({exe, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-extensions",
+             "--user-data-dir=" + profile.string(), "--virtual-time-budget=10000", "--dump-dom", url},
+            &fd, &pid, true) != 0)
+        return std::nullopt;
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        out.append(buf, static_cast<size_t>(n));
+    close(fd);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return out;
+}
+
+TEST(Browser, ThePagesWorkInARealBrowser) {
+    TempDir dir;
+    Server server;
+    ASSERT_TRUE(server.start(dir.path, false));
+    const std::string base = "http://127.0.0.1:" + std::to_string(server.port);
+    auto entry = rendered(base + "/personal/entry.php", dir.path / "profile");
+    if (!entry) GTEST_SKIP() << "no chromium";
+    EXPECT_NE(entry->find("ID新規取得"), std::string::npos) << *entry;
+    EXPECT_NE(entry->find("ニックネーム"), std::string::npos);
+
+    // The registration form as the page has it, filled in and sent by the
+    // browser, which encodes the nickname in the page's Shift_JIS.
+    const std::string page = entry->substr(entry->find("<form"));
+    const std::string form = page.substr(0, page.find("</form>") + 7);
+    std::string html = "<html><head><meta charset=\"utf-8\"></head><body>" + form +
+                       "<script>const f = document.forms[0];"
+                       "f.action = '" +
+                       base +
+                       "/personal/entry.php';"
+                       "f.id.value = 'web+1&x'; f.pass.value = 'pw%='; f.nick.value = 'ソルバ';"
+                       "f.submit();</script></body></html>";
+    const fs::path file = dir.path / "submit.html";
+    FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fwrite(html.data(), 1, html.size(), f);
+    std::fclose(f);
+    auto result = rendered("file://" + file.string(), dir.path / "profile");
+    ASSERT_TRUE(result);
+    EXPECT_NE(result->find("登録しました"), std::string::npos) << *result;
+
+    // The account the browser made logs in from the game's client, with the
+    // nickname in cp932.
+    NetPlatform p;
+    std::string why;
+    auto nick = online::auth(p, online::Service{base, true}, online::Identity{"web+1&x", "pw%="}, &why);
+    ASSERT_TRUE(nick) << why;
+    EXPECT_EQ(*nick, kNick);
+
+    auto start = rendered(base + "/personal/", dir.path / "profile");
+    ASSERT_TRUE(start);
+    EXPECT_NE(start->find("ZELVOR ランキング"), std::string::npos) << *start;
 }
 
 } // namespace
