@@ -9,6 +9,7 @@ PACKAGES=(
   libsdl2-dev libgl-dev libglu1-mesa-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic
   libcurl4-openssl-dev libsecret-1-dev libgtk-3-dev
+  libssl-dev libsqlite3-dev libsodium-dev openssl chromium
   libpugixml-dev libdxflib-dev libcsv-dev libstb-dev
   xvfb xauth python3-ezdxf
   desktop-file-utils appstream

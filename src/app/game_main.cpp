@@ -3,6 +3,7 @@
 #include "platform/Settings.h"
 #include "shell/Options.h"
 #include "shell/Shell.h"
+#include "shell/OnlineSettings.h"
 #include "shell/WindowSettings.h"
 
 #include <cstdio>
@@ -61,6 +62,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     shell.canvas().m_iAutosaveDays = settings.autosaveDays();
+    const std::string serviceNote = applyOnlineSettings(
+        shell.canvas(), shell.platform().httpOptions(), [&](const std::string& key) { return settings.get(key); });
+    if (!serviceNote.empty()) std::fprintf(stderr, "zelvor: %s\n", serviceNote.c_str());
     const int status = shell.run();
     if (remembersWindow(options) && !settings.damaged() &&
         rememberWindow(settings, shell.window(), shell.scale()) && !settings.save(settingsPath, &message))

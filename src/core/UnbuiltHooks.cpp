@@ -28,13 +28,6 @@ bool MainCanvas::wm_destroy() {
     }
 }
 
-// The online service: nothing is set up, so every call fails as a service
-// that cannot be reached does.
-bool MainCanvas::auth() { return false; }
-bool MainCanvas::sendSaveOnline() { return false; }
-bool MainCanvas::receiveSaveOnline() { return false; }
-std::string MainCanvas::onlinePageUrl(int32_t) { return {}; }
-
 // Model: the 3D ground resources and the drive mode are not built yet.
 void MainCanvas::createGroundResources() {}
 

@@ -700,10 +700,7 @@ void MainCanvas::settleForSave() {
 
 bool MainCanvas::saveGame(bool bNet) {
     m_sSaveError.clear();
-    if (bNet) {
-        m_sSaveError = "the online service is not available";
-        return false;
-    }
+    if (bNet) return sendSaveOnline();
     Connector::setPlatform(&platform());
     const int8_t oldMarker = m_sba[0];
     const int64_t oldSaveDT = m_lSaveDT;
@@ -744,11 +741,12 @@ bool MainCanvas::saveStat() {
         dos.writeByte(0);
     const bool ok = dos.close();
     // The password lives only in the credential store; without one it is
-    // simply not remembered.
+    // simply not remembered. Only a password the service took is kept: a
+    // mistyped one must not replace the good one.
     size_t n = 0;
     while (n < 15 && LoginID[n] != 0)
         ++n;
-    if (n > 0) {
+    if (n > 0 && loggedIn()) {
         size_t p = 0;
         while (p < 15 && LoginPass[p] != 0)
             ++p;
@@ -777,8 +775,18 @@ bool MainCanvas::loadStat() {
     for (int8_t c : pass)
         stored = stored || c != 0;
     if (stored) {
-        // A record from a version that kept the password in the file.
+        // A record from a version that kept the password in the file: it
+        // moves to the credential store and leaves the file.
         std::memcpy(LoginPass, pass, sizeof pass);
+        const size_t n = strnlen(reinterpret_cast<const char*>(LoginID), 15);
+        const size_t p = strnlen(reinterpret_cast<const char*>(LoginPass), 15);
+        if (n > 0)
+            platform().storeSecret(std::string(reinterpret_cast<const char*>(LoginID), n),
+                                   std::string(reinterpret_cast<const char*>(LoginPass), p));
+        const bool login = m_bLogin;
+        m_bLogin = false;
+        saveStat();
+        m_bLogin = login;
         return true;
     }
     std::memset(LoginPass, 0, sizeof LoginPass);
@@ -983,10 +991,7 @@ std::string openFailureText(const Platform::FileError& e) {
 bool MainCanvas::loadGame(bool all, bool bNet) {
     m_sSaveError.clear();
     m_bSaveUnreadable = false;
-    if (bNet) {
-        m_sSaveError = "the online service is not available";
-        return false;
-    }
+    if (bNet) return all && receiveSaveOnline();
     try {
         return loadLocal(all);
     } catch (const std::bad_alloc&) {

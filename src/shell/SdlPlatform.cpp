@@ -13,22 +13,9 @@
 #include <libsecret/secret.h>
 #define ZELVOR_HAVE_SECRET 1
 #endif
-#if __has_include(<curl/curl.h>)
-#include <curl/curl.h>
-#define ZELVOR_HAVE_CURL 1
-#endif
 
-SdlPlatform::SdlPlatform() {
-#ifdef ZELVOR_HAVE_CURL
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-#endif
-}
-
-SdlPlatform::~SdlPlatform() {
-#ifdef ZELVOR_HAVE_CURL
-    curl_global_cleanup();
-#endif
-}
+SdlPlatform::SdlPlatform() = default;
+SdlPlatform::~SdlPlatform() = default;
 
 // --- dialogs ------------------------------------------------------------------
 
@@ -283,65 +270,7 @@ bool SdlPlatform::clearSecret(const std::string& account) {
 
 // --- HTTP ---------------------------------------------------------------------
 
-namespace {
-struct Sink {
-    std::vector<uint8_t>* body;
-    size_t cap;
-    bool tooLarge = false;
-};
-size_t writeBody(char* p, size_t size, size_t n, void* user) {
-    Sink* s = static_cast<Sink*>(user);
-    const size_t bytes = size * n;
-    if (s->body->size() + bytes > s->cap) {
-        s->tooLarge = true;
-        return 0; // aborts the transfer
-    }
-    s->body->insert(s->body->end(), p, p + bytes);
-    return bytes;
-}
-} // namespace
-
 Platform::HttpReply SdlPlatform::httpPost(const std::string& url, const std::vector<uint8_t>& body,
                                           const std::string& contentType, size_t maxReplyBytes) {
-    HttpReply r;
-#ifdef ZELVOR_HAVE_CURL
-    CURL* c = curl_easy_init();
-    if (!c) {
-        r.error = "HTTP client unavailable";
-        return r;
-    }
-    Sink sink{&r.body, maxReplyBytes};
-    const std::string header = "Content-Type: " + contentType;
-    curl_slist* headers = curl_slist_append(nullptr, header.c_str());
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_POST, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 10L);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, 120L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, writeBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
-    const CURLcode rc = curl_easy_perform(c);
-    if (rc == CURLE_OK) {
-        long status = 0;
-        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-        r.transportOk = true;
-        r.status = static_cast<int>(status);
-    } else {
-        r.body.clear();
-        r.error = sink.tooLarge ? "reply too large" : curl_easy_strerror(rc);
-    }
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(c);
-#else
-    (void)url;
-    (void)body;
-    (void)contentType;
-    (void)maxReplyBytes;
-    r.error = "built without an HTTP client";
-#endif
-    return r;
+    return curlHttpPost(url, body, contentType, maxReplyBytes, m_http);
 }

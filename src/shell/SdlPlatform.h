@@ -7,6 +7,7 @@
 
 #include "platform/HeadlessPlatform.h"
 #include "platform/Platform.h"
+#include "shell/CurlHttp.h"
 
 #include <SDL2/SDL.h>
 
@@ -75,6 +76,9 @@ class SdlPlatform : public Platform {
     }
     std::string pathOf(Area area, const std::string& name) override { return m_files.pathOf(area, name); }
 
+    // Timeouts and the certificates the HTTP transport trusts.
+    CurlHttpOptions& httpOptions() { return m_http; }
+
     // The folders of the files (the same lookup as the headless runner).
     HeadlessPlatform& files() { return m_files; }
 
@@ -86,6 +90,7 @@ class SdlPlatform : public Platform {
     SDL_Window* m_window = nullptr;
     bool m_repaint = false;
     HeadlessPlatform m_files;
+    CurlHttpOptions m_http;
 
     EntryState m_entry = EntryState::Cancelled;
     bool m_entryActive = false;

@@ -329,8 +329,8 @@ void MainCanvas::runMenuState(int32_t) {
         return;
     }
     case 8:
-        sendSaveOnline();
-        clearMsg();
+        // A failed upload leaves its message for the player to confirm.
+        if (sendSaveOnline()) clearMsg();
         m_iState = 7;
         m_bRepaint = 1;
         return;

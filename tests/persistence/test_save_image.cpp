@@ -592,6 +592,14 @@ TEST_F(SaveImageTest, ThePasswordIsRememberedOnlyInTheCredentialStore) {
         std::memset(mc.LoginPass, 0, 15);
         std::memcpy(mc.LoginID, id, sizeof id - 1);
         std::memcpy(mc.LoginPass, pw, sizeof pw - 1);
+        // Not logged in: a password the service has not taken is not kept.
+        ASSERT_TRUE(mc.saveGame(false));
+        EXPECT_TRUE(platform.secrets.empty());
+        std::string why;
+        ASSERT_TRUE(mc.setOnlineService("https://service.example", &why)) << why;
+        const std::string ok = "0\tnick\t";
+        platform.replies.push_back({true, 200, Bytes(ok.begin(), ok.end()), ""});
+        ASSERT_TRUE(mc.auth());
         ASSERT_TRUE(mc.saveGame(false));
         const Bytes& stat = file("savedata_0.bin");
         ASSERT_EQ(stat.size(), 63u);
@@ -611,8 +619,13 @@ TEST_F(SaveImageTest, ThePasswordIsRememberedOnlyInTheCredentialStore) {
     // A record written with the password in it is still read.
     Bytes& stat = file("savedata_0.bin");
     std::memcpy(stat.data() + 16, "old", 3);
+    platform.secretStoreAvailable = true;
     ASSERT_TRUE(mc.loadStat());
     EXPECT_EQ(0, std::memcmp(mc.LoginPass, "old", 4));
+    // ... and moves from the file to the credential store.
+    EXPECT_EQ(platform.secrets[id], "old");
+    for (size_t i = 16; i < 63; ++i)
+        ASSERT_EQ(file("savedata_0.bin")[i], 0) << "byte " << i;
 }
 
 void roundTrip(SaveImageTest* t, int32_t stage, int32_t seed, bool runOn) {

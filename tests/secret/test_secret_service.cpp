@@ -19,7 +19,8 @@ std::string password(const MainCanvas& mc) {
                        strnlen(reinterpret_cast<const char*>(mc.LoginPass), 15));
 }
 
-// Saves the stat record with a login and reads it back into a cleared one;
+// Remembers a password as a login does, saves the stat record and reads it
+// back into a cleared one;
 // returns the password read and checks that the file never held it.
 std::string roundTrip(const char* id, const char* pw) {
     char dir[] = "/tmp/zelvor-secret-XXXXXX";
@@ -29,6 +30,8 @@ std::string roundTrip(const char* id, const char* pw) {
     MainCanvas mc(platform);
     std::memcpy(mc.LoginID, id, std::strlen(id));
     std::memcpy(mc.LoginPass, pw, std::strlen(pw));
+    // What a successful login does with the password it sent.
+    if (*pw) platform.storeSecret(id, pw);
     EXPECT_TRUE(mc.saveStat());
     std::ifstream f(platform.pathOf(Platform::Area::Save, "savedata_0.bin"), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
@@ -45,8 +48,9 @@ std::string roundTrip(const char* id, const char* pw) {
 
 TEST(RealService, ThePasswordComesBack) {
     EXPECT_EQ(roundTrip("player9", "pa55word"), "pa55word");
-    // A later save with no password forgets the remembered one.
-    EXPECT_EQ(roundTrip("player9", ""), "");
+    // A save without a login leaves the remembered password alone: only a
+    // password the service took replaces it.
+    EXPECT_EQ(roundTrip("player9", ""), "pa55word");
 }
 
 TEST(NoService, ThePasswordIsNotRemembered) {
