@@ -3,6 +3,7 @@
 #include "app/TestNetwork.h"
 #include "core/MainCanvas.h"
 #include "core/Sub.h"
+#include "land/Map.h"
 #include "passengers/Car.h"
 #include "passengers/Destination.h"
 #include "passengers/Route.h"
@@ -56,17 +57,49 @@ struct NumberOption {
 
 const std::vector<NumberOption>& numberOptions() {
     static const std::vector<NumberOption> opts = {
-        {"--stage", 1, 127, {}, "a number from 1 to 127", [](SimOptions& o, int64_t n) { o.stage = int32_t(n); }},
-        {"--mesh", 25, 400, {400, 200, 100, 50, 25}, "400, 200, 100, 50 or 25",
+        {"--stage",
+         1,
+         127,
+         {},
+         "a number from 1 to 127",
+         [](SimOptions& o, int64_t n) { o.stage = int32_t(n); }},
+        {"--mesh",
+         25,
+         400,
+         {400, 200, 100, 50, 25},
+         "400, 200, 100, 50 or 25",
          [](SimOptions& o, int64_t n) { o.mesh = int32_t(n); }},
-        {"--map", 256, 8192, {256, 512, 1024, 2048, 4096, 8192}, "256, 512, 1024, 2048, 4096 or 8192",
+        {"--map",
+         256,
+         8192,
+         {256, 512, 1024, 2048, 4096, 8192},
+         "256, 512, 1024, 2048, 4096 or 8192",
          [](SimOptions& o, int64_t n) { o.map = int32_t(n); }},
-        {"--scale", 1, 6, {}, "a number from 1 (1/1) to 6 (1/32)",
+        {"--scale",
+         1,
+         6,
+         {},
+         "a number from 1 (1/1) to 6 (1/32)",
          [](SimOptions& o, int64_t n) { o.scale = int32_t(n); }},
-        {"--seed", 0, 2147483647, {}, "a non-negative number", [](SimOptions& o, int64_t n) { o.seed = int32_t(n); }},
-        {"--speed", 1, 16, {}, "a number from 1 to 16", [](SimOptions& o, int64_t n) { o.speed = int32_t(n); }},
+        {"--seed",
+         0,
+         2147483647,
+         {},
+         "a non-negative number",
+         [](SimOptions& o, int64_t n) { o.seed = int32_t(n); }},
+        {"--speed",
+         1,
+         16,
+         {},
+         "a number from 1 to 16",
+         [](SimOptions& o, int64_t n) { o.speed = int32_t(n); }},
         {"--hours", 0, 10000000, {}, "a non-negative number", [](SimOptions& o, int64_t n) { o.hours = n; }},
-        {"--days", 0, 10000000, {}, "a non-negative number", [](SimOptions& o, int64_t n) { o.hours = n * 24; }},
+        {"--days",
+         0,
+         10000000,
+         {},
+         "a non-negative number",
+         [](SimOptions& o, int64_t n) { o.hours = n * 24; }},
     };
     return opts;
 }
@@ -102,7 +135,33 @@ const std::vector<WordOption>& wordOptions() {
     return opts;
 }
 
+// The options that name an exchange file, and where each goes.
+const std::vector<std::pair<const char*, std::function<void(SimOptions&, const std::string&)>>>&
+fileOptions() {
+    static const std::vector<std::pair<const char*, std::function<void(SimOptions&, const std::string&)>>>
+        opts = {
+            {"--import-terrain",
+             [](SimOptions& o, const std::string& v) {
+                 size_t p = 0;
+                 while (p <= v.size()) {
+                     const size_t c = std::min(v.find(',', p), v.size());
+                     if (c > p) o.importTerrain.push_back(v.substr(p, c - p));
+                     p = c + 1;
+                 }
+             }},
+            {"--import-water", [](SimOptions& o, const std::string& v) { o.importWater = v; }},
+            {"--import-rail", [](SimOptions& o, const std::string& v) { o.importRail = v; }},
+            {"--import-stations", [](SimOptions& o, const std::string& v) { o.importStations = v; }},
+            {"--export-rail", [](SimOptions& o, const std::string& v) { o.exportRail = v; }},
+            {"--export-stations", [](SimOptions& o, const std::string& v) { o.exportStations = v; }},
+            {"--export-terrain", [](SimOptions& o, const std::string& v) { o.exportTerrain = v; }},
+        };
+    return opts;
+}
+
 bool takesValue(const std::string& a) {
+    for (const auto& f : fileOptions())
+        if (a == f.first) return true;
     for (const auto& n : numberOptions())
         if (a == n.name) return true;
     for (const auto& w : wordOptions())
@@ -110,13 +169,19 @@ bool takesValue(const std::string& a) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 const char* simUsage() {
     return "usage: zelvor-sim [--new scenario|free|empty] [--stage N] [--mesh DM] [--map MESHES]\n"
            "                  [--scale S] [--load DIR] [--save DIR] [--seed N] [--speed 1..16]\n"
            "                  [--hours N | --days N] [--network small|large]\n"
            "                  [--report hourly|daily|none]\n"
+           "                  [--import-terrain F.xml[,F2.xml...]] [--import-water F.xml]\n"
+           "                  [--import-rail F.dxf|F.xml] [--import-stations F.csv]\n"
+           "                  [--export-rail F.dxf] [--export-stations F.csv] [--export-terrain F.xml]\n"
+           "Imports are applied after the world is made or loaded, each reported in an\n"
+           "\"import\" line; a refused file ends the run (status 1) and changes nothing.\n"
+           "Exports are written when the run ends, each reported in an \"export\" line.\n"
            "--mesh is 100 unless given, or 400 for --network large, whose platforms\n"
            "hold trains of 99 cars at that size.\n"
            "--load reads the saved game in DIR and writes nothing there; --save DIR\n"
@@ -152,10 +217,21 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
                 if (a == n.name) *error = a + " needs a value";
             for (const auto& w : wordOptions())
                 if (a == w.name) *error = a + " needs a value";
+            for (const auto& f : fileOptions())
+                if (a == f.first) *error = a + " needs a value";
             return std::nullopt;
         }
         const std::string& v = args[++i];
         bool known = false;
+        for (const auto& [name, store] : fileOptions()) {
+            if (a != name) continue;
+            known = true;
+            if (v.empty()) {
+                *error = a + " takes a file name";
+                return std::nullopt;
+            }
+            store(o, v);
+        }
         for (const auto& n : numberOptions()) {
             if (a != n.name) continue;
             known = true;
@@ -292,7 +368,7 @@ void eventLine(std::ostream& out, const char* name, MainCanvas& mc, const std::s
 // beyond the year-end panels (40 s) and any message that goes by itself.
 constexpr int kStallTicks = 20000;
 
-}  // namespace
+} // namespace
 
 int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     // Options that parse one by one but do not go together.
@@ -335,7 +411,8 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         }
     };
 
-    while (mc.m_iState < 2) tick();
+    while (mc.m_iState < 2)
+        tick();
     if (o.seed) mc.m_rnd.type = *o.seed;
     // The permutation generator lives as long as the process; every run
     // starts it afresh so that one seed plays one game, however many runs
@@ -357,11 +434,13 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         mc.m_bStartContinue = false;
     }
     mc.m_iState = 14;
-    for (int guard = 0; mc.m_iState == 14 && guard < 1000; ++guard) tick();
+    for (int guard = 0; mc.m_iState == 14 && guard < 1000; ++guard)
+        tick();
     if (mc.m_iState != 15) {
         if (!o.loadDir.empty())
-            err << "zelvor-sim: the saved game in " << o.loadDir << " could not be loaded: "
-                << (mc.m_sSaveError.empty() ? "no saved game" : mc.m_sSaveError) << "\n";
+            err << "zelvor-sim: the saved game in " << o.loadDir
+                << " could not be loaded: " << (mc.m_sSaveError.empty() ? "no saved game" : mc.m_sSaveError)
+                << "\n";
         else
             err << "zelvor-sim: the game did not start\n";
         return kSimExitFailed;
@@ -372,7 +451,8 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         const auto n0 = std::chrono::steady_clock::now();
         const TestNetworkResult net = layTestNetwork(mc, o.network);
         if (!net.ok) {
-            err << "zelvor-sim: the " << o.network << " test network could not be laid: " << net.error << "\n";
+            err << "zelvor-sim: the " << o.network << " test network could not be laid: " << net.error
+                << "\n";
             return kSimExitFailed;
         }
         if (o.report != SimOptions::Report::None) {
@@ -385,6 +465,32 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
                           std::chrono::duration<double>(std::chrono::steady_clock::now() - n0).count());
             emit(out, nb);
         }
+    }
+
+    // The exchange files, in the order a player would bring them in.
+    {
+        using R = MainCanvas::ExchangeResult;
+        auto apply = [&](const R& r) {
+            emit(out, MainCanvas::exchangeLine("import", r).c_str());
+            if (!r.ok) err << "zelvor-sim: " << r.file << " was refused: " << r.reason << "\n";
+            return r.ok;
+        };
+        if (!o.importTerrain.empty()) {
+            const R r = mc.loadTopogr(o.importTerrain, true);
+            if (r.ok) {
+                Map::checkTypSea();
+                mc.clearGroundID();
+            }
+            if (!apply(r)) return kSimExitFailed;
+        }
+        if (!o.importWater.empty() && !apply(mc.loadWater({o.importWater}))) return kSimExitFailed;
+        if (!o.importRail.empty()) {
+            const std::string& f = o.importRail;
+            const bool xml = f.size() >= 4 && (f.compare(f.size() - 4, 4, ".xml") == 0 ||
+                                               f.compare(f.size() - 4, 4, ".XML") == 0);
+            if (!apply(xml ? mc.loadRailXML({f}) : mc.loadRailDxf(f))) return kSimExitFailed;
+        }
+        if (!o.importStations.empty() && !apply(mc.loadStations(o.importStations))) return kSimExitFailed;
     }
 
     if (o.report != SimOptions::Report::None) reportLine(out, "start", mc, 0);
@@ -467,7 +573,8 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     const double realS = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double gameDays = static_cast<double>(mc.m_la[0] - startClock) / 86400000.0;
     char b[256];
-    std::snprintf(b, sizeof b, "done game_days=%.3f real_s=%.3f days_per_s=%.1f first_hour_ms=%.1f slowest_hour_ms=%.1f",
+    std::snprintf(b, sizeof b,
+                  "done game_days=%.3f real_s=%.3f days_per_s=%.1f first_hour_ms=%.1f slowest_hour_ms=%.1f",
                   gameDays, realS, realS > 0 ? gameDays / realS : 0.0, std::max(0.0, firstMs), slowestMs);
     std::string done = b;
     if (slowestMs > 0) {
@@ -499,6 +606,23 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         status = kSimExitStalled;
         break;
     }
+    {
+        using R = MainCanvas::ExchangeResult;
+        const std::pair<const std::string*, std::function<R()>> exports[] = {
+            {&o.exportRail, [&] { return mc.saveRail(o.exportRail); }},
+            {&o.exportStations, [&] { return mc.saveStation(o.exportStations); }},
+            {&o.exportTerrain, [&] { return mc.saveTopogr(o.exportTerrain, true); }},
+        };
+        for (const auto& [file, run] : exports) {
+            if (file->empty()) continue;
+            const R r = run();
+            emit(out, MainCanvas::exchangeLine("export", r).c_str());
+            if (!r.ok) {
+                err << "zelvor-sim: " << *file << " could not be written: " << r.reason << "\n";
+                status = kSimExitFailed;
+            }
+        }
+    }
     if (!o.saveDir.empty()) {
         // A bankrupt company has left the game; a player could not save it
         // either, and a save of it would only go bankrupt again.
@@ -512,7 +636,8 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         const bool saved = mc.saveGame(false);
         platform.useSaveFolder(RunnerPlatform::SaveFolder::None, "");
         if (!saved) {
-            err << "zelvor-sim: the game could not be saved in " << o.saveDir << ": " << mc.m_sSaveError << "\n";
+            err << "zelvor-sim: the game could not be saved in " << o.saveDir << ": " << mc.m_sSaveError
+                << "\n";
             return kSimExitFailed;
         }
         std::snprintf(b, sizeof b, "saved bytes=%d save_s=%.3f", mc.m_iFileSize,

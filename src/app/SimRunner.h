@@ -21,9 +21,14 @@ struct SimOptions {
     std::optional<int32_t> seed;
     int32_t speed = 16;
     int64_t hours = 24;
-    std::string network;  // "", "small" or "large"
+    std::string network; // "", "small" or "large"
     enum class Report { Hourly, Daily, None };
     Report report = Report::Daily;
+    // Exchange files applied after the world is made or loaded (terrain,
+    // water, track, stations, in that order) and written when the run ends.
+    std::vector<std::string> importTerrain;
+    std::string importWater, importRail, importStations;
+    std::string exportRail, exportStations, exportTerrain;
     // --help or -h was given: print the usage and do nothing else.
     bool help = false;
 };
