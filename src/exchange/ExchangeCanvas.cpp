@@ -346,6 +346,7 @@ MainCanvas::ExchangeResult MainCanvas::loadRailXML(const std::vector<std::string
     r.kind = "rail";
     std::vector<std::vector<double>> lines;
     if (!readPolylinesR(files, &lines, &r)) return r;
+    Rail::PutListBatch batch;
     for (const auto& v : lines)
         for (size_t i = 2; i + 1 < v.size(); i += 2) {
             const int64_t fy = static_cast<int64_t>(v[i - 2]), fx = static_cast<int64_t>(v[i - 1]);
@@ -424,6 +425,8 @@ MainCanvas::ExchangeResult MainCanvas::loadRailDxf(const std::string& file) {
     size_t dropped = 0;
     if (!dxf::read(bytes, static_cast<size_t>(Rail::kCap), &pieces, &dropped, &r.reason)) return r;
     r.refused = static_cast<int64_t>(dropped);
+    // The put list is rebuilt once for the whole file.
+    Rail::PutListBatch batch;
     for (const dxf::Piece& p : pieces) {
         const bool ok = onMap(p.fy, p.fx) && onMap(p.ty, p.tx) && heightOk(p.fz) && heightOk(p.tz) &&
                         (p.fy != p.ty || p.fx != p.tx);
