@@ -516,6 +516,7 @@ MainCanvas::ExchangeResult MainCanvas::loadStations(const std::string& file) {
         return r;
     }
     int32_t cur = -1, curPF = -1;
+    std::vector<int32_t> created, forms;
     // Lines before the first station, or after one that was refused, have
     // no station to belong to.
     for (const stationcsv::Line& l : lines) {
@@ -526,7 +527,12 @@ MainCanvas::ExchangeResult MainCanvas::loadStations(const std::string& file) {
             cur = curPF = -1;
             const int64_t x = l.v[0], y = l.v[1];
             if (!l.numbersOk || x < 0 || y < 0 || !Map::isInside(int32_t(y / ms), int32_t(x / ms))) break;
+            const int32_t slots = Station::size();
+            std::vector<bool> had(static_cast<size_t>(slots));
+            for (int32_t k = 0; k < slots; ++k)
+                had[size_t(k)] = Station::isValid(k);
             cur = Station::add(l.kind == Kind::Yard, int32_t(y / ms), int32_t(x / ms));
+            if (cur >= 0 && (cur >= slots || !had[size_t(cur)])) created.push_back(cur);
             if (cur >= 0 && !l.name.empty())
                 Station::setName(cur, J_String(J_String::Bytes(l.name.begin(), l.name.end())));
             break;
@@ -553,6 +559,7 @@ MainCanvas::ExchangeResult MainCanvas::loadStations(const std::string& file) {
                 ++r.refused;
                 continue;
             }
+            forms.push_back(curPF);
             std::copy(dd, dd + Form::kSlots, Form::m_DD.begin() + int64_t{curPF} * Form::kSlots);
             break;
         }
@@ -574,6 +581,27 @@ MainCanvas::ExchangeResult MainCanvas::loadStations(const std::string& file) {
             ++r.refused;
         else
             ++r.items;
+    }
+    // A platform none of whose pieces could be laid, and a station that got
+    // no building and no platform, would be records of nothing.
+    for (int32_t f : forms)
+        if (Form::isValid(f) && FoBuild::getAll_Form(f).empty()) {
+            Form::remove(f);
+            --r.items;
+            ++r.refused;
+        }
+    for (int32_t st : created) {
+        if (!Station::isValid(st)) continue;
+        bool parts = false;
+        for (int32_t b = 0; b < StBuild::size() && !parts; ++b)
+            parts = StBuild::isValid(b) && StBuild::m_st[size_t(b)] == st;
+        for (int32_t f = 0; f < Form::size() && !parts; ++f)
+            parts = Form::isValid(f) && Form::m_st[size_t(f)] == st;
+        if (!parts) {
+            Station::remove(st);
+            --r.items;
+            ++r.refused;
+        }
     }
     r.refused += static_cast<int64_t>(other);
     m_bRepaint = 1;

@@ -115,12 +115,14 @@ TEST_F(StationCsv, LinesWithoutAStationOrPlatformOrWithBadDigitsAreLeftOut) {
                              ",,FB,1800,6200,80,1800,6200,80\r\n" // a point
                              ",SB,-400,6600\r\n"                  // off the map
                              "ST,b,99999999,6600\r\n"             // off the map
-                             ",SB,4200,6600\r\n";                 // belongs to no station
+                             ",SB,4200,6600\r\n"                  // belongs to no station
+                             "ST,c,4200,6600\r\n,PF," +
+                             digits + "\r\n,,FB,1800,1000,80,3000,1000,80\r\n"; // no track: c holds nothing
     putFile("x.csv", text);
     const auto r = mc.loadStations("x.csv");
     ASSERT_TRUE(r.ok) << r.reason;
     EXPECT_EQ(r.items, 3); // the station, its platform and one piece
-    EXPECT_EQ(r.refused, 10);
+    EXPECT_EQ(r.refused, 13);
     EXPECT_EQ(Station::count(), 1);
     EXPECT_EQ(Form::count(), 1);
     EXPECT_EQ(FoBuild::count(), 1);
