@@ -33,7 +33,10 @@ bool MainCanvas::confirmTarget(std::string* file, const char* ext) {
     bool has = file->size() >= n;
     for (size_t i = 0; has && i < n; ++i)
         has = std::tolower(static_cast<unsigned char>((*file)[file->size() - n + i])) == ext[i];
-    if (!has) *file += ext;
+    // The dialog confirmed replacing the name it showed; a name that only
+    // gets its extension here is asked about anew.
+    if (has) return true;
+    *file += ext;
     if (!m_platform.fileExists(Platform::Area::External, *file)) return true;
     const std::string q = *file + " は既にあります。上書きしますか？";
     return m_platform.messageBox(q, "ZELVOR", Platform::MsgButtons::YesNo) == Platform::MsgResult::Yes;
