@@ -24,6 +24,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -358,7 +359,9 @@ MainCanvas::ExchangeResult MainCanvas::loadRailXML(const std::vector<std::string
             }
             const int32_t fz = static_cast<int32_t>(Map::getZ_RYX(int32_t(fy), int32_t(fx)));
             const int32_t tz = static_cast<int32_t>(Map::getZ_RYX(int32_t(ty), int32_t(tx)));
-            if (constructRail(0, 11, fz, int32_t(fy), int32_t(fx), tz, int32_t(ty), int32_t(tx)) < 0)
+            // Ground under the sea has no height a track could take.
+            if (!heightOk(fz) || !heightOk(tz) ||
+                constructRail(0, 11, fz, int32_t(fy), int32_t(fx), tz, int32_t(ty), int32_t(tx)) < 0)
                 ++r.refused;
             else
                 ++r.items;
@@ -661,9 +664,20 @@ MainCanvas::ExchangeResult MainCanvas::saveStation(const std::string& file) {
 
 // --- add-on models ----------------------------------------------------------------
 
-void MainCanvas::loadPlugin() {
+namespace {
+
+// A plugin file: the player's plugin folder first, then the read-only one
+// that comes with the installed game's data.
+std::optional<std::vector<uint8_t>> readPluginFile(Platform& p, const std::string& name) {
     Platform::FileError err;
-    const auto list = m_platform.readFile(Platform::Area::Plugin, "list.txt", &err);
+    if (auto b = p.readFile(Platform::Area::Plugin, name, &err)) return b;
+    return p.readFile(Platform::Area::Resource, "plugin/" + name, &err);
+}
+
+} // namespace
+
+void MainCanvas::loadPlugin() {
+    const auto list = readPluginFile(m_platform, "list.txt");
     if (!list) return;
     m_modelPlugin.clear();
     m_iMPHL.clear();
@@ -685,8 +699,7 @@ bool MainCanvas::addPlugin(const std::string& fn, std::string* reason) {
     }
     auto readText = [&](const std::string& name, std::string* text) {
         if (!plugin::isPlainName(name)) return false;
-        Platform::FileError err;
-        const auto b = m_platform.readFile(Platform::Area::Plugin, name, &err);
+        const auto b = readPluginFile(m_platform, name);
         if (!b) return false;
         text->assign(b->begin(), b->end());
         return true;

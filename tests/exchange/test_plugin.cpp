@@ -97,3 +97,18 @@ TEST_F(PluginRegister, ListedModelsAreCheckedBeforeTheyAreRegistered) {
     mc.loadPlugin();
     EXPECT_EQ(mc.m_iMPCnt, 2);
 }
+
+TEST_F(PluginRegister, TheInstalledFolderServesWhenThePlayersHasNoList) {
+    auto installed = [&](const std::string& name, const std::string& text) {
+        platform.files[{Platform::Area::Resource, "plugin/" + name}] =
+            std::vector<uint8_t>(text.begin(), text.end());
+    };
+    installed("list.txt", "a.ini\n");
+    installed("a.ini", "[file]\npolygon=p.txt\ncoordinate=c.txt\n[status]\noffice_lv=4\n");
+    installed("p.txt", "3,0,1,2");
+    installed("c.txt", "0,0,0,1,0,0,0,1,0");
+    mc.loadPlugin();
+    ASSERT_EQ(mc.m_iMPCnt, 1);
+    EXPECT_EQ(mc.m_iMPOL, (std::vector<int32_t>{4}));
+    EXPECT_EQ(mc.getPluginModel(MainCanvas::kPluginIdBase)->light, (std::vector<int32_t>{0}));
+}
