@@ -408,3 +408,32 @@ TEST_F(TerrainImport, WaterLinesFromThePosListBecomeRiver) {
     ASSERT_TRUE(mc.loadSketchRail({"RdCompt.xml"}).ok);
     EXPECT_EQ(mc.m_iaSketchR.size(), 2 * n);
 }
+
+// Railway lines of a posList become ground track of the standard class,
+// each end at the ground's height; a piece with an end off the map is not
+// laid.
+TEST_F(TerrainImport, RailwayLinesBecomeGroundTrack) {
+    makeWorld(16, 100);
+    mc.m_sdwa[20] = 350000000;
+    mc.m_sdwa[21] = 1390000000;
+    Map::setSLv(2, 2, 120);
+    const double c = std::cos(35.0 * 3.14159265358979323846 / 180.0);
+    auto lat = [](int32_t ry) { return 35.0 + ry * 9 / 1e7; };
+    auto lon = [&](int32_t rx) { return 139.0 + rx * 9 / c / 1e7; };
+    char buf[512];
+    std::snprintf(buf, sizeof buf,
+                  "<?xml version=\"1.0\"?><D xmlns:gml=\"g\"><gml:posList>%.9f %.9f %.9f %.9f %.9f %.9f "
+                  "%.9f %.9f</gml:posList></D>",
+                  lat(200), lon(200), lat(200), lon(200), lat(200), lon(1000), lat(200), lon(99999));
+    putFile("rail.xml", buf);
+    const auto r = mc.loadRailXML({"rail.xml"});
+    ASSERT_TRUE(r.ok) << r.reason;
+    EXPECT_EQ(r.items, 1);
+    EXPECT_EQ(r.refused, 1);
+    ASSERT_EQ(Rail::count(), 1);
+    EXPECT_EQ(Rail::m_typ[0], 0);
+    EXPECT_EQ(Rail::m_spd[0], 11);
+    EXPECT_EQ(Rail::m_iFZ[0], static_cast<int32_t>(Map::getZ_RYX(Rail::m_iFY[0], Rail::m_iFX[0])));
+    EXPECT_GT(Rail::m_iFZ[0], 80);
+    EXPECT_NEAR(Rail::m_iTX[0], 1000, 1);
+}
