@@ -57,49 +57,17 @@ struct NumberOption {
 
 const std::vector<NumberOption>& numberOptions() {
     static const std::vector<NumberOption> opts = {
-        {"--stage",
-         1,
-         127,
-         {},
-         "a number from 1 to 127",
-         [](SimOptions& o, int64_t n) { o.stage = int32_t(n); }},
-        {"--mesh",
-         25,
-         400,
-         {400, 200, 100, 50, 25},
-         "400, 200, 100, 50 or 25",
+        {"--stage", 1, 127, {}, "a number from 1 to 127", [](SimOptions& o, int64_t n) { o.stage = int32_t(n); }},
+        {"--mesh", 25, 400, {400, 200, 100, 50, 25}, "400, 200, 100, 50 or 25",
          [](SimOptions& o, int64_t n) { o.mesh = int32_t(n); }},
-        {"--map",
-         256,
-         8192,
-         {256, 512, 1024, 2048, 4096, 8192},
-         "256, 512, 1024, 2048, 4096 or 8192",
+        {"--map", 256, 8192, {256, 512, 1024, 2048, 4096, 8192}, "256, 512, 1024, 2048, 4096 or 8192",
          [](SimOptions& o, int64_t n) { o.map = int32_t(n); }},
-        {"--scale",
-         1,
-         6,
-         {},
-         "a number from 1 (1/1) to 6 (1/32)",
+        {"--scale", 1, 6, {}, "a number from 1 (1/1) to 6 (1/32)",
          [](SimOptions& o, int64_t n) { o.scale = int32_t(n); }},
-        {"--seed",
-         0,
-         2147483647,
-         {},
-         "a non-negative number",
-         [](SimOptions& o, int64_t n) { o.seed = int32_t(n); }},
-        {"--speed",
-         1,
-         16,
-         {},
-         "a number from 1 to 16",
-         [](SimOptions& o, int64_t n) { o.speed = int32_t(n); }},
+        {"--seed", 0, 2147483647, {}, "a non-negative number", [](SimOptions& o, int64_t n) { o.seed = int32_t(n); }},
+        {"--speed", 1, 16, {}, "a number from 1 to 16", [](SimOptions& o, int64_t n) { o.speed = int32_t(n); }},
         {"--hours", 0, 10000000, {}, "a non-negative number", [](SimOptions& o, int64_t n) { o.hours = n; }},
-        {"--days",
-         0,
-         10000000,
-         {},
-         "a non-negative number",
-         [](SimOptions& o, int64_t n) { o.hours = n * 24; }},
+        {"--days", 0, 10000000, {}, "a non-negative number", [](SimOptions& o, int64_t n) { o.hours = n * 24; }},
     };
     return opts;
 }
@@ -136,26 +104,25 @@ const std::vector<WordOption>& wordOptions() {
 }
 
 // The options that name an exchange file, and where each goes.
-const std::vector<std::pair<const char*, std::function<void(SimOptions&, const std::string&)>>>&
-fileOptions() {
-    static const std::vector<std::pair<const char*, std::function<void(SimOptions&, const std::string&)>>>
-        opts = {
-            {"--import-terrain",
-             [](SimOptions& o, const std::string& v) {
-                 size_t p = 0;
-                 while (p <= v.size()) {
-                     const size_t c = std::min(v.find(',', p), v.size());
-                     if (c > p) o.importTerrain.push_back(v.substr(p, c - p));
-                     p = c + 1;
-                 }
-             }},
-            {"--import-water", [](SimOptions& o, const std::string& v) { o.importWater = v; }},
-            {"--import-rail", [](SimOptions& o, const std::string& v) { o.importRail = v; }},
-            {"--import-stations", [](SimOptions& o, const std::string& v) { o.importStations = v; }},
-            {"--export-rail", [](SimOptions& o, const std::string& v) { o.exportRail = v; }},
-            {"--export-stations", [](SimOptions& o, const std::string& v) { o.exportStations = v; }},
-            {"--export-terrain", [](SimOptions& o, const std::string& v) { o.exportTerrain = v; }},
-        };
+using FileOption = std::pair<const char*, std::function<void(SimOptions&, const std::string&)>>;
+const std::vector<FileOption>& fileOptions() {
+    static const std::vector<FileOption> opts = {
+        {"--import-terrain",
+         [](SimOptions& o, const std::string& v) {
+             size_t p = 0;
+             while (p <= v.size()) {
+                 const size_t c = std::min(v.find(',', p), v.size());
+                 if (c > p) o.importTerrain.push_back(v.substr(p, c - p));
+                 p = c + 1;
+             }
+         }},
+        {"--import-water", [](SimOptions& o, const std::string& v) { o.importWater = v; }},
+        {"--import-rail", [](SimOptions& o, const std::string& v) { o.importRail = v; }},
+        {"--import-stations", [](SimOptions& o, const std::string& v) { o.importStations = v; }},
+        {"--export-rail", [](SimOptions& o, const std::string& v) { o.exportRail = v; }},
+        {"--export-stations", [](SimOptions& o, const std::string& v) { o.exportStations = v; }},
+        {"--export-terrain", [](SimOptions& o, const std::string& v) { o.exportTerrain = v; }},
+    };
     return opts;
 }
 
@@ -169,7 +136,7 @@ bool takesValue(const std::string& a) {
     return false;
 }
 
-} // namespace
+}  // namespace
 
 const char* simUsage() {
     return "usage: zelvor-sim [--new scenario|free|empty] [--stage N] [--mesh DM] [--map MESHES]\n"
@@ -368,7 +335,7 @@ void eventLine(std::ostream& out, const char* name, MainCanvas& mc, const std::s
 // beyond the year-end panels (40 s) and any message that goes by itself.
 constexpr int kStallTicks = 20000;
 
-} // namespace
+}  // namespace
 
 int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     // Options that parse one by one but do not go together.
@@ -411,8 +378,7 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         }
     };
 
-    while (mc.m_iState < 2)
-        tick();
+    while (mc.m_iState < 2) tick();
     if (o.seed) mc.m_rnd.type = *o.seed;
     // The permutation generator lives as long as the process; every run
     // starts it afresh so that one seed plays one game, however many runs
@@ -434,13 +400,11 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         mc.m_bStartContinue = false;
     }
     mc.m_iState = 14;
-    for (int guard = 0; mc.m_iState == 14 && guard < 1000; ++guard)
-        tick();
+    for (int guard = 0; mc.m_iState == 14 && guard < 1000; ++guard) tick();
     if (mc.m_iState != 15) {
         if (!o.loadDir.empty())
-            err << "zelvor-sim: the saved game in " << o.loadDir
-                << " could not be loaded: " << (mc.m_sSaveError.empty() ? "no saved game" : mc.m_sSaveError)
-                << "\n";
+            err << "zelvor-sim: the saved game in " << o.loadDir << " could not be loaded: "
+                << (mc.m_sSaveError.empty() ? "no saved game" : mc.m_sSaveError) << "\n";
         else
             err << "zelvor-sim: the game did not start\n";
         return kSimExitFailed;
@@ -451,8 +415,7 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         const auto n0 = std::chrono::steady_clock::now();
         const TestNetworkResult net = layTestNetwork(mc, o.network);
         if (!net.ok) {
-            err << "zelvor-sim: the " << o.network << " test network could not be laid: " << net.error
-                << "\n";
+            err << "zelvor-sim: the " << o.network << " test network could not be laid: " << net.error << "\n";
             return kSimExitFailed;
         }
         if (o.report != SimOptions::Report::None) {
@@ -573,8 +536,7 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     const double realS = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double gameDays = static_cast<double>(mc.m_la[0] - startClock) / 86400000.0;
     char b[256];
-    std::snprintf(b, sizeof b,
-                  "done game_days=%.3f real_s=%.3f days_per_s=%.1f first_hour_ms=%.1f slowest_hour_ms=%.1f",
+    std::snprintf(b, sizeof b, "done game_days=%.3f real_s=%.3f days_per_s=%.1f first_hour_ms=%.1f slowest_hour_ms=%.1f",
                   gameDays, realS, realS > 0 ? gameDays / realS : 0.0, std::max(0.0, firstMs), slowestMs);
     std::string done = b;
     if (slowestMs > 0) {
@@ -636,8 +598,7 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         const bool saved = mc.saveGame(false);
         platform.useSaveFolder(RunnerPlatform::SaveFolder::None, "");
         if (!saved) {
-            err << "zelvor-sim: the game could not be saved in " << o.saveDir << ": " << mc.m_sSaveError
-                << "\n";
+            err << "zelvor-sim: the game could not be saved in " << o.saveDir << ": " << mc.m_sSaveError << "\n";
             return kSimExitFailed;
         }
         std::snprintf(b, sizeof b, "saved bytes=%d save_s=%.3f", mc.m_iFileSize,

@@ -21,7 +21,7 @@ struct SimOptions {
     std::optional<int32_t> seed;
     int32_t speed = 16;
     int64_t hours = 24;
-    std::string network; // "", "small" or "large"
+    std::string network;  // "", "small" or "large"
     enum class Report { Hourly, Daily, None };
     Report report = Report::Daily;
     // Exchange files applied after the world is made or loaded (terrain,
