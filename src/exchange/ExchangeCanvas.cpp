@@ -312,6 +312,8 @@ bool MainCanvas::readPolylinesR(const std::vector<std::string>& files,
             lines->push_back(std::move(v));
             const std::string msg = " 読込中[" + std::to_string(++element) + "]";
             putMsg(msg.c_str(), 500);
+            // A file of thousands of lines shows its progress now and then.
+            if (element % 256 == 1) m_platform.paintNow();
         }
     return true;
 }

@@ -244,6 +244,19 @@ TEST_F(TerrainImport, CellsSpreadOverRowsByTheirOverlap) {
     // (0.333): (100*0.667 + 200*0.333) = 133; row 1 the north cell alone.
     EXPECT_NEAR(Map::getZ(0, 3), 133, 1);
     EXPECT_EQ(Map::getZ(1, 3), 200);
+
+    // Cells four lattice rows tall (a coarse grid on small meshes): every
+    // row keeps its own weights.
+    makeWorld(16, 100);
+    mc.m_sdwa[20] = 350000000;
+    mc.m_sdwa[21] = 1390000000;
+    rows.assign(8, "地表面,20.0");
+    rows.insert(rows.end(), 8, "地表面,10.0");
+    putFile("c.xml", gridFile(35.0, 139.0, 35.0 + 2 * 3600 / 1e7, lon1, 8, 2, rows));
+    r = mc.loadTopogr(std::vector<std::string>{"c.xml"}, false);
+    ASSERT_TRUE(r.ok) << r.reason;
+    for (int32_t gy = 0; gy <= 8; ++gy)
+        EXPECT_EQ(Map::getZ(gy, 3), gy < 4 ? 100 : gy < 8 ? 200 : 80) << gy;
 }
 
 TEST_F(TerrainImport, RealTileSetsTheOriginAndTheCornersItCovers) {
