@@ -3,6 +3,7 @@
 #include "app/TestNetwork.h"
 #include "core/MainCanvas.h"
 #include "core/Sub.h"
+#include "land/Map.h"
 #include "passengers/Car.h"
 #include "passengers/Destination.h"
 #include "passengers/Route.h"
@@ -114,7 +115,32 @@ const std::vector<WordOption>& wordOptions() {
     return opts;
 }
 
+// The options that name an exchange file, and where each goes.
+using FileOption = std::pair<const char*, std::function<void(SimOptions&, const std::string&)>>;
+const std::vector<FileOption>& fileOptions() {
+    static const std::vector<FileOption> opts = {
+        {"--import-terrain",
+         [](SimOptions& o, const std::string& v) {
+             size_t p = 0;
+             while (p <= v.size()) {
+                 const size_t c = std::min(v.find(',', p), v.size());
+                 if (c > p) o.importTerrain.push_back(v.substr(p, c - p));
+                 p = c + 1;
+             }
+         }},
+        {"--import-water", [](SimOptions& o, const std::string& v) { o.importWater = v; }},
+        {"--import-rail", [](SimOptions& o, const std::string& v) { o.importRail = v; }},
+        {"--import-stations", [](SimOptions& o, const std::string& v) { o.importStations = v; }},
+        {"--export-rail", [](SimOptions& o, const std::string& v) { o.exportRail = v; }},
+        {"--export-stations", [](SimOptions& o, const std::string& v) { o.exportStations = v; }},
+        {"--export-terrain", [](SimOptions& o, const std::string& v) { o.exportTerrain = v; }},
+    };
+    return opts;
+}
+
 bool takesValue(const std::string& a) {
+    for (const auto& f : fileOptions())
+        if (a == f.first) return true;
     for (const auto& n : numberOptions())
         if (a == n.name) return true;
     for (const auto& w : wordOptions())
@@ -132,7 +158,13 @@ const char* simUsage() {
            "                  [--shot FILE.png [--shot-size WxH] [--shot-view map|diagram]\n"
            "                   [--shot-at X,Y] [--shot-zoom PIXELS_PER_MESH]]\n"
            "                  [--autosave-days N] [--load-autosave 1..3]\n"
+           "                  [--import-terrain F.xml[,F2.xml...]] [--import-water F.xml]\n"
+           "                  [--import-rail F.dxf|F.xml] [--import-stations F.csv]\n"
+           "                  [--export-rail F.dxf] [--export-stations F.csv] [--export-terrain F.xml]\n"
            "       zelvor-sim --help | --version\n"
+           "Imports are applied after the world is made or loaded, each reported in an\n"
+           "\"import\" line; a refused file ends the run (status 1) and changes nothing.\n"
+           "Exports are written when the run ends, each reported in an \"export\" line.\n"
            "--mesh is 100 unless given, or 400 for --network large, whose platforms\n"
            "hold trains of 99 cars at that size.\n"
            "--load reads the saved game in DIR and writes nothing there; --save DIR\n"
@@ -174,10 +206,21 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
                 if (a == n.name) *error = a + " needs a value";
             for (const auto& w : wordOptions())
                 if (a == w.name) *error = a + " needs a value";
+            for (const auto& f : fileOptions())
+                if (a == f.first) *error = a + " needs a value";
             return std::nullopt;
         }
         const std::string& v = args[++i];
         bool known = false;
+        for (const auto& [name, store] : fileOptions()) {
+            if (a != name) continue;
+            known = true;
+            if (v.empty()) {
+                *error = a + " takes a file name";
+                return std::nullopt;
+            }
+            store(o, v);
+        }
         for (const auto& n : numberOptions()) {
             if (a != n.name) continue;
             known = true;
@@ -436,6 +479,32 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         }
     }
 
+    // The exchange files, in the order a player would bring them in.
+    {
+        using R = MainCanvas::ExchangeResult;
+        auto apply = [&](const R& r) {
+            emit(out, MainCanvas::exchangeLine("import", r).c_str());
+            if (!r.ok) err << "zelvor-sim: " << r.file << " was refused: " << r.reason << "\n";
+            return r.ok;
+        };
+        if (!o.importTerrain.empty()) {
+            const R r = mc.loadTopogr(o.importTerrain, true);
+            if (r.ok) {
+                Map::checkTypSea();
+                mc.clearGroundID();
+            }
+            if (!apply(r)) return kSimExitFailed;
+        }
+        if (!o.importWater.empty() && !apply(mc.loadWater({o.importWater}))) return kSimExitFailed;
+        if (!o.importRail.empty()) {
+            const std::string& f = o.importRail;
+            const bool xml = f.size() >= 4 && (f.compare(f.size() - 4, 4, ".xml") == 0 ||
+                                               f.compare(f.size() - 4, 4, ".XML") == 0);
+            if (!apply(xml ? mc.loadRailXML({f}) : mc.loadRailDxf(f))) return kSimExitFailed;
+        }
+        if (!o.importStations.empty() && !apply(mc.loadStations(o.importStations))) return kSimExitFailed;
+    }
+
     if (o.report != SimOptions::Report::None) reportLine(out, "start", mc, 0);
     if (o.autosaveDays > 0) {
         platform.useAutosaveFolder(o.saveDir + "/autosave");
@@ -570,6 +639,23 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
             << "\n";
         status = kSimExitStalled;
         break;
+    }
+    {
+        using R = MainCanvas::ExchangeResult;
+        const std::pair<const std::string*, std::function<R()>> exports[] = {
+            {&o.exportRail, [&] { return mc.saveRail(o.exportRail); }},
+            {&o.exportStations, [&] { return mc.saveStation(o.exportStations); }},
+            {&o.exportTerrain, [&] { return mc.saveTopogr(o.exportTerrain, true); }},
+        };
+        for (const auto& [file, run] : exports) {
+            if (file->empty()) continue;
+            const R r = run();
+            emit(out, MainCanvas::exchangeLine("export", r).c_str());
+            if (!r.ok) {
+                err << "zelvor-sim: " << *file << " could not be written: " << r.reason << "\n";
+                status = kSimExitFailed;
+            }
+        }
     }
     if (!o.saveDir.empty()) {
         // A bankrupt company has left the game; a player could not save it

@@ -29,6 +29,11 @@ struct SimOptions {
     std::string network;  // "", "small" or "large"
     enum class Report { Hourly, Daily, None };
     Report report = Report::Daily;
+    // Exchange files applied after the world is made or loaded (terrain,
+    // water, track, stations, in that order) and written when the run ends.
+    std::vector<std::string> importTerrain;
+    std::string importWater, importRail, importStations;
+    std::string exportRail, exportStations, exportTerrain;
     // --help or -h was given: print the usage and do nothing else.
     bool help = false;
     // A picture of the game at the end of the run: the file, its size, the

@@ -31,10 +31,7 @@ bool MainCanvas::wm_destroy() {
 // Model: the 3D ground resources and the drive mode are not built yet.
 void MainCanvas::createGroundResources() {}
 
-// Imports and the 3D view: the viewer starts on the scattered town alone.
-bool MainCanvas::loadTopogr(const std::string&) { return false; }
-bool MainCanvas::loadRail(const std::string&) { return false; }
-bool MainCanvas::loadStation(const std::string&) { return false; }
+// The 3D view.
 void MainCanvas::to3D() { m_sba[5] = 3; }
 void MainCanvas::moveDrivenCar(int64_t) {}
 

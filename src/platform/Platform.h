@@ -49,6 +49,13 @@ public:
     virtual std::optional<std::string> chooseSaveFile(const std::string& title,
                                                       const std::vector<FileFilter>& filters,
                                                       const std::string& suggestedName) = 0;
+    // Several files at once; empty when the player cancelled. A platform
+    // without a multiple choice offers one file.
+    virtual std::vector<std::string> chooseOpenFiles(const std::string& title,
+                                                     const std::vector<FileFilter>& filters) {
+        auto one = chooseOpenFile(title, filters);
+        return one ? std::vector<std::string>{*one} : std::vector<std::string>{};
+    }
 
     // One-line text entry. beginTextEntry opens it with a UTF-8 initial text;
     // pollTextEntry reports whether it has finished and, if accepted, the text.

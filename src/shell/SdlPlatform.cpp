@@ -69,12 +69,12 @@ bool SdlPlatform::openUrl(const std::string& url) {
     return SDL_OpenURL(url.c_str()) == 0;
 }
 
-std::optional<std::string> SdlPlatform::chooseFile(bool save, const std::string& title,
-                                                   const std::vector<FileFilter>& filters,
-                                                   const std::string& suggestedName) {
+std::vector<std::string> SdlPlatform::chooseFiles(bool save, bool many, const std::string& title,
+                                                  const std::vector<FileFilter>& filters,
+                                                  const std::string& suggestedName) {
 #ifdef ZELVOR_HAVE_GTK
     static const bool ready = gtk_init_check(nullptr, nullptr);
-    if (!ready) return std::nullopt;
+    if (!ready) return {};
     GtkFileChooserNative* dlg = gtk_file_chooser_native_new(
         title.c_str(), nullptr, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
         save ? "保存" : "開く", "キャンセル");
@@ -88,14 +88,18 @@ std::optional<std::string> SdlPlatform::chooseFile(bool save, const std::string&
     if (save) {
         gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
         if (!suggestedName.empty()) gtk_file_chooser_set_current_name(chooser, suggestedName.c_str());
+    } else if (many) {
+        gtk_file_chooser_set_select_multiple(chooser, TRUE);
     }
-    std::optional<std::string> result;
+    std::vector<std::string> result;
     if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dlg)) == GTK_RESPONSE_ACCEPT) {
         // A portal hands back a URI; the local path is what the game opens.
-        if (gchar* name = gtk_file_chooser_get_filename(chooser)) {
-            result = std::string(name);
-            g_free(name);
+        GSList* names = gtk_file_chooser_get_filenames(chooser);
+        for (GSList* n = names; n; n = n->next) {
+            result.emplace_back(static_cast<const char*>(n->data));
+            g_free(n->data);
         }
+        g_slist_free(names);
     }
     g_object_unref(dlg);
     while (gtk_events_pending())
@@ -103,11 +107,25 @@ std::optional<std::string> SdlPlatform::chooseFile(bool save, const std::string&
     return result;
 #else
     (void)save;
+    (void)many;
     (void)title;
     (void)filters;
     (void)suggestedName;
-    return std::nullopt;
+    return {};
 #endif
+}
+
+std::optional<std::string> SdlPlatform::chooseFile(bool save, const std::string& title,
+                                                   const std::vector<FileFilter>& filters,
+                                                   const std::string& suggestedName) {
+    std::vector<std::string> one = chooseFiles(save, false, title, filters, suggestedName);
+    if (one.empty()) return std::nullopt;
+    return one.front();
+}
+
+std::vector<std::string> SdlPlatform::chooseOpenFiles(const std::string& title,
+                                                      const std::vector<FileFilter>& filters) {
+    return chooseFiles(false, true, title, filters, "");
 }
 
 std::optional<std::string> SdlPlatform::chooseOpenFile(const std::string& title,

@@ -59,6 +59,8 @@ class SdlPlatform : public Platform {
     std::optional<std::string> chooseSaveFile(const std::string& title,
                                               const std::vector<FileFilter>& filters,
                                               const std::string& suggestedName) override;
+    std::vector<std::string> chooseOpenFiles(const std::string& title,
+                                             const std::vector<FileFilter>& filters) override;
     void beginTextEntry(const std::string& initial) override;
     EntryState pollTextEntry(std::string& text) override;
     bool storeSecret(const std::string& account, const std::string& secret) override;
@@ -84,6 +86,8 @@ class SdlPlatform : public Platform {
 
   private:
     bool m_quitRequested = false;
+    std::vector<std::string> chooseFiles(bool save, bool many, const std::string& title,
+                                         const std::vector<FileFilter>& filters, const std::string& suggestedName);
     std::optional<std::string> chooseFile(bool save, const std::string& title,
                                           const std::vector<FileFilter>& filters,
                                           const std::string& suggestedName);
