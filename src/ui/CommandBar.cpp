@@ -516,8 +516,39 @@ void MainCanvas::chooseMenuItem(int32_t menu, int32_t item) {
         m_sba[22] = static_cast<int8_t>(kTickPeriods[item - 1]);
         closeInnermost();
         return;
+    case CFCSketch:
+        closeMenus();
+        m_sba[2] = static_cast<int8_t>(m_sba[2] & ~2);
+        if (item == 1) menuSketchBitmap();
+        if (item == 2) menuSketchRail();
+        if (item == 3) menuSketchWater();
+        if (item == 4) menuSketchDiscard();
+        m_bRepaint = 1;
+        return;
+    case CFCXML:
+        closeMenus();
+        m_sba[2] = static_cast<int8_t>(m_sba[2] & ~2);
+        if (item == 1 || item == 2) menuLoadTerrain(item == 1);
+        if (item == 3 || item == 4) menuSaveTerrain(item == 3);
+        if (item == 5) menuLoadRailXML();
+        if (item == 6) menuLoadWater();
+        m_bRepaint = 1;
+        return;
+    case CFCDXF:
+        closeMenus();
+        m_sba[2] = static_cast<int8_t>(m_sba[2] & ~2);
+        if (item == 1) menuLoadRailDxf();
+        if (item == 2) menuSaveRailDxf();
+        m_bRepaint = 1;
+        return;
+    case CFCCSV:
+        closeMenus();
+        m_sba[2] = static_cast<int8_t>(m_sba[2] & ~2);
+        if (item == 1) menuLoadStationCsv();
+        if (item == 2) menuSaveStationCsv();
+        m_bRepaint = 1;
+        return;
     default:
-        // The import and export items come with the file exchange.
         closeInnermost();
         return;
     }
