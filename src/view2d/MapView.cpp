@@ -346,7 +346,24 @@ void MainCanvas::putMap() {
             m_tug.fillRect(x0, y0, x1 - x0, y1 - y0);
         }
     }
-    // Sketch lines (the bitmap underlay comes with the sketch import).
+    // The sketch bitmap, stretched so that its full size covers the whole
+    // map; only the visible part is copied.
+    if (m_bPutSketch && m_bPutSBMP && !diagram && x1 > x0 && y1 > y0 && m_iBMPWidth > 0 && m_iBMPHeight > 0 &&
+        m_aSketchRGBA.size() >= size_t(m_iBMPWidth) * size_t(m_iBMPHeight) * 4) {
+        std::vector<int32_t> col(static_cast<size_t>(x1 - x0));
+        for (int32_t x = x0; x < x1; ++x)
+            col[static_cast<size_t>(x - x0)] =
+                std::clamp(static_cast<int32_t>(getBXfromSX(x + 0.5)), 0, m_iBMPWidth - 1);
+        for (int32_t y = y0; y < y1; ++y) {
+            const int32_t by = std::clamp(static_cast<int32_t>(getBYfromPY(y + 0.5)), 0, m_iBMPHeight - 1);
+            const uint8_t* row = &m_aSketchRGBA[static_cast<size_t>(by) * static_cast<size_t>(m_iBMPWidth) * 4];
+            for (int32_t x = x0; x < x1; ++x) {
+                const uint8_t* px = row + static_cast<size_t>(col[static_cast<size_t>(x - x0)]) * 4;
+                m_tug.setPixel(x, y, (px[0] << 16) | (px[1] << 8) | px[2]);
+            }
+        }
+    }
+    // Sketch lines.
     if (m_bPutSketch) {
         auto lines = [&](const std::vector<int32_t>& a, int32_t c) {
             m_tug.setColor(c);

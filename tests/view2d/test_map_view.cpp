@@ -269,6 +269,29 @@ TEST_F(MapView, EachZoomMapsAMeshToItsSquare) {
     }
 }
 
+// The sketch bitmap spans the whole map: each quarter of a 2 x 2 picture
+// lies under the quarter of the map it covers, north at the top.
+TEST_F(MapView, SketchBitmapCoversTheWholeMap) {
+    mc.m_sba[11] = 0; // no grid outlines over the sketch
+    mc.m_aSketchRGBA = {0xFF, 0, 0, 0xFF, 0, 0xFF, 0, 0xFF,      // north row: red, green
+                        0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}; // south row: blue, white
+    mc.m_iBMPWidth = mc.m_iBMPHeight = 2;
+    mc.m_bPutSketch = mc.m_bPutSBMP = 1;
+    const int32_t h = Map::m_my * ms(), w = Map::m_mx * ms();
+    struct Case {
+        int32_t ry, rx, colour;
+    };
+    for (const Case& c : {Case{h * 3 / 4, w / 4, 0xFF0000}, Case{h * 3 / 4, w * 3 / 4, 0x00FF00},
+                          Case{h / 4, w / 4, 0x0000FF}, Case{h / 4, w * 3 / 4, 0xFFFFFF}}) {
+        view(c.ry, c.rx, 12);
+        paint();
+        EXPECT_EQ(at(W / 2 + 3, H / 2 + 3), c.colour) << c.ry << "," << c.rx;
+    }
+    mc.m_bPutSBMP = 0;
+    paint();
+    EXPECT_NE(at(W / 2 + 3, H / 2 + 3), 0xFFFFFF) << "the bitmap is hidden with its switch";
+}
+
 // Zooming keeps the cursor point where it was on screen (to the pixel the
 // truncated centre shift allows), also at the window's edge.
 TEST_F(MapView, ZoomKeepsTheCursorInPlace) {
