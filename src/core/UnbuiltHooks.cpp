@@ -8,7 +8,6 @@
 
 // View: nothing is placed, so nothing needs rebuilding before a paint.
 bool MainCanvas::setPutArea() { return false; }
-void MainCanvas::checkPutObj() {}
 void MainCanvas::viewerModeInput() {}
 
 // Screens and tools: no menus, windows or cursors yet. The game state always
@@ -42,13 +41,11 @@ bool MainCanvas::wm_destroy() {
     }
 }
 
-// Model: the 3D ground resources and the drive mode are not built yet.
-void MainCanvas::createGroundResources() {}
+// Model: the drive mode is not built yet.
 
 // Imports and the 3D view: the viewer starts on the scattered town alone.
 bool MainCanvas::loadTopogr(const std::string&) { return false; }
 bool MainCanvas::loadRail(const std::string&) { return false; }
 bool MainCanvas::loadStation(const std::string&) { return false; }
-void MainCanvas::to3D() { m_sba[5] = 3; }
 void MainCanvas::moveDrivenCar(int64_t) {}
 

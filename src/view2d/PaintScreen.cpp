@@ -3,6 +3,7 @@
 
 #include "view2d/DJFont.h"
 #include "view2d/Graphics.h"
+#include "view2d/Graphics_GL.h"
 #include "view2d/KzGrph.h"
 
 #include <algorithm>
@@ -90,6 +91,12 @@ void MainCanvas::paintScreen(Graphics& g) {
         paintPreparing();
         return;
     default:
+        // The 3D modes draw into the GL window; a memory surface (a test, the
+        // runner) gets the black background.
+        if (m_iState == 15 && m_sba[5] >= 2 && dynamic_cast<Graphics_GL*>(&g)) {
+            putMap3D();
+            break;
+        }
         m_tug.setColor(0x000000);
         m_tug.fillRect(0, 0, m_iWndW, m_iWndH);
         break;
