@@ -180,11 +180,18 @@ std::array<int32_t, 6> Primitive::extent() const {
 // --- the rendering context ---------------------------------------------------------
 
 Graphics3D::Graphics3D(float r, float g, float b) {
+    begin(r, g, b);
+}
+
+void Graphics3D::begin(float r, float g, float b) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);
     glEnable(GL_LIGHT0);
     glEnable(GL_NORMALIZE);
+    // Only the lights given light the scene: no global ambient term.
+    const float none[4] = {0, 0, 0, 1};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, none);
     clear(r, g, b);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();

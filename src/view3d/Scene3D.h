@@ -180,6 +180,9 @@ class Graphics3D {
   public:
     // Depth test on, no culling, light 0 on; clears to the given colour.
     explicit Graphics3D(float r = 0.8f, float g = 0.9f, float b = 1.0f);
+    // The frame's fixed state; the context may have been used by others
+    // since the last frame.
+    void begin(float r, float g, float b);
     void clear(float r, float g, float b);
     void setViewport(int32_t w, int32_t h);
     // 30 degrees vertical field of view, aspect width / height.

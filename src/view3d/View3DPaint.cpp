@@ -288,6 +288,7 @@ void MainCanvas::checkPutObj() {
             int32_t roadCount[4] = {};
             std::vector<std::array<int32_t, 14>> roads; // kind, turn, 4 corners (x, y, z)
             g.items.clear();
+            g.sea = false;
             for (int32_t i = 0; i < 64; ++i) {
                 const int32_t my = ay * 8 + i / 8, mx = ax * 8 + i % 8;
                 const int32_t x0 = (i % 8) * ms, y0 = (i / 8) * ms;
@@ -309,6 +310,7 @@ void MainCanvas::checkPutObj() {
                 const int32_t v[12] = {x0,      y0,      z[0], x0 + ms, y0,      z[1],
                                        x0 + ms, y0 + ms, z[2], x0,      y0 + ms, z[3]};
                 std::copy_n(v, 12, pr->m_vertex.begin() + i * 12);
+                if (t == Map::kSea) g.sea = true;
                 pr->m_color[static_cast<size_t>(i)] = view3d::groundColor(t);
                 pr->createNormal(i);
                 const float cx = static_cast<float>(x0 + ms / 2), cy = static_cast<float>(y0 + ms / 2);
@@ -421,7 +423,7 @@ void MainCanvas::putMap3D() {
     }
     const view3d::DayLight light = view3d::dayLight(m_la[0]);
     g.setViewport(w, h);
-    g.clear(light.sky[0], light.sky[1], light.sky[2]);
+    g.begin(light.sky[0], light.sky[1], light.sky[2]);
     if (!s.prepared) {
         // The tick prepares the models for the first frame.
         m_bRepaint = 1;
@@ -432,10 +434,6 @@ void MainCanvas::putMap3D() {
         glMatrixMode(GL_PROJECTION);
         glLoadMatrixd(cam.proj.data());
         g.setCamera(cam.view);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glEnable(GL_NORMALIZE);
-        glEnable(GL_LIGHT0);
         Light amb;
         amb.setMode(Light::AMBIENT);
         amb.setColor(light.color);
@@ -472,7 +470,10 @@ void MainCanvas::putMap3D() {
                     if (rd) t += tris(*rd);
                 sl.dl.run([&] {
                     Graphics3D::drawPrimitive(*sl.ground);
-                    Graphics3D::drawPrimitive(*mo.m_prSea);
+                    // The sea plane lies under the ground; drawn only where
+                    // there is sea, so a near plane cutting the ground never
+                    // opens a view onto it.
+                    if (sl.sea) Graphics3D::drawPrimitive(*mo.m_prSea);
                     Model* roadModels[4] = {mo.m_moRoadH.get(), mo.m_moRoadL.get(), mo.m_moRoadT.get(),
                                             mo.m_moRoadC.get()};
                     for (int k = 0; k < 4; ++k) {

@@ -18,6 +18,7 @@ struct GroundSlot {
     int32_t area = -1;      // the area held (row * put-area columns + column)
     uint64_t signature = 0; // of the map types and heights it was built from
     bool shaded = false;
+    bool sea = false;                                  // holds sea: the sea plane is drawn under it
     std::shared_ptr<Primitive> ground;                 // 64 quads
     std::array<std::shared_ptr<Primitive>, 4> roads{}; // straight, curve, T, crossing
     struct Item {
