@@ -87,7 +87,11 @@ Camera computeCamera(const MainCanvas& mc, int32_t w, int32_t h) {
     c.vp = {0, 0, w, h};
     if (w <= 0 || h <= 0) return c;
     const int32_t mode = mc.m_sba[5];
-    int32_t ew = mc.m_swa[2] * 120, eh = ew;
+    // The figures of the views are laid out for the 100 dm mesh; other mesh
+    // sizes scale the whole camera, so a zoom shows the same meshes at any
+    // mesh size.
+    const double k = mc.m_swa[6] > 0 ? mc.m_swa[6] / 100.0 : 1.0;
+    int32_t ew = static_cast<int32_t>(mc.m_swa[2] * 120 * k), eh = ew;
     if (w > h)
         ew = ew * w / h;
     else
@@ -96,10 +100,10 @@ Camera computeCamera(const MainCanvas& mc, int32_t w, int32_t h) {
     c.eh = eh;
     const bool riding = mc.m_iTrainView > 0 && Train::isArrange(mc.m_iLockTrain);
     c.perspective = mode >= 4;
-    c.zNear = riding || mc.m_b3DView ? 1 : 250;
-    c.zFar = 10000;
+    c.zNear = riding || mc.m_b3DView ? 1 : 250 * k;
+    c.zFar = 10000 * k;
     c.proj = c.perspective ? math3d::perspective(30.0, static_cast<double>(w) / h, c.zNear, c.zFar)
-                           : math3d::ortho(-(ew / 2), ew / 2, -(eh / 2), eh / 2, 0, 32767);
+                           : math3d::ortho(-(ew / 2), ew / 2, -(eh / 2), eh / 2, 0, 32767 * k);
     const double th = mc.m_swa[3] * kDeg;
     if (riding && mode >= 4) {
         // The seat: 1/32 of the way from the end point of the first (or, for
@@ -125,7 +129,7 @@ Camera computeCamera(const MainCanvas& mc, int32_t w, int32_t h) {
         c.target[0] = static_cast<double>(mc.m_la[16]) / 1000.0;
         c.target[1] = static_cast<double>(mc.m_la[15]) / 1000.0;
         c.target[2] = static_cast<double>(mc.m_lMCZ) / 1000.0;
-        double hx = std::cos(th) * 13856, hy = std::sin(th) * 13856, hz = mc.m_iVA;
+        double hx = std::cos(th) * 13856 * k, hy = std::sin(th) * 13856 * k, hz = mc.m_iVA * k;
         if (mode >= 4) {
             hx = hx * mc.m_swa[2] / 80;
             hy = hy * mc.m_swa[2] / 80;

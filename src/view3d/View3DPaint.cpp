@@ -638,6 +638,7 @@ void MainCanvas::putMap3D() {
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopAttrib();
+    if (s.prepared && err == GL_NO_ERROR) putLabels3D();
     if (err == GL_OUT_OF_MEMORY) {
         // The driver could not hold the scene: back to the 2D map with the
         // game held until the player has read why.
@@ -680,4 +681,64 @@ int32_t MainCanvas::pickTrain3D(int32_t sx, int32_t sy) {
         }
     }
     return best;
+}
+
+// Train numbers or passenger counts over the trains' heads and the station
+// names over the stations, in the small font of the overlay.
+void MainCanvas::putLabels3D() {
+    if (m_iTrainView > 0 || m_iPutChar > 0) return;
+    const view3d::Camera& cam = m_view3d->paintCam;
+    if (cam.vp.w <= 0) return;
+    auto at = [&](double x, double y, double z, int32_t& sx, int32_t& sy) {
+        double o[3];
+        if (!math3d::project(x, y, z, cam.view, cam.proj, cam.vp, o) || o[2] < 0 || o[2] > 1) return false;
+        sx = static_cast<int32_t>(o[0]);
+        sy = cam.vp.h - 1 - static_cast<int32_t>(o[1]);
+        return sx >= 0 && sy >= 0 && sx < cam.vp.w && sy < cam.vp.h;
+    };
+    setFontSmall();
+    const int32_t fh = getFontSizeSmall();
+    if (m_sba[7] == 1 || m_sba[8] == 1) {
+        for (int32_t ti = 0; ti < Train::size(); ++ti) {
+            if (!Train::isArrange(ti)) continue;
+            const size_t f = static_cast<size_t>(Train::m_rs[static_cast<size_t>(ti)]) * 2;
+            if (f >= Train_rs::m_ax.size()) continue;
+            int32_t sx = 0, sy = 0;
+            if (!at(Train_rs::m_ax[f], Train_rs::m_ay[f], Train_rs::m_az[f] + 50 + 8 * m_swa[2], sx, sy))
+                continue;
+            J_String text;
+            int32_t c = 0xFFFFFF;
+            if (m_sba[7] == 1) {
+                const int32_t n = ti + 1;
+                text = J_String(((n < 10 ? "0" : "") + std::to_string(n)).c_str());
+            } else if (Train::isTestRun(ti)) {
+                text = J_String::lit("試");
+            } else {
+                text = J_String(std::to_string(Train::getTakeP(ti)).c_str());
+                c = getLoadColor(Train::getTakeRate(ti));
+            }
+            m_tug.drawStringEx(text, sx - text.byteLength() * fh / 4, sy - fh, 0, 0, c, 0x1000000);
+        }
+    }
+    if (m_sba[9] == 1) {
+        const int32_t ms = m_swa[6];
+        for (int32_t st = 0; st < Station::size(); ++st) {
+            if (!Station::isValid(st)) continue;
+            const int32_t my = Station::m_y[static_cast<size_t>(st)],
+                          mx = Station::m_x[static_cast<size_t>(st)];
+            if (!Map::isInside(my, mx)) continue;
+            int32_t sx = 0, sy = 0;
+            if (!at((mx + 0.5) * ms, (my + 0.5) * ms, Map::getAZ(my, mx) + 200, sx, sy)) continue;
+            J_String text = Station::getName(st);
+            if (m_sba[13] && !Station::isYard(st))
+                text = J_String("[") +
+                       J_String(std::to_string(Station::m_wrT[static_cast<size_t>(st)].size()).c_str()) +
+                       J_String("]") + text;
+            const int32_t k =
+                std::min(Station::m_PDH[static_cast<size_t>(st)], Station::m_PDO[static_cast<size_t>(st)]);
+            const int32_t c = k < 0 ? k * 513 + 0xFFFF80 : 0xFFFFFF;
+            m_tug.drawStringEx(text, sx - text.byteLength() * fh / 4, sy - fh, 0, 0, c, 0x1000000);
+        }
+    }
+    setFontStandard();
 }
