@@ -192,6 +192,17 @@ void Graphics3D::begin(float r, float g, float b) {
     // Only the lights given light the scene: no global ambient term.
     const float none[4] = {0, 0, 0, 1};
     glLightModelfv(GL_LIGHT_MODEL_AMBIENT, none);
+    // A lit face's material is ambient 0.2 and diffuse 0.8 times its colour,
+    // no specular, shininess 0, no emission. The colour is given per face as
+    // the current colour and both factors are folded into the light, which
+    // gives the same products without a material change per face.
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, none);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, none);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0);
+    const float black[4] = {0, 0, 0, 1};
+    glLightfv(GL_LIGHT0, GL_SPECULAR, black);
     clear(r, g, b);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -237,15 +248,19 @@ void Graphics3D::setCamera(const math3d::Mat4& view) {
 
 void Graphics3D::addLight(const Light& l) {
     if (l.m_iMode == Light::AMBIENT) {
-        const float a[4] = {l.m_fIntensity * static_cast<float>((l.m_iColor >> 16) & 255) / 255.0f,
-                            l.m_fIntensity * static_cast<float>((l.m_iColor >> 8) & 255) / 255.0f,
-                            l.m_fIntensity * static_cast<float>(l.m_iColor & 255) / 255.0f, 1.0f};
+        // The material's ambient factor 0.2 is carried here (see begin()).
+        const float f = 0.2f * l.m_fIntensity;
+        const float a[4] = {f * static_cast<float>((l.m_iColor >> 16) & 255) / 255.0f,
+                            f * static_cast<float>((l.m_iColor >> 8) & 255) / 255.0f,
+                            f * static_cast<float>(l.m_iColor & 255) / 255.0f, 1.0f};
         glLightfv(GL_LIGHT0, GL_AMBIENT, a);
         m_bLightAMBIENT = true;
         m_fLightAMBIENT = l.m_fIntensity;
         m_iLightAMBIENT = l.m_iColor;
     } else {
-        const float d[4] = {l.m_fIntensity, l.m_fIntensity, l.m_fIntensity, l.m_fIntensity};
+        // And the diffuse factor 0.8.
+        const float f = 0.8f * l.m_fIntensity;
+        const float d[4] = {f, f, f, f};
         glLightfv(GL_LIGHT0, GL_DIFFUSE, d);
         // A light at infinity, opposite to the travel direction; set under
         // the camera so that it stays fixed in the world.
@@ -293,18 +308,12 @@ void Graphics3D::drawPrimitive(const Primitive& p) {
         const float r = static_cast<float>((c >> 16) & 255) / 255.0f,
                     g = static_cast<float>((c >> 8) & 255) / 255.0f, b = static_cast<float>(c & 255) / 255.0f;
         if (lit) {
+            // The face's material follows its colour (see begin()).
             const size_t n = static_cast<size_t>(i) * 3;
             glNormal3f(static_cast<float>(p.m_normal[n]) / 4096.0f,
                        static_cast<float>(p.m_normal[n + 1]) / 4096.0f,
                        static_cast<float>(p.m_normal[n + 2]) / 4096.0f);
-            const float amb[4] = {0.2f * r, 0.2f * g, 0.2f * b, 1},
-                        dif[4] = {0.8f * r, 0.8f * g, 0.8f * b, 1};
-            const float zero[4] = {0, 0, 0, 1};
-            glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, amb);
-            glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, dif);
-            glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, zero);
-            glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, zero);
-            glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0);
+            glColor3f(r, g, b);
         } else if (type == Primitive::PRIMITIVE_QUADS && p.m_iBlendMode != 0) {
             glEnd();
             glEnable(GL_BLEND);

@@ -379,7 +379,51 @@ void MainCanvas::checkPutObj() {
         Map::m_rtx = rx1;
         m_bRenewPutArea = 1;
     }
-    Train::renewRZYX();
+    // The track list's sources: the put list, the platform pieces, the
+    // range and the colour setting.
+    uint64_t ts = 1469598103934665603ull;
+    auto mix = [&](int64_t v) {
+        ts ^= static_cast<uint64_t>(v);
+        ts *= 1099511628211ull;
+    };
+    for (int32_t v : Rail::m_iaPutList)
+        mix(v);
+    for (int32_t i = 0; i < FoBuild::size(); ++i)
+        if (FoBuild::isValid(i)) {
+            mix(FoBuild::m_fy[static_cast<size_t>(i)]);
+            mix(FoBuild::m_fx[static_cast<size_t>(i)]);
+            mix(FoBuild::m_ty[static_cast<size_t>(i)]);
+            mix(FoBuild::m_tx[static_cast<size_t>(i)]);
+            mix(FoBuild::m_typ[static_cast<size_t>(i)]);
+        }
+    mix(r.fy);
+    mix(r.fx);
+    mix(r.ty);
+    mix(r.tx);
+    mix(m_sba[14]);
+    mix(m_iPutRailCol);
+    mix(s.models.m_bBuNorNow);
+    if (ts != s.trackSig) {
+        s.trackSig = ts;
+        s.trackDL.invalidate();
+    }
+    // Car points of the trains that may be in view: a train reaches at most
+    // its length from the rail under its head.
+    const double fy = r.fy * 8.0 * ms, fx = r.fx * 8.0 * ms, ty = (r.ty + 1) * 8.0 * ms,
+                 tx = (r.tx + 1) * 8.0 * ms;
+    for (int32_t ti = 0; ti < Train::size(); ++ti) {
+        if (!Train::isArrange(ti)) continue;
+        const int32_t hr = Train::headRail(ti);
+        if (!Rail::isValid(hr)) continue;
+        const size_t k = static_cast<size_t>(hr & Rail::kMask);
+        const double len = Train::length_cm(ti) + 200.0;
+        const double ry = Rail::m_iFY[k], rx = Rail::m_iFX[k];
+        const double rl = std::abs(Rail::m_iTY[k] - ry) + std::abs(Rail::m_iTX[k] - rx);
+        if (ry < fy - len - rl || ry > ty + len + rl || rx < fx - len - rl || rx > tx + len + rl) continue;
+        Train::syncCars(ti);
+        for (int32_t rs : Train_rs::getAllRS(Train::m_rs[static_cast<size_t>(ti)]))
+            Train_rs::renewRZYX_rs(rs);
+    }
     s.prepared = true;
 }
 
@@ -510,60 +554,68 @@ void MainCanvas::putMap3D() {
             return y >= rfy - margin && y <= rty + margin && x >= rfx - margin && x <= rtx + margin;
         };
 
-        // Platforms and yards.
-        for (int32_t i = 0; i < FoBuild::size(); ++i) {
-            if (!FoBuild::isValid(i)) continue;
-            const double cy = FoBuild::getCY(i), cx = FoBuild::getCX(i), cz = FoBuild::getCZ(i);
-            const double dy = FoBuild::m_ty[static_cast<size_t>(i)] - FoBuild::m_fy[static_cast<size_t>(i)];
-            const double dx = FoBuild::m_tx[static_cast<size_t>(i)] - FoBuild::m_fx[static_cast<size_t>(i)];
-            const double len = std::hypot(dx, dy);
-            if (!inRange(cy, cx, len / 2)) continue;
-            const double a = std::atan2(dy, dx) * kRad;
-            const bool yard = FoBuild::m_typ[static_cast<size_t>(i)] == 0;
-            g.renderObject3D(yard ? *mo.m_prYard : *mo.m_prPlatform,
-                             place(cx, cy, cz, a, 0, len / 100.0, 1, 1));
-            s.triangles += 14;
-            // Pillars every 80 dm along the piece.
-            for (double p = len - 40; p > 0; p -= 80) {
-                const double u = p / len - 0.5;
-                g.renderObject3D(yard ? *mo.m_prYdPillar : *mo.m_prPfPillar,
-                                 place(cx + dx * u, cy + dy * u, cz, a, 0, 1, 1, 1));
-                s.triangles += 8;
-            }
-        }
-
-        // Track from the put list, coloured by speed class when asked.
-        const std::vector<int32_t>& pl = Rail::m_iaPutList;
-        for (size_t k = 0; k + 11 < pl.size(); k += 12) {
-            const int32_t kind = pl[k], spd = pl[k + 1];
-            const double fz = pl[k + 3], fy = pl[k + 4], fx = pl[k + 5], tz = pl[k + 6], ty = pl[k + 7],
-                         tx = pl[k + 8];
-            const double hl = std::hypot(tx - fx, ty - fy);
-            const double a = std::atan2(ty - fy, tx - fx) * kRad,
-                         tilt = std::atan2(tz - fz, std::max(1.0, hl)) * kRad;
-            const double len = std::hypot(hl, tz - fz);
-            const int32_t bed = m_sba[14] ? getRailColor_spd(spd) : m_iPutRailCol;
-            std::fill(mo.m_prRail2->m_color.begin(), mo.m_prRail2->m_color.end(), bed);
-            const Group& gr = kind == 1   ? mo.m_grRailE
-                              : kind == 2 ? mo.m_grRailH
-                              : kind == 3 ? mo.m_grRailT
-                                          : mo.m_grRailG;
-            g.renderObject3D(gr,
-                             place((fx + tx) / 2, (fy + ty) / 2, (fz + tz) / 2, a, tilt, len / 100.0, 1, 1));
-            s.triangles += 30;
-            if (kind == 1) {
-                // Piers every 100 dm, each reaching down to the ground.
-                for (double p = hl - 50; p > 0; p -= 100) {
-                    const double u = p / hl;
-                    const double py = fy + (ty - fy) * u, px = fx + (tx - fx) * u, pz = fz + (tz - fz) * u;
-                    const double gz = Map::getZ_RYX(static_cast<int32_t>(py), static_cast<int32_t>(px));
-                    const double hgt = gz > -99999 ? pz - gz : pz;
-                    if (hgt <= 0) continue;
-                    g.renderObject3D(*mo.m_prPier, place(px, py, pz, a, 0, 1, 1, hgt / 100.0));
-                    s.triangles += 16;
+        int64_t tt = 0;
+        s.trackDL.run([&] {
+            // Platforms and yards.
+            for (int32_t i = 0; i < FoBuild::size(); ++i) {
+                if (!FoBuild::isValid(i)) continue;
+                const double cy = FoBuild::getCY(i), cx = FoBuild::getCX(i), cz = FoBuild::getCZ(i);
+                const double dy =
+                    FoBuild::m_ty[static_cast<size_t>(i)] - FoBuild::m_fy[static_cast<size_t>(i)];
+                const double dx =
+                    FoBuild::m_tx[static_cast<size_t>(i)] - FoBuild::m_fx[static_cast<size_t>(i)];
+                const double len = std::hypot(dx, dy);
+                if (!inRange(cy, cx, len / 2)) continue;
+                const double a = std::atan2(dy, dx) * kRad;
+                const bool yard = FoBuild::m_typ[static_cast<size_t>(i)] == 0;
+                g.renderObject3D(yard ? *mo.m_prYard : *mo.m_prPlatform,
+                                 place(cx, cy, cz, a, 0, len / 100.0, 1, 1));
+                tt += 14;
+                // Pillars every 80 dm along the piece.
+                for (double p = len - 40; p > 0; p -= 80) {
+                    const double u = p / len - 0.5;
+                    g.renderObject3D(yard ? *mo.m_prYdPillar : *mo.m_prPfPillar,
+                                     place(cx + dx * u, cy + dy * u, cz, a, 0, 1, 1, 1));
+                    tt += 8;
                 }
             }
-        }
+
+            // Track from the put list, coloured by speed class when asked.
+            const std::vector<int32_t>& pl = Rail::m_iaPutList;
+            for (size_t k = 0; k + 11 < pl.size(); k += 12) {
+                const int32_t kind = pl[k], spd = pl[k + 1];
+                const double fz = pl[k + 3], fy = pl[k + 4], fx = pl[k + 5], tz = pl[k + 6], ty = pl[k + 7],
+                             tx = pl[k + 8];
+                const double hl = std::hypot(tx - fx, ty - fy);
+                const double a = std::atan2(ty - fy, tx - fx) * kRad,
+                             tilt = std::atan2(tz - fz, std::max(1.0, hl)) * kRad;
+                const double len = std::hypot(hl, tz - fz);
+                const int32_t bed = m_sba[14] ? getRailColor_spd(spd) : m_iPutRailCol;
+                std::fill(mo.m_prRail2->m_color.begin(), mo.m_prRail2->m_color.end(), bed);
+                const Group& gr = kind == 1   ? mo.m_grRailE
+                                  : kind == 2 ? mo.m_grRailH
+                                  : kind == 3 ? mo.m_grRailT
+                                              : mo.m_grRailG;
+                g.renderObject3D(
+                    gr, place((fx + tx) / 2, (fy + ty) / 2, (fz + tz) / 2, a, tilt, len / 100.0, 1, 1));
+                tt += 30;
+                if (kind == 1) {
+                    // Piers every 100 dm, each reaching down to the ground.
+                    for (double p = hl - 50; p > 0; p -= 100) {
+                        const double u = p / hl;
+                        const double py = fy + (ty - fy) * u, px = fx + (tx - fx) * u,
+                                     pz = fz + (tz - fz) * u;
+                        const double gz = Map::getZ_RYX(static_cast<int32_t>(py), static_cast<int32_t>(px));
+                        const double hgt = gz > -99999 ? pz - gz : pz;
+                        if (hgt <= 0) continue;
+                        g.renderObject3D(*mo.m_prPier, place(px, py, pz, a, 0, 1, 1, hgt / 100.0));
+                        tt += 16;
+                    }
+                }
+            }
+        });
+        if (tt) s.trackTriangles = tt;
+        s.triangles += s.trackTriangles;
 
         // Trains: every car at its centre, turned by its heading and tilted
         // by its slope; the last car of two or more faces backwards.

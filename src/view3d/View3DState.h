@@ -44,6 +44,11 @@ struct View3DState {
     view3d::Camera paintCam; // of the last frame drawn
     view3d::AreaRange range;
     int32_t ms = 100;
+    // The track of the put list, the platforms and yards in range: static
+    // between edits, so one list, renewed when its sources change.
+    DisplayList trackDL;
+    uint64_t trackSig = 0;
+    int64_t trackTriangles = 0;
     // Train body textures by type and colour.
     std::map<int64_t, std::shared_ptr<Texture>> trainTex;
     int64_t triangles = 0; // drawn in the last frame, for the benchmark

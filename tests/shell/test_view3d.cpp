@@ -6,6 +6,7 @@
 #include "core/Sub.h"
 #include "land/Map.h"
 #include "rail/Rail.h"
+#include "stations/Station.h"
 #include "trains/Train.h"
 #include "view3d/View3D.h"
 
@@ -75,7 +76,7 @@ World makeWorld() {
     mc.m_iVA = 8000;
     mc.m_la[15] = int64_t{kTrackY} * 1000;
     mc.m_la[16] = 3600 * 1000;
-    mc.m_iPutChar = 2; // no cursor
+    mc.m_iPutChar = 2; // no cursor, no labels
     Rail::renewPutList();
     return w;
 }
@@ -212,4 +213,38 @@ TEST(View3D, PerspectiveViewShowsSkyAboveTheHorizonAndLitGroundBelow) {
     int32_t px = 0, py = 0;
     ASSERT_TRUE(pixelOf(mc, 3400, 3450, kZ, px, py));
     EXPECT_TRUE(near(rb.at(px, py), lit, 4)) << std::hex << rb.at(px, py) << " wanted " << lit;
+}
+
+TEST(View3D, StationNamesStandOverTheirStations) {
+    World w = makeWorld();
+    ASSERT_TRUE(w.shell);
+    MainCanvas& mc = w.shell->canvas();
+    mc.m_swa[3] = 135;
+    mc.m_iPutChar = 0;
+    mc.m_sba[7] = mc.m_sba[8] = 0;
+    mc.m_sba[13] = 0;
+    int32_t st = -1;
+    for (int32_t i = 0; i < Station::size() && st < 0; ++i)
+        if (Station::isValid(i)) st = i;
+    ASSERT_GE(st, 0);
+    const int32_t my = Station::m_y[static_cast<size_t>(st)], mx = Station::m_x[static_cast<size_t>(st)];
+    auto whiteNear = [&](const ReadBack& rb, int32_t x, int32_t y) {
+        int32_t n = 0;
+        for (int32_t yy = std::max(0, y - 20); yy <= std::min(kH - 1, y + 4); ++yy)
+            for (int32_t xx = std::max(0, x - 60); xx <= std::min(kW - 1, x + 60); ++xx)
+                if (rb.at(xx, yy) == 0xFFFFFF) ++n;
+        return n;
+    };
+    int32_t counts[2] = {};
+    for (int on = 0; on < 2; ++on) {
+        mc.m_sba[9] = static_cast<int8_t>(on);
+        ReadBack rb;
+        int32_t px = 0, py = 0;
+        ASSERT_TRUE(drawFrame(*w.shell, rb, [&] {
+            ASSERT_TRUE(pixelOf(mc, (mx + 0.5) * 100, (my + 0.5) * 100, Map::getAZ(my, mx) + 200, px, py));
+        }));
+        counts[on] = whiteNear(rb, px, py);
+    }
+    EXPECT_EQ(counts[0], 0);
+    EXPECT_GT(counts[1], 10);
 }
