@@ -70,6 +70,8 @@ void frames(benchmark::State& state, int mode) {
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["triangles"] = static_cast<double>(mc.m_view3d->triangles);
+    state.counters["track"] = static_cast<double>(mc.m_view3d->trackTriangles);
+    state.counters["trains"] = static_cast<double>(mc.m_view3d->trainTriangles);
     state.counters["areas"] = static_cast<double>((mc.m_view3d->range.ty - mc.m_view3d->range.fy + 1) *
                                                   (mc.m_view3d->range.tx - mc.m_view3d->range.fx + 1));
 }

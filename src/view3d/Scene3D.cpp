@@ -375,6 +375,58 @@ void Graphics3D::renderObject3D(const Group& g, const Transform* t) {
         renderObject3D(*p, t);
 }
 
+// --- batches ---------------------------------------------------------------------------
+
+void QuadBatch::clear() {
+    m_v.clear();
+    m_n.clear();
+    m_color.clear();
+}
+
+void QuadBatch::add(const Primitive& p, const math3d::Mat4& m) {
+    if (p.m_iPrimitiveType != Primitive::PRIMITIVE_QUADS || p.hasTexture()) return;
+    const bool perFace = p.m_color.size() > 1;
+    for (int32_t i = 0; i < p.m_iCnt; ++i) {
+        m_color.push_back(p.m_color.empty() ? 0xFFFFFF : p.m_color[perFace ? static_cast<size_t>(i) : 0]);
+        for (int k = 0; k < 4; ++k) {
+            const size_t v = (static_cast<size_t>(i) * 4 + static_cast<size_t>(k)) * 3;
+            const double x = p.m_vertex[v], y = p.m_vertex[v + 1], z = p.m_vertex[v + 2];
+            for (int r = 0; r < 3; ++r)
+                m_v.push_back(
+                    static_cast<float>(m[static_cast<size_t>(r)] * x + m[static_cast<size_t>(4 + r)] * y +
+                                       m[static_cast<size_t>(8 + r)] * z + m[static_cast<size_t>(12 + r)]));
+        }
+        if (m_bLit) {
+            const size_t n = static_cast<size_t>(i) * 3;
+            double w[3] = {0, 0, 1};
+            if (p.hasNormals()) {
+                const double nx = p.m_normal[n], ny = p.m_normal[n + 1], nz = p.m_normal[n + 2];
+                for (int r = 0; r < 3; ++r)
+                    w[r] = m[static_cast<size_t>(r)] * nx + m[static_cast<size_t>(4 + r)] * ny +
+                           m[static_cast<size_t>(8 + r)] * nz;
+            }
+            const double l = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+            for (double c : w)
+                m_n.push_back(static_cast<float>(l > 0 ? c / l : 0));
+        }
+    }
+}
+
+void QuadBatch::draw() const {
+    if (m_color.empty()) return;
+    if (m_bLit) glEnable(GL_LIGHTING);
+    glBegin(GL_QUADS);
+    for (size_t i = 0; i < m_color.size(); ++i) {
+        const int32_t c = m_color[i];
+        glColor3ub(static_cast<GLubyte>(c >> 16), static_cast<GLubyte>(c >> 8), static_cast<GLubyte>(c));
+        if (m_bLit) glNormal3fv(&m_n[i * 3]);
+        for (size_t k = 0; k < 4; ++k)
+            glVertex3fv(&m_v[(i * 4 + k) * 3]);
+    }
+    glEnd();
+    if (m_bLit) glDisable(GL_LIGHTING);
+}
+
 // --- display lists -------------------------------------------------------------------
 
 DisplayList::~DisplayList() {

@@ -210,6 +210,22 @@ class Graphics3D {
     static void drawPrimitive(const Primitive& p);
 };
 
+// Untextured quads of many placed primitives, moved into world space once,
+// so static scenery goes to GL as one run instead of one per placement.
+class QuadBatch {
+  public:
+    void clear();
+    // The quads of p under the placement m (other primitives are ignored).
+    void add(const Primitive& p, const math3d::Mat4& m);
+    void draw() const;
+    int64_t quads() const { return static_cast<int64_t>(m_color.size()); }
+    bool m_bLit = false;
+
+  private:
+    std::vector<float> m_v, m_n;
+    std::vector<int32_t> m_color;
+};
+
 // A GL display list that records on first use and replays after; content
 // changes invalidate it.
 class DisplayList {

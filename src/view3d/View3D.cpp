@@ -193,3 +193,22 @@ double MainCanvas::get3DPosX() const {
 double MainCanvas::get3DPosY() const {
     return std::sin(m_swa[3] * kDeg) * 13856;
 }
+
+bool view3d::boxVisible(const Camera& cam, double x0, double y0, double z0, double x1, double y1, double z1) {
+    const math3d::Mat4 m = math3d::multiply(cam.proj, cam.view);
+    int out[6] = {};
+    for (int i = 0; i < 8; ++i) {
+        const double x = (i & 1) ? x1 : x0, y = (i & 2) ? y1 : y0, z = (i & 4) ? z1 : z0;
+        double c[4];
+        for (int r = 0; r < 4; ++r)
+            c[r] = m[static_cast<size_t>(r)] * x + m[static_cast<size_t>(4 + r)] * y +
+                   m[static_cast<size_t>(8 + r)] * z + m[static_cast<size_t>(12 + r)];
+        for (int k = 0; k < 3; ++k) {
+            if (c[k] < -c[3]) ++out[2 * k];
+            if (c[k] > c[3]) ++out[2 * k + 1];
+        }
+    }
+    for (int k = 0; k < 6; ++k)
+        if (out[k] == 8) return false;
+    return true;
+}

@@ -40,4 +40,9 @@ AreaRange visibleAreas(const Camera& cam, int32_t meshSize);
 
 int32_t groundColor(int32_t mapType);
 
+// Whether any part of the box x0..x1, y0..y1, z0..z1 can be in the
+// camera's view volume (false only when all its corners lie beyond one of
+// its planes).
+bool boxVisible(const Camera& cam, double x0, double y0, double z0, double x1, double y1, double z1);
+
 } // namespace view3d

@@ -16,6 +16,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numbers>
 
@@ -24,6 +25,9 @@ constexpr double kDeg = std::numbers::pi / 180.0;
 constexpr double kRad = 180.0 / std::numbers::pi;
 constexpr int32_t kSlots = MainCanvas::kGroundSlots;
 constexpr int32_t S = kTextureSide;
+// Highest point an area may hold before its own range is known: the
+// tallest stack of storeys on high ground.
+constexpr double kCullTop = 4000;
 
 // Sea corners are stored far below; the tile stops just under the sea plane.
 int32_t cornerZ(int32_t gy, int32_t gx) {
@@ -271,6 +275,9 @@ void MainCanvas::checkPutObj() {
     for (int32_t ay = r.fy; ay <= r.ty; ++ay)
         for (int32_t ax = r.fx; ax <= r.tx; ++ax) {
             if (ay < 0 || ax < 0 || ay >= Map::m_puy || ax >= Map::m_pux) continue;
+            if (!view3d::boxVisible(s.cam, ax * 8.0 * ms, ay * 8.0 * ms, -100, (ax + 1) * 8.0 * ms,
+                                    (ay + 1) * 8.0 * ms, kCullTop))
+                continue;
             const int32_t area = ay * Map::m_pux + ax, ig = area % kSlots;
             GroundSlot& g = s.slots[static_cast<size_t>(ig)];
             const uint64_t sig = areaSignature(ay, ax, shaded);
@@ -348,6 +355,15 @@ void MainCanvas::checkPutObj() {
                 }
             }
             g.ground = pr;
+            g.zmin = INT32_MAX;
+            g.zmax = INT32_MIN;
+            for (size_t v = 2; v < pr->m_vertex.size(); v += 3) {
+                g.zmin = std::min(g.zmin, pr->m_vertex[v]);
+                g.zmax = std::max(g.zmax, pr->m_vertex[v]);
+            }
+            g.zmin = std::min(g.zmin, -20);
+            for (const GroundSlot::Item& it : g.items)
+                g.zmax = std::max(g.zmax, static_cast<int32_t>(it.z) + 100 * it.storeys + 60);
             for (int k = 0; k < 4; ++k) {
                 g.roads[static_cast<size_t>(k)] =
                     roadCount[k]
@@ -403,9 +419,10 @@ void MainCanvas::checkPutObj() {
     mix(m_sba[14]);
     mix(m_iPutRailCol);
     mix(s.models.m_bBuNorNow);
-    if (ts != s.trackSig) {
+    if (ts != s.trackSig || !s.prepared) {
         s.trackSig = ts;
         s.trackDL.invalidate();
+        buildTrack3D();
     }
     // Car points of the trains that may be in view: a train reaches at most
     // its length from the rail under its head.
@@ -489,6 +506,7 @@ void MainCanvas::putMap3D() {
         dir.setVector(Vector3D(light.dir[0], light.dir[1], light.dir[2]));
         g.addLight(dir);
         s.triangles = 0;
+        s.trainTriangles = 0;
         const int32_t ms = s.ms;
         const double fs = ms / 100.0;
         Models3D& mo = s.models;
@@ -500,6 +518,7 @@ void MainCanvas::putMap3D() {
                 const double ox = ax * 8.0 * ms, oy = ay * 8.0 * ms;
                 const math3d::Mat4 at = math3d::translate(ox, oy, 0);
                 if (ay < 0 || ax < 0 || ay >= Map::m_puy || ax >= Map::m_pux) {
+                    if (!view3d::boxVisible(cam, ox, oy, -20, ox + 8.0 * ms, oy + 8.0 * ms, -20)) continue;
                     g.renderObject3D(*mo.m_prSea, at);
                     s.triangles += 2;
                     continue;
@@ -507,6 +526,8 @@ void MainCanvas::putMap3D() {
                 const int32_t area = ay * Map::m_pux + ax;
                 GroundSlot& sl = s.slots[static_cast<size_t>(area % kSlots)];
                 if (sl.area != area || !sl.ground) continue;
+                if (!view3d::boxVisible(cam, ox, oy, sl.zmin, ox + 8.0 * ms, oy + 8.0 * ms, sl.zmax))
+                    continue;
                 glPushMatrix();
                 glMultMatrixd(at.data());
                 int64_t t = tris(*sl.ground) + 2;
@@ -554,67 +575,12 @@ void MainCanvas::putMap3D() {
             return y >= rfy - margin && y <= rty + margin && x >= rfx - margin && x <= rtx + margin;
         };
 
-        int64_t tt = 0;
         s.trackDL.run([&] {
-            // Platforms and yards.
-            for (int32_t i = 0; i < FoBuild::size(); ++i) {
-                if (!FoBuild::isValid(i)) continue;
-                const double cy = FoBuild::getCY(i), cx = FoBuild::getCX(i), cz = FoBuild::getCZ(i);
-                const double dy =
-                    FoBuild::m_ty[static_cast<size_t>(i)] - FoBuild::m_fy[static_cast<size_t>(i)];
-                const double dx =
-                    FoBuild::m_tx[static_cast<size_t>(i)] - FoBuild::m_fx[static_cast<size_t>(i)];
-                const double len = std::hypot(dx, dy);
-                if (!inRange(cy, cx, len / 2)) continue;
-                const double a = std::atan2(dy, dx) * kRad;
-                const bool yard = FoBuild::m_typ[static_cast<size_t>(i)] == 0;
-                g.renderObject3D(yard ? *mo.m_prYard : *mo.m_prPlatform,
-                                 place(cx, cy, cz, a, 0, len / 100.0, 1, 1));
-                tt += 14;
-                // Pillars every 80 dm along the piece.
-                for (double p = len - 40; p > 0; p -= 80) {
-                    const double u = p / len - 0.5;
-                    g.renderObject3D(yard ? *mo.m_prYdPillar : *mo.m_prPfPillar,
-                                     place(cx + dx * u, cy + dy * u, cz, a, 0, 1, 1, 1));
-                    tt += 8;
-                }
-            }
-
-            // Track from the put list, coloured by speed class when asked.
-            const std::vector<int32_t>& pl = Rail::m_iaPutList;
-            for (size_t k = 0; k + 11 < pl.size(); k += 12) {
-                const int32_t kind = pl[k], spd = pl[k + 1];
-                const double fz = pl[k + 3], fy = pl[k + 4], fx = pl[k + 5], tz = pl[k + 6], ty = pl[k + 7],
-                             tx = pl[k + 8];
-                const double hl = std::hypot(tx - fx, ty - fy);
-                const double a = std::atan2(ty - fy, tx - fx) * kRad,
-                             tilt = std::atan2(tz - fz, std::max(1.0, hl)) * kRad;
-                const double len = std::hypot(hl, tz - fz);
-                const int32_t bed = m_sba[14] ? getRailColor_spd(spd) : m_iPutRailCol;
-                std::fill(mo.m_prRail2->m_color.begin(), mo.m_prRail2->m_color.end(), bed);
-                const Group& gr = kind == 1   ? mo.m_grRailE
-                                  : kind == 2 ? mo.m_grRailH
-                                  : kind == 3 ? mo.m_grRailT
-                                              : mo.m_grRailG;
-                g.renderObject3D(
-                    gr, place((fx + tx) / 2, (fy + ty) / 2, (fz + tz) / 2, a, tilt, len / 100.0, 1, 1));
-                tt += 30;
-                if (kind == 1) {
-                    // Piers every 100 dm, each reaching down to the ground.
-                    for (double p = hl - 50; p > 0; p -= 100) {
-                        const double u = p / hl;
-                        const double py = fy + (ty - fy) * u, px = fx + (tx - fx) * u,
-                                     pz = fz + (tz - fz) * u;
-                        const double gz = Map::getZ_RYX(static_cast<int32_t>(py), static_cast<int32_t>(px));
-                        const double hgt = gz > -99999 ? pz - gz : pz;
-                        if (hgt <= 0) continue;
-                        g.renderObject3D(*mo.m_prPier, place(px, py, pz, a, 0, 1, 1, hgt / 100.0));
-                        tt += 16;
-                    }
-                }
-            }
+            s.trackFlat.draw();
+            s.trackLit.draw();
+            for (const View3DState::Placed& pl : s.trackTextured)
+                g.renderObject3D(*pl.p, pl.m);
         });
-        if (tt) s.trackTriangles = tt;
         s.triangles += s.trackTriangles;
 
         // Trains: every car at its centre, turned by its heading and tilted
@@ -646,6 +612,7 @@ void MainCanvas::putMap3D() {
                 mo.m_praTrain[e]->setTexture(tex);
                 g.renderObject3D(mo.m_graTrain[e], place(cx, cy, cz, a, tilt, 1, 1, 1));
                 s.triangles += 22;
+                s.trainTriangles += 22;
             }
         }
 
@@ -793,4 +760,96 @@ void MainCanvas::putLabels3D() {
         }
     }
     setFontStandard();
+}
+
+// The track of the put list and the platform pieces in range, placed into
+// the batches the track list draws.
+void MainCanvas::buildTrack3D() {
+    View3DState& s = *m_view3d;
+    Models3D& mo = s.models;
+    const view3d::AreaRange& r = s.range;
+    const int32_t ms = s.ms;
+    const double fs = ms / 100.0;
+    s.trackFlat.clear();
+    s.trackLit.clear();
+    s.trackLit.m_bLit = true;
+    s.trackTextured.clear();
+    int64_t tt = 0;
+    auto emit1 = [&](const Primitive& p, const math3d::Mat4& m) {
+        if (p.hasTexture())
+            s.trackTextured.push_back({&p, m});
+        else
+            (p.hasNormals() ? s.trackLit : s.trackFlat).add(p, m);
+    };
+    struct Emit {
+        decltype(emit1)& f;
+        void operator()(const Primitive& p, const math3d::Mat4& m) const { f(p, m); }
+        void operator()(const Group& g, const math3d::Mat4& m) const {
+            for (const auto& p : g.m_oa)
+                f(*p, m);
+        }
+    } emit{emit1};
+    const double rfy = r.fy * 8.0 * ms, rfx = r.fx * 8.0 * ms, rty = (r.ty + 1) * 8.0 * ms,
+                 rtx = (r.tx + 1) * 8.0 * ms;
+    auto inRange = [&](double y, double x, double margin) {
+        return y >= rfy - margin && y <= rty + margin && x >= rfx - margin && x <= rtx + margin;
+    };
+    // Platforms and yards.
+    for (int32_t i = 0; i < FoBuild::size(); ++i) {
+        if (!FoBuild::isValid(i)) continue;
+        const double cy = FoBuild::getCY(i), cx = FoBuild::getCX(i), cz = FoBuild::getCZ(i);
+        const double dy = FoBuild::m_ty[static_cast<size_t>(i)] - FoBuild::m_fy[static_cast<size_t>(i)];
+        const double dx = FoBuild::m_tx[static_cast<size_t>(i)] - FoBuild::m_fx[static_cast<size_t>(i)];
+        const double len = std::hypot(dx, dy);
+        if (!inRange(cy, cx, len / 2)) continue;
+        const double a = std::atan2(dy, dx) * kRad;
+        const bool yard = FoBuild::m_typ[static_cast<size_t>(i)] == 0;
+        emit(yard ? *mo.m_prYard : *mo.m_prPlatform, place(cx, cy, cz, a, 0, len / 100.0, 1, 1));
+        tt += 14;
+        // Pillars every 80 dm along the piece.
+        for (double p = len - 40; p > 0; p -= 80) {
+            const double u = p / len - 0.5;
+            emit(yard ? *mo.m_prYdPillar : *mo.m_prPfPillar,
+                 place(cx + dx * u, cy + dy * u, cz, a, 0, 1, 1, 1));
+            tt += 8;
+        }
+    }
+
+    // Track from the put list, coloured by speed class when asked.
+    const std::vector<int32_t>& pl = Rail::m_iaPutList;
+    for (size_t k = 0; k + 11 < pl.size(); k += 12) {
+        const int32_t kind = pl[k], spd = pl[k + 1];
+        const double fz = pl[k + 3], fy = pl[k + 4], fx = pl[k + 5], tz = pl[k + 6], ty = pl[k + 7],
+                     tx = pl[k + 8];
+        const double hl = std::hypot(tx - fx, ty - fy);
+        const double a = std::atan2(ty - fy, tx - fx) * kRad,
+                     tilt = std::atan2(tz - fz, std::max(1.0, hl)) * kRad;
+        const double len = std::hypot(hl, tz - fz);
+        const int32_t bed = m_sba[14] ? getRailColor_spd(spd) : m_iPutRailCol;
+        std::fill(mo.m_prRail2->m_color.begin(), mo.m_prRail2->m_color.end(), bed);
+        const Group& gr = kind == 1   ? mo.m_grRailE
+                          : kind == 2 ? mo.m_grRailH
+                          : kind == 3 ? mo.m_grRailT
+                                      : mo.m_grRailG;
+        emit(gr, place((fx + tx) / 2, (fy + ty) / 2, (fz + tz) / 2, a, tilt, len / 100.0, 1, 1));
+        tt += 30;
+        if (kind == 1) {
+            // Piers every 100 dm at the standard mesh (a mesh apart
+            // at any mesh size, so long viaducts of large meshes do
+            // not turn into forests of piers), each reaching down to
+            // the ground; only those in range.
+            const double step = 100.0 * fs;
+            for (double p = hl - step / 2; p > 0; p -= step) {
+                const double u = p / hl;
+                const double py = fy + (ty - fy) * u, px = fx + (tx - fx) * u, pz = fz + (tz - fz) * u;
+                if (!inRange(py, px, 0)) continue;
+                const double gz = Map::getZ_RYX(static_cast<int32_t>(py), static_cast<int32_t>(px));
+                const double hgt = gz > -99999 ? pz - gz : pz;
+                if (hgt <= 0) continue;
+                emit(*mo.m_prPier, place(px, py, pz, a, 0, 1, 1, hgt / 100.0));
+                tt += 16;
+            }
+        }
+    }
+    s.trackTriangles = tt;
 }

@@ -18,7 +18,9 @@ struct GroundSlot {
     int32_t area = -1;      // the area held (row * put-area columns + column)
     uint64_t signature = 0; // of the map types and heights it was built from
     bool shaded = false;
-    bool sea = false;                                  // holds sea: the sea plane is drawn under it
+    bool sea = false;
+    int32_t zmin = 0, zmax = 0; // of everything in it, for culling                                  // holds
+                                // sea: the sea plane is drawn under it
     std::shared_ptr<Primitive> ground;                 // 64 quads
     std::array<std::shared_ptr<Primitive>, 4> roads{}; // straight, curve, T, crossing
     struct Item {
@@ -49,6 +51,13 @@ struct View3DState {
     DisplayList trackDL;
     uint64_t trackSig = 0;
     int64_t trackTriangles = 0;
+    QuadBatch trackFlat, trackLit;
+    struct Placed {
+        const Primitive* p;
+        math3d::Mat4 m;
+    };
+    std::vector<Placed> trackTextured; // the platforms' pieces
+    int64_t trainTriangles = 0;
     // Train body textures by type and colour.
     std::map<int64_t, std::shared_ptr<Texture>> trainTex;
     int64_t triangles = 0; // drawn in the last frame, for the benchmark
