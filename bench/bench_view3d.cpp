@@ -15,6 +15,12 @@
 #include <SDL2/SDL_opengl.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+#include <cstdlib>
+#include <string>
+#include <vector>
 #include <memory>
 
 namespace {
@@ -67,6 +73,25 @@ void frames(benchmark::State& state, int mode) {
     frame(); // the slots are built once
     for (auto _ : state)
         frame();
+    // ZELVOR_SHOT_DIR: the last frame's picture, to look at.
+    if (const char* dir = std::getenv("ZELVOR_SHOT_DIR")) {
+        std::vector<uint8_t> px(1280 * 720 * 3);
+        s->m_beforeSwap = [&] {
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadBuffer(GL_BACK);
+            glReadPixels(0, 0, 1280, 720, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+        };
+        frame();
+        s->m_beforeSwap = nullptr;
+        const std::string name = std::string(dir) + (mode >= 4 ? "/perspective_" : "/quarter_") +
+                                 std::to_string(state.range(0)) + ".ppm";
+        if (FILE* f = std::fopen(name.c_str(), "wb")) {
+            std::fprintf(f, "P6\n1280 720\n255\n");
+            for (int y = 719; y >= 0; --y)
+                std::fwrite(&px[static_cast<size_t>(y) * 1280 * 3], 1, 1280 * 3, f);
+            std::fclose(f);
+        }
+    }
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["triangles"] = static_cast<double>(mc.m_view3d->triangles);
