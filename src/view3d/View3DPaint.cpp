@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 namespace {
@@ -267,6 +268,12 @@ void MainCanvas::checkPutObj() {
             Map::getZ_RYX(std::clamp(ry, 0, Map::getRYMax()), std::clamp(rx, 0, Map::getRXMax()));
         m_lMCZ = z > -99999 ? static_cast<int64_t>(z * 1000) : 0;
     }
+    // The camera of a ride-along view sits on its train's cars.
+    if (Train::isArrange(m_iLockTrain)) {
+        Train::syncCars(m_iLockTrain);
+        for (int32_t rs : Train_rs::getAllRS(Train::m_rs[static_cast<size_t>(m_iLockTrain)]))
+            Train_rs::renewRZYX_rs(rs);
+    }
     s.cam = view3d::computeCamera(*this, m_iWndW, m_iWndH);
     const view3d::AreaRange r = view3d::visibleAreas(s.cam, s.ms);
     s.range = r;
@@ -507,6 +514,7 @@ void MainCanvas::putMap3D() {
         g.addLight(dir);
         s.triangles = 0;
         s.trainTriangles = 0;
+        s.drawnAreas = 0;
         const int32_t ms = s.ms;
         const double fs = ms / 100.0;
         Models3D& mo = s.models;
@@ -528,6 +536,7 @@ void MainCanvas::putMap3D() {
                 if (sl.area != area || !sl.ground) continue;
                 if (!view3d::boxVisible(cam, ox, oy, sl.zmin, ox + 8.0 * ms, oy + 8.0 * ms, sl.zmax))
                     continue;
+                ++s.drawnAreas;
                 glPushMatrix();
                 glMultMatrixd(at.data());
                 int64_t t = tris(*sl.ground) + 2;
@@ -607,6 +616,11 @@ void MainCanvas::putMap3D() {
                     a += 180;
                     tilt = -tilt;
                 }
+                // The car the eye sits in is not drawn: the seat lies inside
+                // its body.
+                if (ti == m_iLockTrain && m_iTrainView > 0 &&
+                    (m_iTrainView == 2 ? c + 1 == cars.size() : c == 0))
+                    continue;
                 const bool end = c == 0 || last;
                 const size_t e = typ == 0 ? 0 : typ <= 3 ? (end ? 1 : 2) : (end ? 3 : 4);
                 mo.m_praTrain[e]->setTexture(tex);
@@ -729,7 +743,9 @@ void MainCanvas::putLabels3D() {
             int32_t c = 0xFFFFFF;
             if (m_sba[7] == 1) {
                 const int32_t n = ti + 1;
-                text = J_String(((n < 10 ? "0" : "") + std::to_string(n)).c_str());
+                char two[12];
+                std::snprintf(two, sizeof two, "%02d", n);
+                text = J_String(two);
             } else if (Train::isTestRun(ti)) {
                 text = J_String::lit("試");
             } else {

@@ -58,6 +58,7 @@ struct View3DState {
     };
     std::vector<Placed> trackTextured; // the platforms' pieces
     int64_t trainTriangles = 0;
+    int32_t drawnAreas = 0; // ground areas drawn in the last frame
     // Train body textures by type and colour.
     std::map<int64_t, std::shared_ptr<Texture>> trainTex;
     int64_t triangles = 0; // drawn in the last frame, for the benchmark

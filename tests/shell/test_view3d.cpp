@@ -248,3 +248,44 @@ TEST(View3D, StationNamesStandOverTheirStations) {
     EXPECT_EQ(counts[0], 0);
     EXPECT_GT(counts[1], 10);
 }
+
+TEST(View3D, RideAlongSitsInTheFirstCarAndTheViewKeyEndsAndResumesIt) {
+    World w = makeWorld();
+    ASSERT_TRUE(w.shell);
+    MainCanvas& mc = w.shell->canvas();
+    mc.m_iLockTrain = w.train;
+    mc.startTrainView(0); // 0 is taken as the front view
+    EXPECT_EQ(mc.m_iTrainView, 1);
+    EXPECT_EQ(mc.m_sba[5], 4);
+    ReadBack rb;
+    ASSERT_TRUE(drawFrame(*w.shell, rb));
+    shot(rb, "ride");
+    const int32_t rs = Train::m_rs[static_cast<size_t>(w.train)];
+    const double ax = Train_rs::m_ax[rs * 2], ay = Train_rs::m_ay[rs * 2], az = Train_rs::m_az[rs * 2];
+    const double bx = Train_rs::m_ax[rs * 2 + 1], by = Train_rs::m_ay[rs * 2 + 1];
+    const view3d::Camera cam = view3d::computeCamera(mc, kW, kH);
+    EXPECT_TRUE(cam.perspective);
+    EXPECT_EQ(cam.zNear, 1);
+    EXPECT_NEAR(cam.eye[0], ax + (bx - ax) / 32, 1e-6);
+    EXPECT_NEAR(cam.eye[1], ay + (by - ay) / 32, 1e-6);
+    EXPECT_NEAR(cam.eye[2], az + 27, 1e-6);
+    // Looking along the car, from its rear point towards its front point.
+    const double hx = cam.target[0] - cam.eye[0], hy = cam.target[1] - cam.eye[1];
+    EXPECT_NEAR(std::atan2(hy, hx), std::atan2(ay - by, ax - bx), 1e-9);
+    // Sky above, and ground and track below: nothing of the own car.
+    const view3d::DayLight l = view3d::dayLight(mc.m_la[0]);
+    const int32_t sky = static_cast<int32_t>(std::lround(l.sky[0] * 255)) << 16 |
+                        static_cast<int32_t>(std::lround(l.sky[1] * 255)) << 8 |
+                        static_cast<int32_t>(std::lround(l.sky[2] * 255));
+    EXPECT_TRUE(near(rb.at(kW / 2, 2), sky, 2)) << std::hex << rb.at(kW / 2, 2);
+    for (int32_t x : {4, kW / 2, kW - 4})
+        EXPECT_FALSE(near(rb.at(x, kH - 2), sky, 20)) << x << " " << std::hex << rb.at(x, kH - 2);
+    mc.change3D();
+    EXPECT_EQ(mc.m_sba[5], 0);
+    EXPECT_EQ(mc.m_iTrainView, -1);
+    for (int k = 0; k < 4; ++k)
+        mc.change3D();
+    EXPECT_EQ(mc.m_sba[5], 4);
+    mc.change3D();
+    EXPECT_EQ(mc.m_iTrainView, 1);
+}
