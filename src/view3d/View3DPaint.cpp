@@ -4,6 +4,7 @@
 #include "land/Building.h"
 #include "land/Map.h"
 #include "platform/Platform.h"
+#include "rail/Heisoku.h"
 #include "rail/Rail.h"
 #include "stations/FoBuild.h"
 #include "stations/Station.h"
@@ -591,6 +592,31 @@ void MainCanvas::putMap3D() {
                 g.renderObject3D(*pl.p, pl.m);
         });
         s.triangles += s.trackTriangles;
+
+        // Signals change with every train, so they are drawn each frame:
+        // the post at the end of the rail it guards, facing along the rail
+        // (turned round at the start point), 10 back and 20 to its right,
+        // with the red lamp at state 0 and the green one at state 5.
+        const std::vector<int32_t>& pl = Rail::m_iaPutList;
+        for (size_t k = 0; k + 11 < pl.size(); k += 12) {
+            for (int end = 0; end < 2; ++end) {
+                const int32_t sig = pl[k + 10 + static_cast<size_t>(end)];
+                if (sig < 0) continue;
+                const double fy = pl[k + 4], fx = pl[k + 5], ty = pl[k + 7], tx = pl[k + 8];
+                const double z = end ? pl[k + 6] : pl[k + 3], y = end ? ty : fy, x = end ? tx : fx;
+                if (!inRange(y, x, 0)) continue;
+                double a = std::atan2(ty - fy, tx - fx);
+                if (!end) a += std::numbers::pi;
+                const double px = x - 10 * std::cos(a) + 20 * std::sin(a),
+                             py = y - 10 * std::sin(a) - 20 * std::cos(a);
+                const math3d::Mat4 m = place(px, py, z, a * kRad, 0, 1, 1, 1);
+                g.renderObject3D(*mo.m_prSignalW, m);
+                const int32_t st = Signal::getSt(sig);
+                if (st == 0) g.renderObject3D(*mo.m_prSignalR, m);
+                if (st == 5) g.renderObject3D(*mo.m_prSignalG, m);
+                s.triangles += 18;
+            }
+        }
 
         // Trains: every car at its centre, turned by its heading and tilted
         // by its slope; the last car of two or more faces backwards.
