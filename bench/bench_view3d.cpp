@@ -8,6 +8,7 @@
 
 #include "app/TestNetwork.h"
 #include "core/MainCanvas.h"
+#include "land/Map.h"
 #include "shell/Options.h"
 #include "shell/Shell.h"
 #include "view3d/View3DState.h"
@@ -59,7 +60,15 @@ void frames(benchmark::State& state, int mode) {
         return;
     }
     MainCanvas& mc = s->canvas();
-    mc.m_sba[5] = static_cast<int8_t>(mode);
+    // Entered as the view key does, so the shading follows the mode.
+    if (mode == 2)
+        mc.toQV2();
+    else if (mode == 3)
+        mc.toQV3();
+    else
+        mc.to3D();
+    mc.m_la[15] = mc.m_la[17] = int64_t{Map::getRYMax() / 2} * 1000;
+    mc.m_la[16] = mc.m_la[18] = int64_t{Map::getRXMax() / 2} * 1000;
     mc.m_iVA = mode >= 4 ? 8000 * 4 / 3 : 8000;
     mc.m_swa[2] = static_cast<int16_t>(state.range(0));
     mc.m_swa[3] = 315;
@@ -83,7 +92,10 @@ void frames(benchmark::State& state, int mode) {
         };
         frame();
         s->m_beforeSwap = nullptr;
-        const std::string name = std::string(dir) + (mode >= 4 ? "/perspective_" : "/quarter_") +
+        const std::string name = std::string(dir) +
+                                 (mode >= 4   ? "/perspective_"
+                                  : mode == 3 ? "/shaded_"
+                                              : "/quarter_") +
                                  std::to_string(state.range(0)) + ".ppm";
         if (FILE* f = std::fopen(name.c_str(), "wb")) {
             std::fprintf(f, "P6\n1280 720\n255\n");
@@ -102,6 +114,9 @@ void frames(benchmark::State& state, int mode) {
 }
 
 void BM_QuarterView(benchmark::State& state) {
+    frames(state, 2);
+}
+void BM_ShadedQuarterView(benchmark::State& state) {
     frames(state, 3);
 }
 void BM_PerspectiveView(benchmark::State& state) {
@@ -111,4 +126,5 @@ void BM_PerspectiveView(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_QuarterView)->Arg(6)->Arg(12)->Arg(25)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShadedQuarterView)->Arg(6)->Arg(12)->Arg(25)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PerspectiveView)->Arg(6)->Arg(12)->Arg(25)->Unit(benchmark::kMillisecond)->UseRealTime();
