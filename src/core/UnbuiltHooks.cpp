@@ -6,9 +6,6 @@
 #include "core/Sub.h"
 #include "platform/Platform.h"
 
-// View: the 3D view and its put objects are not built yet.
-void MainCanvas::checkPutObj() {}
-bool MainCanvas::has3DView() const { return false; }
 void MainCanvas::viewerModeInput() {}
 
 // Screens: the names typed for trains and stations come with their windows.
@@ -28,10 +25,7 @@ bool MainCanvas::wm_destroy() {
     }
 }
 
-// Model: the 3D ground resources and the drive mode are not built yet.
-void MainCanvas::createGroundResources() {}
+// Model: the drive mode is not built yet.
 
-// The 3D view.
-void MainCanvas::to3D() { m_sba[5] = 3; }
 void MainCanvas::moveDrivenCar(int64_t) {}
 

@@ -5,6 +5,7 @@
 // drawing positions, the view following a locked object, the rail put list)
 // is done on the tick side before the paint is requested.
 #include "core/MainCanvas.h"
+#include "view2d/Graphics_GL.h"
 
 #include "land/Map.h"
 #include "passengers/Car.h"
@@ -297,17 +298,29 @@ int32_t MainCanvas::getMeshColor(int32_t my, int32_t mx, int32_t t) const {
 void MainCanvas::paintGame() {
     // While a menu is open and another repaint is already due, the map of
     // the last paint stays in the back buffer.
-    if (!(m_bCmd && m_bRepaint && !m_bPutMap)) putMap();
+    if (!(m_bCmd && m_bRepaint && !m_bPutMap)) {
+        if (draws2D()) {
+            putMap();
+        } else if (dynamic_cast<Graphics_GL*>(m_tug.m_g)) {
+            putMap3D(); // the 3D view draws its own cursor and labels
+        } else {
+            // A memory surface (a test, the runner) cannot hold the 3D view.
+            m_tug.setColor(0x000000);
+            m_tug.fillRect(0, 0, m_iWndW, m_iWndH);
+        }
+    }
     m_bPutMap = 0;
     if (m_bPutDateTime && m_bShowDateTime && m_iPutChar < 2) putDateTime();
     paintPanels(PanelLayer::FundPanel);
     paintPanels(PanelLayer::ListsAndMenus);
-    if (m_bCursorM)
-        putCursorM();
-    else if (m_bCursorR)
-        putCursorR();
-    else if (m_iFY >= 0 && m_iFT >= 0 && m_iFT <= 2 && m_iNY >= 0 && (m_iNY != m_iFY || m_iNX != m_iFX))
-        putRail(m_iFZ, m_iFY, m_iFX, m_iNZ, m_iNY, m_iNX, 0xFFFFFF, m_iFT == 1);
+    if (draws2D()) {
+        if (m_bCursorM)
+            putCursorM();
+        else if (m_bCursorR)
+            putCursorR();
+        else if (m_iFY >= 0 && m_iFT >= 0 && m_iFT <= 2 && m_iNY >= 0 && (m_iNY != m_iFY || m_iNX != m_iFX))
+            putRail(m_iFZ, m_iFY, m_iFX, m_iNZ, m_iNY, m_iNX, 0xFFFFFF, m_iFT == 1);
+    }
     if (m_bRailTyp) putRailTyp();
     if (m_iArrowD >= 0) drawArrow();
     paintPanels(PanelLayer::CostAndObjectWindows);

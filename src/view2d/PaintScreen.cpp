@@ -3,6 +3,7 @@
 
 #include "view2d/DJFont.h"
 #include "view2d/Graphics.h"
+#include "view2d/Graphics_GL.h"
 #include "view2d/KzGrph.h"
 
 #include <algorithm>
