@@ -145,6 +145,7 @@ void MainCanvas::createCommandWindows() {
         KzWnd2::setFrame(n, 0xFFFFFF);
         this->*d.wnd = n;
     }
+    createObjectWindows();
 }
 
 void MainCanvas::openCommandBar() {
@@ -232,6 +233,19 @@ bool MainCanvas::runToolLayers(int32_t e) {
         if (!hold) checkFunctionKey(e);
         return hold;
     }
+    if (m_bWndChoice && m_iChoiceList != 0) return runObjectWindows();
+    if (openObjectWnd() >= 0) {
+        runObjectWindows();
+        checkFunctionKey(e);
+        return false;
+    }
+    // Confirm at the plain rail cursor asks what is on the cursor mesh.
+    if (m_bCursorR && m_iCmdNow == 0 && !msgWaitingConfirm() && (keyPressed(kKeyConfirm) || isMouseClickL())) {
+        keyHandled(kKeyConfirm);
+        if (m_iMouseL == -1) m_bMouseClick = 1;
+        openObjectPicker(m_swa[4], m_swa[5]);
+        return m_bWndChoice != 0;
+    }
     // At a cursor, cancel opens the command bar: from a tool it leaves the
     // tool first.
     if ((m_bCursorR || m_bCursorM) && (keyPressed(kKeyCancel) || m_iMouseR == 1)) {
@@ -251,6 +265,7 @@ bool MainCanvas::runToolLayers(int32_t e) {
 
 bool MainCanvas::runCommandMenus() {
     if (!m_bCmd || m_menuOpen.empty()) return false;
+    if (m_bWndChoice && m_iChoiceList != 0) return runObjectWindows();
     // The building list of the property menu.
     if (m_bWndChoice && (m_iCmdNow == 6210 || m_iCmdNow == 6220)) {
         const int32_t r = checkWndKey(m_iWndChoice);
@@ -357,7 +372,7 @@ void MainCanvas::chooseMenuItem(int32_t menu, int32_t item) {
     }
     case CStation: {
         if (item == 7) {
-            // The waiting-count list comes with the station window.
+            openWaitingList();
             return;
         }
         constexpr int32_t codes[] = {2000, 2010, 2020, 2030, 2040, 2050};
@@ -531,6 +546,7 @@ int32_t MainCanvas::innermostMenuWnd() const {
 void MainCanvas::paintCommandWindows() {
     for (int32_t m : m_menuOpen)
         KzWnd2::put(this->*kMenuDefs[m].wnd);
+    paintObjectWindows();
     if (m_bWndChoice) KzWnd2::put(m_iWndChoice);
     if (m_bYesNo) KzWnd2::put(m_iWndYesNo);
 }

@@ -107,7 +107,9 @@ void MainCanvas::closeTools() {
     KzWnd2::erase(m_iWndChoice);
     m_iWndChoice = -1;
     m_bWndChoice = 0;
+    m_iChoiceList = 0;
     m_bYesNo = 0;
+    closeObjectWindows();
 }
 
 void MainCanvas::createChoiceWnd(int32_t y, int32_t x) {
