@@ -83,6 +83,10 @@ void MainCanvas::wm_size() {
     KzWnd2::setTextFont(fs);
     KzWnd2::_wm_size(m_iWndH, m_iWndW, fs);
     if (KzWnd2::isUsed(m_iWndYesNo)) KzWnd2::setY(m_iWndYesNo, m_iWndH * 3 / 5);
+    if (m_bTrain) {
+        createTrainList();
+        m_iTrainC = std::clamp(m_iTrainC, 0, std::max(0, m_iTrainListRows - 1));
+    }
     m_bRepaint = 1;
 }
 
@@ -100,8 +104,8 @@ void MainCanvas::startTitleMenu() {
 
 void MainCanvas::closeTools() {
     closeMenus();
+    closeTrainList();
     m_iCmdNow = 0;
-    m_bTrain = 0;
     m_bRailTyp = false;
     m_bCCost = false;
     KzWnd2::erase(m_iWndChoice);

@@ -4,6 +4,8 @@
 #include "../core/GameFixture.h"
 
 #include "land/Map.h"
+#include "passengers/Destination.h"
+#include "passengers/Traveler.h"
 #include "rail/Bunki.h"
 #include "stations/DiaCode.h"
 #include "stations/FoBuild.h"
@@ -12,6 +14,7 @@
 #include "trains/Train.h"
 #include "ui/KzWnd.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -243,6 +246,168 @@ TEST_F(ObjectWindows, JunctionPatternCopyAndPaste) {
     choose(mc.m_iWndPointCmd, 2); // copy, and the window closes
     EXPECT_EQ(mc.m_bBunkiCmd, 0);
     EXPECT_EQ(mc.m_sbaDiaBunki[0], 7);
+}
+
+TEST_F(ObjectWindows, BuyATrainInTheDialogAndSeeItInTheList) {
+    key(kCancel); // the command bar
+    ASSERT_EQ(mc.m_bCmd, 1);
+    choose(mc.m_iWndCmd, 2); // "車両"
+    ASSERT_EQ(mc.m_bTrain, 1);
+    EXPECT_EQ(mc.m_bCmd, 0);
+    EXPECT_EQ(mc.m_sba[2] & 2, 0) << "the game runs under the train list";
+    key(kDown);
+    key(kDown);
+    EXPECT_EQ(mc.m_iTrainS + mc.m_iTrainC, 2);
+    key(kEnter); // number 2 is free: the buy dialog
+    ASSERT_EQ(mc.m_bBuyTrainList, 1);
+    EXPECT_EQ(mc.m_iCmdNow, 3000);
+    EXPECT_EQ(mc.m_sba[4] & 4, 4) << "the fund panel is forced open";
+    key(kDown); // the second type
+    key(kEnter);
+    ASSERT_EQ(mc.m_bBuyTrainPrm, 1);
+    EXPECT_EQ(mc.m_iCmdNow, 3001);
+    key(kRight);
+    key(kRight); // three cars
+    EXPECT_EQ(mc.m_iBuyTrainCom, 2);
+    key(kDown);
+    key(kLeft); // less red
+    const int32_t red = (Train::m_BuyColor[1] >> 16) & 0xFF;
+    for (int i = 0; i < 3; ++i)
+        key(kDown);
+    EXPECT_EQ(mc.m_iBuyTrainPrmRow, 4) << "\" 決 定 \"";
+
+    // Without the money the dialog stays and says so.
+    const int64_t cash = mc.m_la[1];
+    mc.setFund(10);
+    const int64_t saved[4] = {mc.m_la[4], mc.m_la[6], mc.m_la[8], mc.m_la[10]};
+    mc.m_la[4] = mc.m_la[6] = mc.m_la[8] = mc.m_la[10] = 0;
+    key(kEnter);
+    EXPECT_EQ(mc.m_sMsg.toUtf8(), "資金不足です");
+    EXPECT_EQ(mc.m_bBuyTrainPrm, 1);
+    EXPECT_EQ(Train::toIndex(2), -1);
+    mc.clearMsg();
+    mc.setFund(cash);
+    mc.m_la[4] = saved[0], mc.m_la[6] = saved[1], mc.m_la[8] = saved[2], mc.m_la[10] = saved[3];
+
+    key(kEnter);
+    EXPECT_EQ(mc.m_bBuyTrainList, 0);
+    EXPECT_EQ(mc.m_bBuyTrainPrm, 0);
+    EXPECT_EQ(mc.m_iCmdNow, 0);
+    EXPECT_EQ(mc.m_sba[4] & 4, 0);
+    const int32_t ti = Train::toIndex(2);
+    ASSERT_GE(ti, 0);
+    EXPECT_EQ(Train::m_Typ[ti], 1);
+    EXPECT_EQ(Train::m_rc[ti], 3);
+    EXPECT_EQ((Train::m_Clr[ti] >> 16) & 0xFF, red);
+    ASSERT_EQ(mc.m_bTrain, 1);
+    mc.putTrainList();
+    EXPECT_EQ(mc.panel(mc.m_iWndTrainList).text(2).toUtf8().rfind("002   未配置   ", 0), 0u);
+
+    // The bought train offers "配置" and "売却"; selling frees the number.
+    key(kEnter);
+    ASSERT_EQ(mc.m_bTrainPut, 1);
+    choose(mc.m_iWndTrainPut, 1);
+    EXPECT_EQ(Train::toIndex(2), -1);
+    key(kCancel);
+    EXPECT_EQ(mc.m_bTrain, 0);
+    EXPECT_EQ(mc.m_bCursorR, 1);
+}
+
+// Every question of the yes/no dialog: yes does its work; no and cancel
+// leave everything as it was.
+TEST_F(ObjectWindows, EveryConfirmationByYesNoAndCancel) {
+    struct Case {
+        const char* name;
+        int32_t code;
+        std::function<void()> setup;
+        std::function<int64_t()> measure; // changes only with yes
+    };
+    const Case cases[] = {
+        {"build a station building", 2001, [&] { cursorOn(25, 30); },
+         [] { return int64_t{Station::count()}; }},
+        {"remove a station building", 2011, [&] { cursorOn(21, 12); },
+         [&] { return int64_t{mc.getMapTyp(21, 12)}; }},
+        {"buy land", 6002,
+         [&] {
+             mc.m_iFY = 30, mc.m_iFX = 30;
+             cursorOn(31, 31);
+         },
+         [&] { return int64_t{mc.getMapTyp(30, 30)}; }},
+        {"return to the title", 7100, [] {}, [&] { return int64_t{mc.m_iState}; }},
+        {"reset the travellers", 9200, [] {}, [] { return int64_t{Train::getTakeP(Train::toIndex(0))}; }},
+        {"reset the routes", 9210, [] {}, [] { return int64_t{Train::getTakeP(Train::toIndex(0))}; }},
+    };
+    for (const Case& c : cases) {
+        for (int answer = 0; answer < 3; ++answer) { // yes, no, cancel
+            SCOPED_TRACE(std::string(c.name) + " answer " + std::to_string(answer));
+            if (mc.m_iState != 15) {
+                SetUp();
+                if (HasFatalFailure()) return;
+            }
+            // A traveller waits and one rides a train, so the resets have
+            // something to clear while a train holds it.
+            if (Traveler::count() == 0) {
+                const int32_t j = Destination::add(25, 11, 30, 70, std::vector<int32_t>{});
+                ASSERT_GE(j, 0);
+                ASSERT_TRUE(Traveler::isValid(Traveler::add(j, 0, 3)));
+            }
+            if (Train::toIndex(0) < 0) {
+                ASSERT_TRUE(mc.buyTrain_main(3, 1, 0));
+                mc.m_sdwa[12] = z;
+                mc.m_sdwa[13] = 20 * ms;
+                mc.m_sdwa[14] = 30 * ms;
+                ASSERT_TRUE(mc.placeTrain(Train::toIndex(0), 0, 1));
+            }
+            const int32_t ti = Train::toIndex(0);
+            // The train's count of riders, as boarding leaves it.
+            if (Train::getTakeP(ti) == 0) Train::addPassenger(ti, 5);
+            mc.m_iTrainIdx = ti;
+            c.setup();
+            const int64_t before = c.measure();
+            mc.askConfirm(c.code, "?");
+            ASSERT_EQ(mc.m_bYesNo, 1);
+            if (answer == 1) key(kRight);
+            key(answer == 2 ? kCancel : kEnter);
+            EXPECT_EQ(mc.m_bYesNo, 0);
+            if (answer == 0) {
+                EXPECT_NE(c.measure(), before);
+            } else {
+                EXPECT_EQ(c.measure(), before);
+            }
+            if (c.code >= 9200 && answer == 0) {
+                EXPECT_EQ(Traveler::count(), 0);
+                if (c.code == 9210) {
+                    EXPECT_EQ(Destination::count(), 0);
+                }
+                EXPECT_EQ(mc.m_iTakeTrainNum, 0);
+                // The game runs on without the riders.
+                for (int i = 0; i < 20; ++i)
+                    tickAndPaint(200);
+            }
+            if (c.code == 2001 || c.code == 2011 || c.code == 6002) {
+                EXPECT_EQ(mc.m_bCursorM, 1) << "back in the tool";
+                EXPECT_EQ(mc.m_iCmdNow, c.code == 6002 ? 6000 : c.code - 1);
+            }
+            mc.m_iCmdNow = 0;
+            mc.m_bCursorM = 0;
+            mc.m_bCursorR = 1;
+        }
+    }
+}
+
+TEST_F(ObjectWindows, WaitingListOpensTheStationOnItsWaitingPage) {
+    key(kCancel);
+    choose(mc.m_iWndCmd, 1); // " 駅 "
+    choose(mc.m_iWndCStation, 6);
+    ASSERT_EQ(mc.m_bWndChoice, 1);
+    EXPECT_EQ(entry(0), "0 " + Station::getName(st).toUtf8());
+    key(kEnter);
+    EXPECT_EQ(mc.m_bCmd, 0);
+    ASSERT_EQ(mc.m_bStation, 1);
+    EXPECT_EQ(mc.m_iIdx, st);
+    EXPECT_EQ(mc.m_iStationPage, 1);
+    EXPECT_EQ(mc.m_swa[4], Station::m_y[st]);
+    EXPECT_EQ(mc.m_swa[5], Station::m_x[st]);
 }
 
 } // namespace
