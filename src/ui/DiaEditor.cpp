@@ -8,6 +8,7 @@
 #include "stations/DiaCode.h"
 #include "stations/Form.h"
 #include "ui/KzWnd.h"
+#include "view2d/KzGrph.h"
 
 #include <algorithm>
 
@@ -114,6 +115,21 @@ void MainCanvas::runDiaEditor() {
     const int32_t w = m_bBunkiDia ? m_iWndBunkiDia : m_iWndFormDia;
     for (int slot : {2, 3})
         if (m_sbaKey[slot] == 1 || m_sbaKey[slot] == 2) moveDiaCursor(slot == 2 ? -1 : 1);
+    // The pointer over the chart moves the cursor by whole steps towards it.
+    if (m_bMouseMove) {
+        m_bMouseMove = 0;
+        const int32_t s = getDiaPos_Mouse(m_iMouseY, m_iMouseX);
+        if (s >= 0) {
+            int32_t d = wrap(s - wrap(m_iDiaPos));
+            if (d > kSlots / 2) d -= kSlots;
+            const int32_t n = m_iDiaPos + d / m_iDiaPS * m_iDiaPS;
+            const bool inRange = m_iDiaPF < 0 ? true : n >= m_iDiaPF && n < m_iDiaPF + kSlots;
+            if (inRange && n != m_iDiaPos) {
+                m_iDiaPos = m_iDiaPF < 0 ? wrap(n) : n;
+                m_bRepaint = 1;
+            }
+        }
+    }
     const int32_t r = checkWndKey(w, true);
     if (r > 0) {
         chooseDia(r);
@@ -138,7 +154,84 @@ bool MainCanvas::isDiaUsable(const int8_t* slots) {
     return false;
 }
 
+int32_t MainCanvas::getDiaPos_Mouse(int32_t y, int32_t x) const {
+    if (m_iDiaSizeX <= 0 || m_iDiaSizeY <= 0 || x < m_iDiaX0 || y < m_iDiaY0) return -1;
+    const int32_t col = (x - m_iDiaX0) / m_iDiaSizeX, row = (y - m_iDiaY0) / m_iDiaSizeY;
+    if (col >= 72 || row > 12 || (row >= 3 && row <= 9)) return -1;
+    return (row / 10) * 72 + col;
+}
+
+J_String MainCanvas::diaTimeText() const {
+    auto hm = [](int32_t minutes) { return createTimeString(minutes / 60 % 24, minutes % 60); };
+    if (m_iDiaPF < 0) return hm(wrap(m_iDiaPos) * 10);
+    return hm(m_iDiaPF * 10) + "-" + hm(wrap(m_iDiaPos) * 10 + 9);
+}
+
 void MainCanvas::paintDiaEditor() {
-    if (m_bFormDia) KzWnd2::put(m_iWndFormDia);
-    if (m_bBunkiDia) KzWnd2::put(m_iWndBunkiDia);
+    if (!m_bFormDia && !m_bBunkiDia) return;
+    KzWnd2::put(m_bBunkiDia ? m_iWndBunkiDia : m_iWndFormDia);
+    const int32_t H = m_iWndH, W = m_iWndW, f = std::max(1, getFontSize());
+    if (H <= 0 || W <= 0) return;
+    // 72 cells a band with three cells of margin each side, bands ten
+    // cell heights apart, at the bottom of the screen.
+    const int32_t cx = std::max(1, W / 80), cy = std::max(2, f / 2);
+    const int32_t boxW = 78 * cx, boxH = 14 * cy + 2 * f;
+    const int32_t left = std::max(0, (W - boxW) / 2), top = std::max(0, H - boxH - f);
+    m_iDiaSizeX = cx;
+    m_iDiaSizeY = cy;
+    m_iDiaX0 = left + 3 * cx;
+    m_iDiaY0 = top + cy + f;
+    KzGrph& g = m_tug;
+    g.setColor(0x000000);
+    g.fillRect(left, top, boxW, boxH);
+    g.setColor(0xFFFFFF);
+    g.drawRect(left, top, boxW - 1, boxH - 1);
+    g.drawString(diaTimeText(), left + cx, top + f - f / 6);
+    auto cellY = [&](int32_t band) { return m_iDiaY0 + band * 10 * cy; };
+    int8_t slots[kSlots] = {};
+    if (m_bFormDia) Form::copyDia(m_iIdx, slots);
+    for (int32_t s = 0; s < kSlots; ++s) {
+        const int32_t x = m_iDiaX0 + (s % 72) * cx, y = cellY(s / 72);
+        int32_t c;
+        bool mark = false;
+        if (m_bBunkiDia) {
+            c = Bunki::isStraight(m_iBunkiIdx, s) ? 0x00FFFF : 0xFF00FF;
+        } else {
+            static constexpr int32_t kColours[5] = {0x00FFFF, 0xFF00FF, 0xFFFF00, 0xFF9900, 0x00FF00};
+            c = kColours[std::min(DiaCode::kind(slots[s]), 4)];
+            mark = (slots[s] & DiaCode::kDeparture) != 0;
+        }
+        g.setColor(c);
+        g.fillRect(x, y, cx, 3 * cy);
+        if (mark) {
+            g.setColor(0x000000);
+            g.drawLine(x + cx - 1, y, x + cx - 1, y + 3 * cy - 1);
+        }
+    }
+    g.setColor(0xFFFFFF);
+    for (int32_t band = 0; band < 2; ++band) {
+        const int32_t y = cellY(band);
+        for (int32_t h = 0; h <= 12; h += 2)
+            g.drawString(J_String() + static_cast<long long>(band * 12 + h), m_iDiaX0 + h * 6 * cx - cx,
+                         y - f / 6);
+        g.drawLine(m_iDiaX0, y, m_iDiaX0 + 72 * cx, y);
+        g.drawLine(m_iDiaX0, y + 4 * cy, m_iDiaX0 + 72 * cx, y + 4 * cy);
+        for (int32_t k = 0; k <= 72; k += 3) {
+            const int32_t x = m_iDiaX0 + k * cx;
+            g.drawLine(x, y, x, y + 4 * cy);
+            if (k % 12 == 0) g.drawLine(x + 1, y, x + 1, y + 4 * cy);
+        }
+    }
+    // The open range: a black bar under each band it covers.
+    g.setColor(0x000000);
+    if (m_iDiaPF >= 0) {
+        const int32_t len = wrap(m_iDiaPos - m_iDiaPF) + 1;
+        for (int32_t i = 0; i < len; ++i) {
+            const int32_t s = wrap(m_iDiaPF + i);
+            g.fillRect(m_iDiaX0 + (s % 72) * cx, cellY(s / 72) + 3 * cy, cx, cy);
+        }
+    }
+    const int32_t cs = wrap(m_iDiaPos);
+    g.setColor(0x000000);
+    g.drawRect(m_iDiaX0 + (cs % 72) * cx + 1, cellY(cs / 72) + 1, std::max(1, cx - 3), 3 * cy - 3);
 }

@@ -13,6 +13,7 @@
 #include "stations/Station.h"
 #include "trains/Train.h"
 #include "ui/KzWnd.h"
+#include "view2d/Graphics.h"
 
 #include <functional>
 #include <string>
@@ -213,6 +214,42 @@ TEST_F(ObjectWindows, StepCursorWrapsAndStaysInItsRange) {
     const int32_t at = mc.m_iDiaPos;
     key(kLeft);
     EXPECT_EQ(mc.m_iDiaPos, at);
+}
+
+TEST_F(ObjectWindows, PointerOverTheChartMovesTheCursor) {
+    setClock(0);
+    mc.openObjectWindow(MainCanvas::kObjForm, fo);
+    choose(mc.m_iWndFormCmd, 0);
+    Graphics g;
+    g._wm_size(432, 768);
+    g.lock();
+    mc.paintScreen(g);
+    g.unlock(true);
+    ASSERT_GT(mc.m_iDiaSizeX, 0);
+    auto at = [&](int32_t slot, int32_t row) {
+        return std::pair<int32_t, int32_t>{mc.m_iDiaY0 + (slot / 72 * 10 + row) * mc.m_iDiaSizeY + 1,
+                                           mc.m_iDiaX0 + (slot % 72) * mc.m_iDiaSizeX + mc.m_iDiaSizeX / 2};
+    };
+    const auto p = at(80, 1);
+    EXPECT_EQ(mc.getDiaPos_Mouse(p.first, p.second), 80);
+    const auto gap = at(0, 5);
+    EXPECT_EQ(mc.getDiaPos_Mouse(gap.first, gap.second), -1) << "between the bands";
+    mc.inputMouseMove(p.first, p.second, false, false);
+    tickAndPaint(16);
+    EXPECT_EQ(mc.m_iDiaPos, 80);
+    EXPECT_EQ(mc.diaTimeText().toUtf8(), "13:20");
+    // With groups of four the pointer moves the cursor by whole groups.
+    choose(mc.m_iWndFormDia, 0);
+    for (int i = 0; i < 3; ++i)
+        key(kRight);
+    key(kEnter);
+    ASSERT_EQ(mc.m_iDiaPS, 4);
+    EXPECT_EQ(mc.m_iDiaPos, 87);
+    const auto q = at(93, 1);
+    mc.inputMouseMove(q.first, q.second, false, false);
+    tickAndPaint(16);
+    EXPECT_EQ(mc.m_iDiaPos, 91);
+    EXPECT_EQ(mc.diaTimeText().toUtf8(), "14:00-15:19");
 }
 
 TEST_F(ObjectWindows, JunctionPatternCopyAndPaste) {
