@@ -24,11 +24,12 @@ int32_t wrap(int32_t s) {
 } // namespace
 
 void MainCanvas::createDiaWindows() {
-    m_iWndFormDia = KzWnd2::add(F | 18, F | 4, F | 4, F | 4, 0);
+    // Beside the object window that opens them.
+    m_iWndFormDia = KzWnd2::add(F | 18, F | 64, F | 4, F | 4, 0);
     for (const char* s : {"停車　　", "折り返し", "15秒停車", "５分停車", "通過　　"})
         KzWnd2::addTextChoice(m_iWndFormDia, J_String::lit(s));
     KzWnd2::setFrame(m_iWndFormDia, 0xFFFFFF);
-    m_iWndBunkiDia = KzWnd2::add(F | 18, F | 4, F | 4, F | 4, 0);
+    m_iWndBunkiDia = KzWnd2::add(F | 18, F | 64, F | 4, F | 4, 0);
     for (const char* s : {"直進　", "カーブ"})
         KzWnd2::addTextChoice(m_iWndBunkiDia, J_String::lit(s));
     KzWnd2::setFrame(m_iWndBunkiDia, 0xFFFFFF);
@@ -169,24 +170,26 @@ J_String MainCanvas::diaTimeText() const {
 
 void MainCanvas::paintDiaEditor() {
     if (!m_bFormDia && !m_bBunkiDia) return;
-    KzWnd2::put(m_bBunkiDia ? m_iWndBunkiDia : m_iWndFormDia);
-    const int32_t H = m_iWndH, W = m_iWndW, f = std::max(1, getFontSize());
+    const int32_t H = m_iWndH, W = m_iWndW;
     if (H <= 0 || W <= 0) return;
-    // 72 cells a band with three cells of margin each side, bands ten
-    // cell heights apart, at the bottom of the screen.
-    const int32_t cx = std::max(1, W / 80), cy = std::max(2, f / 2);
-    const int32_t boxW = 78 * cx, boxH = 14 * cy + 2 * f;
+    // Labels in the small font. 72 cells a band with three cells of margin
+    // each side, bands ten cell heights apart, at the bottom of the screen
+    // over at most half of it.
+    const int32_t f = std::max(1, getFontSizeSmall());
+    const int32_t cx = std::max(1, W / 80), cy = std::max(2, std::min(f / 2, (H / 2 - 3 * f) / 14));
+    const int32_t boxW = 78 * cx, boxH = 14 * cy + 3 * f;
     const int32_t left = std::max(0, (W - boxW) / 2), top = std::max(0, H - boxH - f);
     m_iDiaSizeX = cx;
     m_iDiaSizeY = cy;
     m_iDiaX0 = left + 3 * cx;
-    m_iDiaY0 = top + cy + f;
+    m_iDiaY0 = top + cy + 2 * f;
+    setFontSmall();
     KzGrph& g = m_tug;
     g.setColor(0x000000);
     g.fillRect(left, top, boxW, boxH);
     g.setColor(0xFFFFFF);
     g.drawRect(left, top, boxW - 1, boxH - 1);
-    g.drawString(diaTimeText(), left + cx, top + f - f / 6);
+    g.drawString(diaTimeText(), left + cx, top + f / 6);
     auto cellY = [&](int32_t band) { return m_iDiaY0 + band * 10 * cy; };
     int8_t slots[kSlots] = {};
     if (m_bFormDia) Form::copyDia(m_iIdx, slots);
@@ -212,8 +215,8 @@ void MainCanvas::paintDiaEditor() {
     for (int32_t band = 0; band < 2; ++band) {
         const int32_t y = cellY(band);
         for (int32_t h = 0; h <= 12; h += 2)
-            g.drawString(J_String() + static_cast<long long>(band * 12 + h), m_iDiaX0 + h * 6 * cx - cx,
-                         y - f / 6);
+            g.drawString(J_String() + static_cast<long long>(band * 12 + h), m_iDiaX0 + h * 6 * cx - cx / 2,
+                         y - f - f / 6);
         g.drawLine(m_iDiaX0, y, m_iDiaX0 + 72 * cx, y);
         g.drawLine(m_iDiaX0, y + 4 * cy, m_iDiaX0 + 72 * cx, y + 4 * cy);
         for (int32_t k = 0; k <= 72; k += 3) {
@@ -234,4 +237,5 @@ void MainCanvas::paintDiaEditor() {
     const int32_t cs = wrap(m_iDiaPos);
     g.setColor(0x000000);
     g.drawRect(m_iDiaX0 + (cs % 72) * cx + 1, cellY(cs / 72) + 1, std::max(1, cx - 3), 3 * cy - 3);
+    setFontStandard();
 }

@@ -61,8 +61,9 @@ J_String heightText(int32_t z, double ground) {
 
 void MainCanvas::createObjectWindows() {
     for (const ObjWnd& o : kObjWnds) {
-        // Top right, clear of the side windows the panels draw below.
-        const int32_t n = KzWnd2::add(F | 18, KzWnd2::kNeg | F | 60, F | 4, F | 4, 0);
+        // Top left below the command bar, clear of the side windows the
+        // panels draw down the right edge.
+        const int32_t n = KzWnd2::add(F | 18, F | 4, F | 4, F | 4, 0);
         for (const char* s : o.items)
             KzWnd2::addTextChoice(n, J_String::lit(s));
         KzWnd2::setFrame(n, kWhite);
@@ -392,7 +393,10 @@ void MainCanvas::deliverText() {
 }
 
 void MainCanvas::paintObjectWindows() {
+    // The chart under the windows, the editor's choices on top.
+    paintDiaEditor();
     const int32_t w = openObjectWnd();
     if (w >= 0) KzWnd2::put(w);
-    paintDiaEditor();
+    if (m_bFormDia) KzWnd2::put(m_iWndFormDia);
+    if (m_bBunkiDia) KzWnd2::put(m_iWndBunkiDia);
 }

@@ -537,9 +537,6 @@ void MainCanvas::paintWindows() {
         KzWnd2::put(m_iWndTitleBG);
         KzWnd2::put(m_iWndTitleChoTimeScale);
         break;
-    case 15:
-        paintCommandWindows();
-        break;
     default:
         break;
     }

@@ -102,6 +102,8 @@ void MainCanvas::paintScreen(Graphics& g) {
         putPanels(kPanelsUnderCursor);
         putPanels(kPanelsCursor);
         putPanels(kPanelsOverCursor);
+        // Menus, object windows and dialogs go over every panel.
+        paintCommandWindows();
         return;
     }
     paintMessageLine();
