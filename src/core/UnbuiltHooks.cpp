@@ -32,6 +32,7 @@ bool MainCanvas::auth() { return false; }
 bool MainCanvas::sendSaveOnline() { return false; }
 bool MainCanvas::receiveSaveOnline() { return false; }
 std::string MainCanvas::onlinePageUrl(int32_t) { return {}; }
+bool MainCanvas::sendRank(const J_String&, const J_String&, int32_t&, int32_t&) { return false; }
 
 // Model: the 3D ground resources and the drive mode are not built yet.
 void MainCanvas::createGroundResources() {}

@@ -70,6 +70,7 @@ void MainCanvas::setScreen() {
     KzWnd2::addText(m_iWndYesNo, F | 2, F | 44, kWhite, 0, J_String::lit("いいえ"));
 
     createCommandWindows();
+    createRankWindows();
 }
 
 void MainCanvas::_wm_size(int32_t h, int32_t w) {
@@ -141,6 +142,10 @@ bool MainCanvas::anyConfirm() {
     } while (0)
 
 void MainCanvas::runMenuState(int32_t) {
+    if (m_iState >= 16 && m_iState <= 19) {
+        runRankState();
+        return;
+    }
     // A message waiting for its confirm holds every menu below it; the
     // login dialog and the service's work states handle their own.
     const bool working = m_iState == 5 || m_iState == 6 || m_iState == 8 || m_iState == 9;
@@ -536,6 +541,14 @@ void MainCanvas::paintWindows() {
     case 13:
         KzWnd2::put(m_iWndTitleBG);
         KzWnd2::put(m_iWndTitleChoTimeScale);
+        break;
+    case 17:
+    case 18:
+        KzWnd2::put(m_iWndRankInfo);
+        KzWnd2::put(m_iWndRankCmd);
+        break;
+    case 19:
+        KzWnd2::put(m_iWndRankResult);
         break;
     default:
         break;

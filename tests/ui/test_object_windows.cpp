@@ -93,6 +93,34 @@ TEST_F(ObjectWindows, PickerListsWhatIsOnTheMeshAndOpensItsWindow) {
     EXPECT_EQ(mc.openObjectWnd(), -1);
 }
 
+TEST_F(ObjectWindows, RenamingThroughTextEntryCutsWholeCharactersAndEscapeKeepsTheName) {
+    const std::string before = Station::getName(st).toUtf8();
+    mc.openObjectWindow(MainCanvas::kObjStation, st);
+    choose(mc.m_iWndStationCmd, 2);
+    tickAndPaint(16);
+    ASSERT_TRUE(platform.entryOpen);
+    EXPECT_EQ(platform.entryInitial, before);
+    platform.entryCancelled = true;
+    tickAndPaint(16);
+    tickAndPaint(16);
+    EXPECT_EQ(mc.m_b2IME, 0);
+    EXPECT_EQ(Station::getName(st).toUtf8(), before);
+
+    // The longest entry: one byte and 127 double-byte characters.
+    std::string typed = "a";
+    for (int i = 0; i < 127; ++i)
+        typed += "駅";
+    choose(mc.m_iWndStationCmd, 2);
+    tickAndPaint(16);
+    ASSERT_TRUE(platform.entryOpen);
+    platform.entryCancelled = false;
+    platform.entryText = typed;
+    tickAndPaint(16);
+    tickAndPaint(16);
+    EXPECT_EQ(Station::getName(st).toUtf8(), "a駅駅駅駅駅駅駅駅") << "17 of 18 bytes, no half character";
+    EXPECT_EQ(mc.m_bStation, 1);
+}
+
 TEST_F(ObjectWindows, PlatformAndTrainShareAMeshThroughTheChoiceWindow) {
     ASSERT_TRUE(mc.buyTrain_main(3, 1, 0));
     const int32_t ti = Train::toIndex(0);
