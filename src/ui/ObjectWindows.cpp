@@ -8,6 +8,7 @@
 #include "passengers/Car.h"
 #include "passengers/Traveler.h"
 #include "rail/Bunki.h"
+#include "rail/Rail.h"
 #include "stations/FoBuild.h"
 #include "stations/Form.h"
 #include "stations/Station.h"
@@ -78,11 +79,35 @@ std::vector<int32_t> MainCanvas::objectsAtMesh(int32_t my, int32_t mx) const {
         out.push_back(kind);
         out.push_back(idx);
     };
-    // Trains whose head is on the mesh, latest first.
+    // Trains with a car over the mesh, latest first: a car covers the
+    // meshes of its two track points and of the point between them.
     for (int32_t ti = Train::size() - 1; ti >= 0; --ti) {
         if (!Train::isArrange(ti)) continue;
-        const std::vector<int32_t> p = Train::getRZYX(ti);
-        if (p.size() >= 3 && onMesh(p[1], p[2], my, mx)) add(kObjTrain, ti);
+        bool hit = false;
+        for (int32_t rs : Train_rs::getAllRS(Train::m_rs[static_cast<size_t>(ti)])) {
+            int32_t py[2] = {}, px[2] = {};
+            bool ok = true;
+            for (int j = 0; j < 2; ++j) {
+                const size_t k = static_cast<size_t>(rs) * 2 + j;
+                if (k >= Train_rs::m_ari.size() || !Rail::isValid(Train_rs::m_ari[k])) {
+                    ok = false;
+                    break;
+                }
+                const int32_t l = Train_rs::um2cm(Train_rs::m_arp[k]);
+                py[j] = Rail::getPosRY(Train_rs::m_ari[k], l);
+                px[j] = Rail::getPosRX(Train_rs::m_ari[k], l);
+            }
+            if (ok && (onMesh(py[0], px[0], my, mx) || onMesh(py[1], px[1], my, mx) ||
+                       onMesh((py[0] + py[1]) / 2, (px[0] + px[1]) / 2, my, mx))) {
+                hit = true;
+                break;
+            }
+        }
+        if (!hit) {
+            const std::vector<int32_t> p = Train::getRZYX(ti);
+            hit = p.size() >= 3 && onMesh(p[1], p[2], my, mx);
+        }
+        if (hit) add(kObjTrain, ti);
     }
     for (int32_t n = 0; n < Traveler::size(); ++n) {
         if (!Traveler::isValid(n)) continue;

@@ -160,6 +160,27 @@ TEST_F(ObjectWindows, PlatformAndTrainShareAMeshThroughTheChoiceWindow) {
     EXPECT_EQ(mc.m_iTrainIdx, -1);
 }
 
+TEST_F(ObjectWindows, ATrainIsPickedUnderEveryCar) {
+    ASSERT_TRUE(mc.buyTrain_main(3, 3, 5));
+    const int32_t ti = Train::toIndex(5);
+    mc.m_sdwa[12] = z;
+    mc.m_sdwa[13] = 20 * ms;
+    mc.m_sdwa[14] = 40 * ms + ms / 2;
+    ASSERT_TRUE(mc.placeTrain(ti, 0, 1));
+    auto listed = [&](int32_t mx) {
+        const std::vector<int32_t> o = mc.objectsAtMesh(20, mx);
+        return !o.empty() && o[0] == MainCanvas::kObjTrain && o[1] == ti;
+    };
+    // Three cars of 20 m are six meshes of 10 m on one side of the head.
+    const std::vector<int32_t> head = Train::getRZYX(ti);
+    ASSERT_GE(head.size(), 3u);
+    const int32_t hx = head[2] / ms;
+    EXPECT_TRUE(listed(hx));
+    EXPECT_TRUE(listed(hx - 5) || listed(hx + 5)) << "the last car";
+    EXPECT_FALSE(listed(hx - 9));
+    EXPECT_FALSE(listed(hx + 9));
+}
+
 TEST_F(ObjectWindows, PlatformTimetableEditCopyAndPaste) {
     const auto other = mc.buildForm(false, z, 20 * ms, 40 * ms, 20 * ms, 44 * ms);
     ASSERT_TRUE(other.done);
