@@ -301,6 +301,27 @@ TEST_F(ObjectWindows, PointerOverTheChartMovesTheCursor) {
     EXPECT_EQ(mc.diaTimeText().toUtf8(), "14:00-15:19");
 }
 
+TEST_F(ObjectWindows, OpenWindowsSurviveATinyWindow) {
+    mc.openObjectWindow(MainCanvas::kObjForm, fo);
+    choose(mc.m_iWndFormCmd, 0);
+    ASSERT_EQ(mc.m_bFormDia, 1);
+    mc.openTrainList();
+    for (const auto& size : {std::pair{1, 1}, std::pair{3, 2}, std::pair{432, 768}}) {
+        mc._wm_size(size.first, size.second);
+        mc.wm_size();
+        Graphics g;
+        g._wm_size(size.first, size.second);
+        g.lock();
+        mc.paintScreen(g);
+        g.unlock(true);
+        mc.inputMouseMove(0, 0, false, false);
+        mc.inputMouseWheel(-1000);
+        tickAndPaint(16);
+        key(kDown);
+    }
+    EXPECT_EQ(mc.m_iState, 15);
+}
+
 TEST_F(ObjectWindows, JunctionPatternCopyAndPaste) {
     // A branch from the line makes a junction at (20, 30).
     const auto b =
