@@ -8,8 +8,6 @@
 
 void MainCanvas::viewerModeInput() {}
 
-// Screens: the names typed for trains and stations come with their windows.
-void MainCanvas::deliverText() {}
 // Until the confirmations exist the save question is a dialog of the
 // platform. A save that fails keeps the game open (the save says why), so
 // the game is never lost silently.

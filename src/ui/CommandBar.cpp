@@ -3,7 +3,9 @@
 // The tools themselves act on m_iCmdNow elsewhere.
 #include "core/MainCanvas.h"
 
+#include "land/Block.h"
 #include "land/Map.h"
+#include "passengers/Traveler.h"
 #include "ui/KzWnd.h"
 
 #include <algorithm>
@@ -145,6 +147,7 @@ void MainCanvas::createCommandWindows() {
         KzWnd2::setFrame(n, 0xFFFFFF);
         this->*d.wnd = n;
     }
+    createObjectWindows();
 }
 
 void MainCanvas::openCommandBar() {
@@ -194,8 +197,34 @@ bool MainCanvas::runConfirmation() {
     m_bCursorR = 1;
     m_bCursorM = 0;
     m_sba[2] = static_cast<int8_t>(m_sba[2] & ~2);
+    m_bRepaint = 1;
+    // The questions of the mesh tools go back to their tool whatever the
+    // answer, the fund panel no longer forced open.
+    const bool meshTool = code == 2001 || code == 2011 || code == 6002 || code == 6102;
+    if (meshTool) {
+        m_iCmdNow = code == 2001 || code == 2011 ? code - 1 : code - 2;
+        m_bCursorM = 1;
+        m_bCursorR = 0;
+        m_sba[4] = static_cast<int8_t>(m_sba[4] & ~4);
+    }
     if (r != 1) return true;
+    ActOutcome act;
     switch (code) {
+    case 2001:
+        act = buildStation(m_swa[4], m_swa[5]);
+        if (!act.done && !act.msg.isEmpty()) putMsg(act.msg, 2000);
+        break;
+    case 2011:
+        act = demolishStation(m_swa[4], m_swa[5]);
+        break;
+    case 6002:
+    case 6102:
+        if (m_iFY >= 0) {
+            act = code == 6002 ? buyLand(m_iFY, m_iFX, m_swa[4], m_swa[5]) : sellLand(m_iFY, m_iFX, m_swa[4], m_swa[5]);
+            if (!act.done && !act.msg.isEmpty()) putMsg(act.msg, 2000);
+        }
+        m_iFY = -1;
+        break;
     case 7000:
         if (loadGame(true, false)) {
             initTimeScale();
@@ -216,21 +245,55 @@ bool MainCanvas::runConfirmation() {
         break;
     case 9200:
     case 9210:
-        // The reset itself comes with the travellers' tables.
+        resetTravellers(code == 9210);
         break;
     default:
         break;
     }
-    m_bRepaint = 1;
     return true;
+}
+
+void MainCanvas::resetTravellers(bool routes) {
+    if (routes) {
+        clearPassengerTables();
+        Block::init_d();
+    } else {
+        Traveler::init();
+    }
+    // The windows and panels that show travellers forget the ones gone.
+    m_bTravelerCmd = m_bCarCmd = 0;
+    m_iWaitPassenger = 0;
+    m_iTrainPassengerFor = -1;
+    m_iaTrainPassenger.clear();
+    setTakeTrainInf();
+    m_bRenewPutArea = 1;
 }
 
 bool MainCanvas::runToolLayers(int32_t e) {
     if (runConfirmation()) return true;
+    if (runBuyTrain(e)) return true;
     if (m_bCmd) {
         const bool hold = runCommandMenus();
         if (!hold) checkFunctionKey(e);
         return hold;
+    }
+    if (m_bWndChoice && m_iChoiceList != 0) return runObjectWindows();
+    if (openObjectWnd() >= 0) {
+        runObjectWindows();
+        checkFunctionKey(e);
+        return false;
+    }
+    if (m_bTrain) {
+        runTrainList();
+        checkFunctionKey(e);
+        return false;
+    }
+    // Confirm at the plain rail cursor asks what is on the cursor mesh.
+    if (m_bCursorR && m_iCmdNow == 0 && !msgWaitingConfirm() && (keyPressed(kKeyConfirm) || isMouseClickL())) {
+        keyHandled(kKeyConfirm);
+        if (m_iMouseL == -1) m_bMouseClick = 1;
+        openObjectPicker(m_swa[4], m_swa[5]);
+        return m_bWndChoice != 0;
     }
     // At a cursor, cancel opens the command bar: from a tool it leaves the
     // tool first.
@@ -251,6 +314,7 @@ bool MainCanvas::runToolLayers(int32_t e) {
 
 bool MainCanvas::runCommandMenus() {
     if (!m_bCmd || m_menuOpen.empty()) return false;
+    if (m_bWndChoice && m_iChoiceList != 0) return runObjectWindows();
     // The building list of the property menu.
     if (m_bWndChoice && (m_iCmdNow == 6210 || m_iCmdNow == 6220)) {
         const int32_t r = checkWndKey(m_iWndChoice);
@@ -309,7 +373,8 @@ void MainCanvas::chooseMenuItem(int32_t menu, int32_t item) {
         constexpr int32_t subs[] = {CRail, CStation, -1, CSignal, CProp, CRoad, CFunc, CInfo};
         if (item == 3) {
             closeMenus();
-            m_bTrain = 1;
+            m_sba[2] = static_cast<int8_t>(m_sba[2] & ~2);
+            openTrainList();
             return;
         }
         if (item == 1 || item == 2 || item == 4) m_bRailGrid = 1;
@@ -357,7 +422,7 @@ void MainCanvas::chooseMenuItem(int32_t menu, int32_t item) {
     }
     case CStation: {
         if (item == 7) {
-            // The waiting-count list comes with the station window.
+            openWaitingList();
             return;
         }
         constexpr int32_t codes[] = {2000, 2010, 2020, 2030, 2040, 2050};
@@ -562,6 +627,8 @@ int32_t MainCanvas::innermostMenuWnd() const {
 void MainCanvas::paintCommandWindows() {
     for (int32_t m : m_menuOpen)
         KzWnd2::put(this->*kMenuDefs[m].wnd);
+    paintObjectWindows();
+    paintTrainWindows();
     if (m_bWndChoice) KzWnd2::put(m_iWndChoice);
     if (m_bYesNo) KzWnd2::put(m_iWndYesNo);
 }

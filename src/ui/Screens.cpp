@@ -70,6 +70,7 @@ void MainCanvas::setScreen() {
     KzWnd2::addText(m_iWndYesNo, F | 2, F | 44, kWhite, 0, J_String::lit("いいえ"));
 
     createCommandWindows();
+    createRankWindows();
 }
 
 void MainCanvas::_wm_size(int32_t h, int32_t w) {
@@ -84,6 +85,10 @@ void MainCanvas::wm_size() {
     KzWnd2::setTextFont(fs);
     KzWnd2::_wm_size(m_iWndH, m_iWndW, fs);
     if (KzWnd2::isUsed(m_iWndYesNo)) KzWnd2::setY(m_iWndYesNo, m_iWndH * 3 / 5);
+    if (m_bTrain) {
+        createTrainList();
+        m_iTrainC = std::clamp(m_iTrainC, 0, std::max(0, m_iTrainListRows - 1));
+    }
     renewMapForSize();
 }
 
@@ -101,14 +106,16 @@ void MainCanvas::startTitleMenu() {
 
 void MainCanvas::closeTools() {
     closeMenus();
+    closeTrainList();
     m_iCmdNow = 0;
-    m_bTrain = 0;
     m_bRailTyp = false;
     m_bCCost = false;
     KzWnd2::erase(m_iWndChoice);
     m_iWndChoice = -1;
     m_bWndChoice = 0;
+    m_iChoiceList = 0;
     m_bYesNo = 0;
+    closeObjectWindows();
 }
 
 void MainCanvas::createChoiceWnd(int32_t y, int32_t x) {
@@ -136,6 +143,10 @@ bool MainCanvas::anyConfirm() {
     } while (0)
 
 void MainCanvas::runMenuState(int32_t) {
+    if (m_iState >= 16 && m_iState <= 19) {
+        runRankState();
+        return;
+    }
     // A message waiting for its confirm holds every menu below it; the
     // login dialog and the service's work states handle their own.
     const bool working = m_iState == 5 || m_iState == 6 || m_iState == 8 || m_iState == 9;
@@ -532,8 +543,13 @@ void MainCanvas::paintWindows() {
         KzWnd2::put(m_iWndTitleBG);
         KzWnd2::put(m_iWndTitleChoTimeScale);
         break;
-    case 15:
-        paintCommandWindows();
+    case 17:
+    case 18:
+        KzWnd2::put(m_iWndRankInfo);
+        KzWnd2::put(m_iWndRankCmd);
+        break;
+    case 19:
+        KzWnd2::put(m_iWndRankResult);
         break;
     default:
         break;

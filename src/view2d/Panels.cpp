@@ -491,7 +491,7 @@ J_String MainCanvas::waitingLine(int32_t count, const J_String& name) {
 
 void MainCanvas::putFormState() {
     if (m_bFormAssets) {
-        const int32_t fo = searchFormIndex();
+        const int32_t fo = m_iIdx;
         if (!Form::isValid(fo)) return;
         PanelWnd& w = panel(m_iWndFormAssets);
         w.set(1, getStringYM(Form::getGYM(fo)));

@@ -199,7 +199,7 @@ void MainCanvas::putPanels(int32_t layer) {
         sideY += panelHeight(iWnd) + f / 4;
     };
     if (m_bStation) {
-        const int32_t si = searchStationIndex();
+        const int32_t si = m_iIdx;
         if (Station::isValid(si)) {
             putStationState(m_iWndStationName, si);
             side(m_iWndStationName);

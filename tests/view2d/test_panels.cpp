@@ -437,6 +437,7 @@ TEST_F(Panels, StationAndPlatformSideWindows) {
     mc.m_sdwa[14] = 12 * ms + ms / 2;
     ASSERT_EQ(mc.searchStationIndex(), si);
     mc.m_bStation = 1;
+    mc.m_iIdx = si;
     paint();
     J_String value;
     MainCanvas::LongToFundString(value, Station::getValue(si, mc.getYM()), 10);
@@ -475,7 +476,7 @@ TEST_F(Panels, StationAndPlatformSideWindows) {
     char want[16];
     std::snprintf(want, sizeof want, "%4d.%dm", len / 10, len % 10);
     EXPECT_EQ(text(mc.m_iWndFormState, 1), want);
-    // Its assets page reads the platform at the cursor.
+    // Its assets page reads the same platform.
     mc.m_bFormAssets = 1;
     mc.m_sdwa[13] = 20 * ms;
     mc.m_sdwa[14] = 58 * ms;
