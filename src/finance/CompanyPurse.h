@@ -21,3 +21,8 @@ ActResult runCompanyAct(MainCanvas& mc, ActMode mode, const ActPlan& plan, Check
     CompanyPurse purse(mc);
     return runAct(purse, mode, plan, std::forward<Check>(check), std::forward<Work>(work));
 }
+
+// The older result shape some callers of the controller's acts hold.
+inline MainCanvas::ActOutcome toOutcome(const ActResult& r) {
+    return {r.done, r.cost, r.index, r.message};
+}
