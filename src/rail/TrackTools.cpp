@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/MainCanvas.h"
+#include "finance/CompanyPurse.h"
 #include "land/Map.h"
 #include "land/SubLand.h"
 #include "rail/Bunki.h"
@@ -261,9 +262,16 @@ void MainCanvas::extendRail(int32_t s, int32_t typ) {
 }
 
 void MainCanvas::constructRail() {
-    extendRail(1, m_iFT);
-    m_la[9] += m_sqwCost;
-    addFund(-m_sqwCost);
+    // The stroke is priced again as it is laid, and that price is paid.
+    ActPlan plan{0, FundsTest::None};
+    runCompanyAct(*this, ActMode::Execute, plan, noCheck, [&] {
+        extendRail(1, m_iFT);
+        plan.cost = m_sqwCost;
+        m_la[9] += plan.cost;
+        ActResult w;
+        w.done = true;
+        return w;
+    });
 }
 
 int32_t MainCanvas::constructRail(int32_t typ, int32_t spd, int32_t fz, int32_t fy, int32_t fx, int32_t tz,
@@ -279,9 +287,13 @@ void MainCanvas::constructMorido() {
 }
 
 void MainCanvas::constructTunnel() {
-    if (!TrackActs::layTunnel(*this)) return;
-    m_la[9] += m_sqwCost;
-    addFund(-m_sqwCost);
+    ActPlan plan{m_sqwCost, FundsTest::None};
+    runCompanyAct(*this, ActMode::Execute, plan, noCheck, [&] {
+        ActResult w;
+        w.done = TrackActs::layTunnel(*this);
+        if (w.done) m_la[9] += plan.cost;
+        return w;
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -364,8 +376,8 @@ MainCanvas::TrackOutcome MainCanvas::checkTrackRoom(int32_t typ, int32_t sz, int
 
 MainCanvas::TrackResult MainCanvas::layTrack(TrackTool tool, int32_t sz, int32_t sy, int32_t sx, int32_t cz,
                                              int32_t cy, int32_t cx, int32_t p, int32_t spd, bool build) {
-    const ActResult r = TrackActs::layTrack(*this, build ? ActMode::Execute : ActMode::Preview, tool, sz, sy, sx, cz,
-                                            cy, cx, p, spd);
+    const ActResult r = TrackActs::layTrack(*this, build ? ActMode::Execute : ActMode::Preview, tool, sz, sy,
+                                            sx, cz, cy, cx, p, spd);
     TrackResult res;
     res.ez = m_iNZ;
     res.ey = m_iNY;
@@ -395,7 +407,9 @@ int32_t MainCanvas::removeRail() {
     return removed;
 }
 
-void MainCanvas::changeRail() { TrackActs::changeRailList(*this, ActMode::Execute); }
+void MainCanvas::changeRail() {
+    TrackActs::changeRailList(*this, ActMode::Execute);
+}
 
 MainCanvas::TrackResult MainCanvas::removeTrackAt(int32_t y, int32_t x, bool be) {
     TrackResult res;
@@ -407,7 +421,8 @@ MainCanvas::TrackResult MainCanvas::removeTrackAt(int32_t y, int32_t x, bool be)
 
 MainCanvas::TrackResult MainCanvas::removeTrackArea(int32_t my0, int32_t mx0, int32_t my1, int32_t mx1, bool be) {
     TrackResult res;
-    const ActResult r = TrackActs::removeTrackArea(*this, ActMode::Execute, my0, mx0, my1, mx1, be, &res.segments);
+    const ActResult r =
+        TrackActs::removeTrackArea(*this, ActMode::Execute, my0, mx0, my1, mx1, be, &res.segments);
     res.cost = r.done ? r.cost : 0;
     res.outcome = res.segments > 0 ? TrackOutcome::Done : TrackOutcome::Nothing;
     return res;

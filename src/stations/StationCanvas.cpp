@@ -96,11 +96,26 @@ void MainCanvas::writeOffStation(int64_t v) {
 
 // --- station buildings -------------------------------------------------------------
 
+// The building steps as the set-up code and the tools call them: no funds
+// test, the price paid through the act runner.
+namespace {
+template <class Work>
+ActResult payAfter(MainCanvas& mc, ActPlan& plan, Work&& work) {
+    return runCompanyAct(mc, ActMode::Execute, plan, noCheck, std::forward<Work>(work));
+}
+ActResult madeAt(int32_t index) {
+    ActResult w;
+    w.done = index >= 0;
+    w.index = index;
+    return w;
+}
+}  // namespace
+
 int32_t MainCanvas::constructStation(bool yard, int32_t my, int32_t mx, int32_t si) {
-    int64_t price = 0;
-    const int32_t sb = StationActs::placeStBuild(*this, yard, my, mx, si, &price);
-    if (sb >= 0) addFund(-price);
-    return sb;
+    ActPlan plan{0, FundsTest::None};
+    return payAfter(*this, plan, [&] {
+               return madeAt(StationActs::placeStBuild(*this, yard, my, mx, si, &plan.cost));
+           }).index;
 }
 
 int32_t MainCanvas::constructStation(bool yard, int32_t my, int32_t mx) {
@@ -112,9 +127,8 @@ int32_t MainCanvas::constructStation() {
 }
 
 bool MainCanvas::removeStBuild(int32_t my, int32_t mx) {
-    if (!StationActs::clearStBuild(*this, my, mx)) return false;
-    addFund(-StBuild::kRemoveCost);
-    return true;
+    ActPlan plan{StBuild::kRemoveCost, FundsTest::None};
+    return payAfter(*this, plan, [&] { return madeAt(StationActs::clearStBuild(*this, my, mx) ? 0 : -1); }).done;
 }
 
 bool MainCanvas::removeStBuild() {
@@ -167,10 +181,10 @@ int32_t MainCanvas::searchStationIndex() const {
 
 int32_t MainCanvas::constructFoBuild(bool yard, int32_t fz, int32_t fy, int32_t fx, int32_t tz, int32_t ty,
                                      int32_t tx, int32_t si, int32_t fi) {
-    int64_t price = 0;
-    const int32_t piece = StationActs::placeFoBuild(*this, yard, fz, fy, fx, tz, ty, tx, si, fi, &price);
-    if (piece >= 0) addFund(-price);
-    return piece;
+    ActPlan plan{0, FundsTest::None};
+    return payAfter(*this, plan, [&] {
+               return madeAt(StationActs::placeFoBuild(*this, yard, fz, fy, fx, tz, ty, tx, si, fi, &plan.cost));
+           }).index;
 }
 
 int64_t MainCanvas::getCostForm(bool yard, int32_t sz, int32_t sy, int32_t sx, int32_t cy, int32_t cx,
@@ -207,8 +221,11 @@ int64_t MainCanvas::getCostRForm(int32_t sz, int32_t sy, int32_t sx, int32_t cy,
 }
 
 void MainCanvas::removeFoBuild(int32_t fz, int32_t fy, int32_t fx, int32_t nz, int32_t ny, int32_t nx) {
-    StationActs::clearFoBuild(*this, fz, fy, fx, nz, ny, nx);
-    addFund(-FoBuild::kRemoveCost);
+    ActPlan plan{FoBuild::kRemoveCost, FundsTest::None};
+    payAfter(*this, plan, [&] {
+        StationActs::clearFoBuild(*this, fz, fy, fx, nz, ny, nx);
+        return madeAt(0);
+    });
 }
 
 void MainCanvas::removeFoBuild_setIdx(int32_t my, int32_t mx, int32_t s) {

@@ -40,13 +40,17 @@ bool MainCanvas::buyTrain_main(int32_t typ, int32_t com, int32_t num) {
     return TrainActs::buyTrain(*this, ActMode::Execute, typ, com, num).done;
 }
 
-void MainCanvas::sellTrain(int32_t n) { TrainActs::sellTrain(*this, ActMode::Execute, n); }
+void MainCanvas::sellTrain(int32_t n) {
+    TrainActs::sellTrain(*this, ActMode::Execute, n);
+}
 
 bool MainCanvas::placeTrain(int32_t ti, int32_t w, int32_t v) {
     return TrainActs::placeTrain(*this, ActMode::Execute, ti, w, v).done;
 }
 
-void MainCanvas::removeTrainFromTrack(int32_t ti) { TrainActs::removeTrainFromTrack(*this, ActMode::Execute, ti); }
+void MainCanvas::removeTrainFromTrack(int32_t ti) {
+    TrainActs::removeTrainFromTrack(*this, ActMode::Execute, ti);
+}
 
 bool MainCanvas::turnTrain(int32_t ti) { return Train::isArrange(ti) && Train::reverse(ti, true); }
 
