@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/MainCanvas.h"
-#include "finance/CompanyPurse.h"
 #include "land/Block.h"
 #include "land/Building.h"
 #include "land/LandActs.h"

@@ -1,7 +1,6 @@
 // The player's land acts on the act runner.
 #include "land/LandActs.h"
 
-#include "finance/CompanyPurse.h"
 #include "land/Crossing.h"
 #include "land/Map.h"
 #include "land/RoadExtend.h"
@@ -45,7 +44,7 @@ ActResult buildProp(MainCanvas& mc, ActMode mode, int32_t my, int32_t mx, int32_
         const int32_t n = mc.constructBuilding(my, mx, t, 0);
         return n < 0 ? ActResult{} : doneAt(n);
     };
-    return runCompanyAct(mc, mode, ActPlan{cost, FundsTest::None}, noCheck, work);
+    return mc.runAct(mode, ActPlan{cost, FundsTest::None}, noCheck, work);
 }
 
 ActResult removeProp(MainCanvas& mc, ActMode mode, int32_t my, int32_t mx) {
@@ -57,7 +56,7 @@ ActResult removeProp(MainCanvas& mc, ActMode mode, int32_t my, int32_t mx) {
         mc.clearGroundID(my, mx);
         return doneAt();
     };
-    return runCompanyAct(mc, mode, ActPlan{cost, FundsTest::None}, noCheck, work);
+    return mc.runAct(mode, ActPlan{cost, FundsTest::None}, noCheck, work);
 }
 
 ActResult buyLand(MainCanvas& mc, ActMode mode, int32_t y, int32_t x, int32_t w, int32_t v) {
@@ -67,7 +66,7 @@ ActResult buyLand(MainCanvas& mc, ActMode mode, int32_t y, int32_t x, int32_t w,
         plan.cost = takeLand(mc, y, x, w, v);
         return doneAt();
     };
-    return runCompanyAct(mc, mode, plan, noCheck, work);
+    return mc.runAct(mode, plan, noCheck, work);
 }
 
 ActResult sellLand(MainCanvas& mc, ActMode mode, int32_t y, int32_t x, int32_t w, int32_t v) {
@@ -78,7 +77,7 @@ ActResult sellLand(MainCanvas& mc, ActMode mode, int32_t y, int32_t x, int32_t w
         plan.cost = -giveUpLand(mc, y, x, w, v);
         return doneAt();
     };
-    return runCompanyAct(mc, mode, plan, noCheck, work);
+    return mc.runAct(mode, plan, noCheck, work);
 }
 
 ActResult createRoad(MainCanvas& mc, ActMode mode, int32_t my, int32_t mx) {
@@ -89,7 +88,7 @@ ActResult createRoad(MainCanvas& mc, ActMode mode, int32_t my, int32_t mx) {
         mc.renewRoadGraph(my, mx);
         return doneAt();
     };
-    return runCompanyAct(mc, mode, ActPlan{mc.getCostCreateRoad(my, mx), FundsTest::None}, noCheck, work);
+    return mc.runAct(mode, ActPlan{mc.getCostCreateRoad(my, mx), FundsTest::None}, noCheck, work);
 }
 
 ActResult eraseRoad(MainCanvas& mc, ActMode mode, int32_t my, int32_t mx) {
@@ -107,7 +106,7 @@ ActResult eraseRoad(MainCanvas& mc, ActMode mode, int32_t my, int32_t mx) {
         mc.renewRoadGraph(my, mx);
         return doneAt();
     };
-    return runCompanyAct(mc, mode, ActPlan{MainCanvas::kCostEraseRoad, FundsTest::None}, noCheck, work);
+    return mc.runAct(mode, ActPlan{MainCanvas::kCostEraseRoad, FundsTest::None}, noCheck, work);
 }
 
 } // namespace LandActs

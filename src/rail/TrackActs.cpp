@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "finance/CompanyPurse.h"
 #include "land/Map.h"
 #include "land/SubLand.h"
 #include "rail/Bunki.h"
@@ -127,7 +126,7 @@ ActResult layTrack(MainCanvas& mc, ActMode mode, MainCanvas::TrackTool tool, int
         w.cost = before - mc.m_la[1]; // the land under the track
         return w;
     };
-    return runCompanyAct(mc, mode, plan, check, work);
+    return mc.runAct(mode, plan, check, work);
 }
 
 ActResult removeRailList(MainCanvas& mc, ActMode mode, int32_t* removed) {
@@ -167,7 +166,7 @@ ActResult removeRailList(MainCanvas& mc, ActMode mode, int32_t* removed) {
         mc.m_bRepaint = 1;
         return w;
     };
-    return runCompanyAct(mc, mode, plan, noCheck, work);
+    return mc.runAct(mode, plan, noCheck, work);
 }
 
 ActResult removeTrackAt(MainCanvas& mc, ActMode mode, int32_t y, int32_t x, bool be, int32_t* removed) {
@@ -215,7 +214,7 @@ ActResult changeRailList(MainCanvas& mc, ActMode mode) {
         w.done = true;
         return w;
     };
-    return runCompanyAct(mc, mode, plan, noCheck, work);
+    return mc.runAct(mode, plan, noCheck, work);
 }
 
 ActResult changeTrackClass(MainCanvas& mc, ActMode mode, int32_t fy, int32_t fx, int32_t ty, int32_t tx,
@@ -236,7 +235,7 @@ ActResult setSignal(MainCanvas& mc, ActMode mode, int32_t z, int32_t y, int32_t 
         w.done = true;
         return w;
     };
-    return runCompanyAct(mc, mode, ActPlan{kSignalCost, FundsTest::None}, noCheck, work);
+    return mc.runAct(mode, ActPlan{kSignalCost, FundsTest::None}, noCheck, work);
 }
 
 } // namespace TrackActs

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "core/MainCanvas.h"
-#include "finance/CompanyPurse.h"
 #include "land/Map.h"
 #include "land/SubLand.h"
 #include "rail/Bunki.h"
@@ -264,7 +263,7 @@ void MainCanvas::extendRail(int32_t s, int32_t typ) {
 void MainCanvas::constructRail() {
     // The stroke is priced again as it is laid, and that price is paid.
     ActPlan plan{0, FundsTest::None};
-    runCompanyAct(*this, ActMode::Execute, plan, noCheck, [&] {
+    runAct(ActMode::Execute, plan, noCheck, [&] {
         extendRail(1, m_iFT);
         plan.cost = m_sqwCost;
         m_la[9] += plan.cost;
@@ -288,7 +287,7 @@ void MainCanvas::constructMorido() {
 
 void MainCanvas::constructTunnel() {
     ActPlan plan{m_sqwCost, FundsTest::None};
-    runCompanyAct(*this, ActMode::Execute, plan, noCheck, [&] {
+    runAct(ActMode::Execute, plan, noCheck, [&] {
         ActResult w;
         w.done = TrackActs::layTunnel(*this);
         if (w.done) m_la[9] += plan.cost;

@@ -1,7 +1,6 @@
 // The player's station acts on the act runner.
 #include "stations/StationActs.h"
 
-#include "finance/CompanyPurse.h"
 #include "land/Crossing.h"
 #include "land/Map.h"
 #include "land/RoadExtend.h"
@@ -125,7 +124,7 @@ ActResult buildStation(MainCanvas& mc, ActMode mode, int32_t my, int32_t mx) {
         plan.cost = price; // the land as valued with the station on it
         return w;
     };
-    return runCompanyAct(mc, mode, plan, noCheck, work);
+    return mc.runAct(mode, plan, noCheck, work);
 }
 
 ActResult demolishStation(MainCanvas& mc, ActMode mode, int32_t my, int32_t mx) {
@@ -135,7 +134,7 @@ ActResult demolishStation(MainCanvas& mc, ActMode mode, int32_t my, int32_t mx) 
         w.done = clearStBuild(mc, my, mx);
         return w;
     };
-    return runCompanyAct(mc, mode, ActPlan{StBuild::kRemoveCost, FundsTest::None}, noCheck, work);
+    return mc.runAct(mode, ActPlan{StBuild::kRemoveCost, FundsTest::None}, noCheck, work);
 }
 
 ActResult buildForm(MainCanvas& mc, ActMode mode, bool yard, int32_t sz, int32_t sy, int32_t sx, int32_t cy,
@@ -152,7 +151,7 @@ ActResult buildForm(MainCanvas& mc, ActMode mode, bool yard, int32_t sz, int32_t
         plan.cost = price; // the piece as built
         return w;
     };
-    return runCompanyAct(mc, mode, plan, noCheck, work);
+    return mc.runAct(mode, plan, noCheck, work);
 }
 
 ActResult demolishForm(MainCanvas& mc, ActMode mode, int32_t sz, int32_t sy, int32_t sx, int32_t cy,
@@ -167,7 +166,7 @@ ActResult demolishForm(MainCanvas& mc, ActMode mode, int32_t sz, int32_t sy, int
         w.index = piece;
         return w;
     };
-    return runCompanyAct(mc, mode, ActPlan{cost, FundsTest::None}, noCheck, work);
+    return mc.runAct(mode, ActPlan{cost, FundsTest::None}, noCheck, work);
 }
 
 } // namespace StationActs

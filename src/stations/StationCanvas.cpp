@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "core/MainCanvas.h"
-#include "finance/CompanyPurse.h"
 #include "land/Building.h"
 #include "land/Crossing.h"
 #include "land/Map.h"
@@ -101,7 +100,7 @@ void MainCanvas::writeOffStation(int64_t v) {
 namespace {
 template <class Work>
 ActResult payAfter(MainCanvas& mc, ActPlan& plan, Work&& work) {
-    return runCompanyAct(mc, ActMode::Execute, plan, noCheck, std::forward<Work>(work));
+    return mc.runAct(ActMode::Execute, plan, noCheck, std::forward<Work>(work));
 }
 ActResult madeAt(int32_t index) {
     ActResult w;

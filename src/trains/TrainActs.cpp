@@ -1,7 +1,6 @@
 // The player's train acts on the act runner.
 #include "trains/TrainActs.h"
 
-#include "finance/CompanyPurse.h"
 #include "trains/Train.h"
 
 namespace TrainActs {
@@ -36,7 +35,7 @@ ActResult buyTrain(MainCanvas& mc, ActMode mode, int32_t typ, int32_t com, int32
         w.index = ti;
         return w;
     };
-    return runCompanyAct(mc, mode, ActPlan{cost, FundsTest::Purchase}, check, work);
+    return mc.runAct(mode, ActPlan{cost, FundsTest::Purchase}, check, work);
 }
 
 ActResult sellTrain(MainCanvas& mc, ActMode mode, int32_t n) {
@@ -52,7 +51,7 @@ ActResult sellTrain(MainCanvas& mc, ActMode mode, int32_t n) {
         w.index = n;
         return w;
     };
-    return runCompanyAct(mc, mode, ActPlan{-proceeds, FundsTest::None}, noCheck, work);
+    return mc.runAct(mode, ActPlan{-proceeds, FundsTest::None}, noCheck, work);
 }
 
 ActResult placeTrain(MainCanvas& mc, ActMode mode, int32_t ti, int32_t w, int32_t v) {
@@ -67,7 +66,7 @@ ActResult placeTrain(MainCanvas& mc, ActMode mode, int32_t ti, int32_t w, int32_
         r.index = ti;
         return r;
     };
-    return runCompanyAct(mc, mode, ActPlan{kTrackFee, FundsTest::None}, noCheck, work);
+    return mc.runAct(mode, ActPlan{kTrackFee, FundsTest::None}, noCheck, work);
 }
 
 ActResult removeTrainFromTrack(MainCanvas& mc, ActMode mode, int32_t ti) {
@@ -80,7 +79,7 @@ ActResult removeTrainFromTrack(MainCanvas& mc, ActMode mode, int32_t ti) {
         r.index = ti;
         return r;
     };
-    return runCompanyAct(mc, mode, ActPlan{kTrackFee, FundsTest::None}, noCheck, work);
+    return mc.runAct(mode, ActPlan{kTrackFee, FundsTest::None}, noCheck, work);
 }
 
 } // namespace TrainActs
