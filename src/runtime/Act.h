@@ -56,6 +56,7 @@ class Purse {
   public:
     // Cash and assets together cover cost.
     virtual bool canAfford(int64_t cost) const = 0;
+    // A negative amount is received (a sale).
     virtual void pay(int64_t amount) = 0;
     virtual void say(const J_String& text, int32_t ms) = 0;
 

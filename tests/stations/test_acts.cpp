@@ -89,6 +89,11 @@ class Acts : public StationWorld, public ::testing::WithParamInterface<ActCase> 
         if (GetParam().prepare) GetParam().prepare(mc);
         mc.clearMsg();
     }
+    void TearDown() override {
+        Train::init(); // the train case leaves no train for the tests after it
+        TrainQueue::reset();
+        StationWorld::TearDown();
+    }
     ActResult run(ActMode m) { return GetParam().act(mc, m); }
     // Cash so that cash and assets come to exactly v.
     void meansAt(int64_t v) {
