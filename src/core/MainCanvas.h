@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/Act.h"
 #include "runtime/NumberFormat.h"
 #include "runtime/Random.h"
 #include "runtime/J_String.h"

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/MainCanvas.h"
+#include "land/LandActs.h"
 #include "land/Map.h"
 
 namespace {
@@ -247,19 +248,13 @@ int64_t MainCanvas::selectRegion(int32_t y, int32_t x, int32_t w, int32_t v, int
 }
 
 int64_t MainCanvas::buyTochi(int32_t y, int32_t x, int32_t w, int32_t v) {
-    const int64_t cost = selectRegion(y, x, w, v, -1);
-    const int64_t lv = selectRegion(y, x, w, v, 2);
-    m_la[7] += lv;
-    m_la[12] += cost - lv;
+    const int64_t cost = LandActs::takeLand(*this, y, x, w, v);
     addFund(-cost);
     return cost;
 }
 
 int64_t MainCanvas::sellTochi(int32_t y, int32_t x, int32_t w, int32_t v) {
-    const int64_t cost = selectRegion(y, x, w, v, -3);
-    m_la[7] -= cost;
-    const int64_t proceeds = cost * 95 / 100;
-    m_la[12] += cost - proceeds;
+    const int64_t proceeds = LandActs::giveUpLand(*this, y, x, w, v);
     addFund(proceeds);
     return proceeds;
 }

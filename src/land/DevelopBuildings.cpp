@@ -5,6 +5,7 @@
 #include "core/MainCanvas.h"
 #include "land/Block.h"
 #include "land/Building.h"
+#include "land/LandActs.h"
 #include "land/Map.h"
 
 int32_t MainCanvas::getBuildingAt(int32_t my, int32_t mx) const {
@@ -129,50 +130,21 @@ int64_t MainCanvas::getCostRemoveProp(int32_t my, int32_t mx) const {
 }
 
 MainCanvas::ActOutcome MainCanvas::buildProp(int32_t my, int32_t mx, int32_t t) {
-    ActOutcome r;
-    const int64_t cost = getCostBuildProp(my, mx, t);
-    r.cost = cost;
-    if (cost <= 0) return r;
-    const int32_t n = constructBuilding(my, mx, t, 0);
-    if (n < 0) return r;
-    addFund(-cost);
-    r.done = true;
-    r.index = n;
-    return r;
+    return toOutcome(LandActs::buildProp(*this, ActMode::Execute, my, mx, t));
 }
 
 MainCanvas::ActOutcome MainCanvas::removeProp(int32_t my, int32_t mx) {
-    ActOutcome r;
-    const int64_t cost = getCostRemoveProp(my, mx);
-    r.cost = cost;
-    if (cost <= 0) return r;
-    removeBuildingRecord(my, mx);
-    setMapTyp(my, mx, Map::kVacantLot);
-    clearGroundID(my, mx);
-    addFund(-cost);
-    r.done = true;
-    return r;
+    return toOutcome(LandActs::removeProp(*this, ActMode::Execute, my, mx));
 }
 
 MainCanvas::ActOutcome MainCanvas::buyLand(int32_t y, int32_t x, int32_t w, int32_t v) {
-    ActOutcome r;
-    r.cost = selectRegion(y, x, w, v, -1);
-    if (r.cost <= 0) return r;
-    if (!canAfford(r.cost)) {
-        r.msg = J_String::lit("資金不足です");
-        putMsg(r.msg, 2000);
-        return r;
-    }
-    buyTochi(y, x, w, v);
-    r.done = true;
-    return r;
+    return toOutcome(LandActs::buyLand(*this, ActMode::Execute, y, x, w, v));
 }
 
 MainCanvas::ActOutcome MainCanvas::sellLand(int32_t y, int32_t x, int32_t w, int32_t v) {
-    ActOutcome r;
-    if (selectRegion(y, x, w, v, -2) <= 0) return r;
-    r.cost = sellTochi(y, x, w, v);
-    r.done = true;
+    // The controller's result gives the proceeds as a positive amount.
+    ActOutcome r = toOutcome(LandActs::sellLand(*this, ActMode::Execute, y, x, w, v));
+    r.cost = -r.cost;
     return r;
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/MainCanvas.h"
 #include "land/Crossing.h"
+#include "land/LandActs.h"
 #include "land/Map.h"
 #include "land/RoadExtend.h"
 #include "land/RoadMap.h"
@@ -105,37 +106,13 @@ int64_t MainCanvas::getCostCreateRoad(int32_t my, int32_t mx) const {
 }
 
 MainCanvas::RoadOutcome MainCanvas::createRoad() {
-    RoadOutcome r;
-    const int32_t my = m_swa[4], mx = m_swa[5];
-    const int32_t t = getMapTyp(my, mx);
-    if (t < 0 || isRoad(t) || t == Map::kStation) return r;
-    const int64_t cost = getCostCreateRoad(my, mx);
-    if (createRoad(my, mx) < 0) return r;
-    addFund(-cost);
-    renewRoadGraph(my, mx);
-    r.done = true;
-    r.cost = cost;
-    return r;
+    const ActResult a = LandActs::createRoad(*this, ActMode::Execute, m_swa[4], m_swa[5]);
+    return {a.done, a.done ? a.cost : 0, a.message};
 }
 
 MainCanvas::RoadOutcome MainCanvas::eraseRoad() {
-    RoadOutcome r;
-    const int32_t my = m_swa[4], mx = m_swa[5];
-    const int32_t t = getMapTyp(my, mx);
-    if (!isRoad(t)) return r;
-    if (isRoadCross(t)) Crossing::release(Crossing::searchIndex(my, mx), &m_iaRoadRelink);
-    setMapTyp(my, mx, Map::kVacantLot);
-    clearGroundID(my, mx);
-    RoadExtend::erase(my, mx);
-    addFund(-kCostEraseRoad);
-    for (int32_t d = 0; d < 4; ++d) {
-        const int32_t y = my + getVY4(d), x = mx + getVX4(d);
-        if (isRoad(getMapTyp(y, x))) createRoad_main(y, x);
-    }
-    renewRoadGraph(my, mx);
-    r.done = true;
-    r.cost = kCostEraseRoad;
-    return r;
+    const ActResult a = LandActs::eraseRoad(*this, ActMode::Execute, m_swa[4], m_swa[5]);
+    return {a.done, a.done ? a.cost : 0, a.message};
 }
 
 bool MainCanvas::extendRoad(int32_t my, int32_t mx, int32_t vy, int32_t vx) {

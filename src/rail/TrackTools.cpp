@@ -9,6 +9,7 @@
 #include "rail/Bunki.h"
 #include "rail/Heisoku.h"
 #include "rail/Rail.h"
+#include "rail/TrackActs.h"
 #include "runtime/KzJLib.h"
 
 namespace {
@@ -260,9 +261,16 @@ void MainCanvas::extendRail(int32_t s, int32_t typ) {
 }
 
 void MainCanvas::constructRail() {
-    extendRail(1, m_iFT);
-    m_la[9] += m_sqwCost;
-    addFund(-m_sqwCost);
+    // The stroke is priced again as it is laid, and that price is paid.
+    ActPlan plan{0, FundsTest::None};
+    runAct(ActMode::Execute, plan, noCheck, [&] {
+        extendRail(1, m_iFT);
+        plan.cost = m_sqwCost;
+        m_la[9] += plan.cost;
+        ActResult w;
+        w.done = true;
+        return w;
+    });
 }
 
 int32_t MainCanvas::constructRail(int32_t typ, int32_t spd, int32_t fz, int32_t fy, int32_t fx, int32_t tz,
@@ -273,47 +281,18 @@ int32_t MainCanvas::constructRail(int32_t typ, int32_t spd, int32_t fz, int32_t 
 }
 
 void MainCanvas::constructMorido() {
-    const int32_t g = m_swa[7] > 0 ? m_swa[7] : 1;
-    const int32_t ms = m_swa[6] > 0 ? m_swa[6] : 1;
-    const int64_t dz = m_iNZ - m_iFZ, dy = m_iNY - m_iFY, dx = m_iNX - m_iFX;
-    const int64_t n = std::max(std::abs(dx), std::abs(dy)) / g;
-    if (m_iFY >= 0 && n > 0) {
-        int32_t lastMy = -1, lastMx = -1;
-        for (int64_t i = 0; i <= n; ++i) {
-            const int32_t pz = static_cast<int32_t>(m_iFZ + dz * i / n);
-            const int32_t py = static_cast<int32_t>(m_iFY + dy * i / n);
-            const int32_t px = static_cast<int32_t>(m_iFX + dx * i / n);
-            const int32_t my = py / ms, mx = px / ms;
-            if (i == 0 || i == n || my != lastMy || mx != lastMx) {
-                changeSeaLevel(pz, py, px);
-                lastMy = my;
-                lastMx = mx;
-            }
-        }
-        clearGroundID();
-    }
+    TrackActs::raiseEmbankment(*this);
     constructRail();
 }
 
 void MainCanvas::constructTunnel() {
-    if (m_iFY < 0) return;
-    const int32_t fz = m_iFZ, fy = m_iFY, fx = m_iFX;
-    const int32_t nz = m_iNZ, ny = m_iNY, nx = m_iNX;
-    if (fy == ny && fx == nx) return;
-    const std::vector<int32_t> pts = SubLand::divisionMesh(fz, fy, fx, nz, ny, nx);
-    for (size_t i = 0; i + 5 < pts.size(); i += 3) {
-        const int32_t az = pts[i], ay = pts[i + 1], ax = pts[i + 2];
-        const int32_t bz = pts[i + 3], by = pts[i + 4], bx = pts[i + 5];
-        if (ay == by && ax == bx) continue;
-        const bool covered = Map::getZ_RYX(ay, ax) >= az + 50 && Map::getZ_RYX(by, bx) >= bz + 50;
-        addRail(covered ? kRailTypTunnel : kRailTypCutting, m_iRailSpd, az, ay, ax, bz, by, bx);
-    }
-    m_iFZ = nz;
-    m_iFY = ny;
-    m_iFX = nx;
-    moveRailCursor(0, ny - fy, nx - fx);
-    m_la[9] += m_sqwCost;
-    addFund(-m_sqwCost);
+    ActPlan plan{m_sqwCost, FundsTest::None};
+    runAct(ActMode::Execute, plan, noCheck, [&] {
+        ActResult w;
+        w.done = TrackActs::layTunnel(*this);
+        if (w.done) m_la[9] += plan.cost;
+        return w;
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -396,56 +375,25 @@ MainCanvas::TrackOutcome MainCanvas::checkTrackRoom(int32_t typ, int32_t sz, int
 
 MainCanvas::TrackResult MainCanvas::layTrack(TrackTool tool, int32_t sz, int32_t sy, int32_t sx, int32_t cz,
                                              int32_t cy, int32_t cx, int32_t p, int32_t spd, bool build) {
+    const ActResult r = TrackActs::layTrack(*this, build ? ActMode::Execute : ActMode::Preview, tool, sz, sy,
+                                            sx, cz, cy, cx, p, spd);
     TrackResult res;
-    const int32_t typ = tool == TrackTool::Viaduct ? 1 : (tool == TrackTool::Tunnel ? 2 : 0);
-    m_iFT = typ;
-    m_iCmdPrm = tool == TrackTool::Ground ? kFollowGround : p;
-    m_iRailSpd = spd;
-    m_iFZ = sz;
-    m_iFY = sy;
-    m_iFX = sx;
-    m_sdwa[12] = cz;
-    m_sdwa[13] = cy;
-    m_sdwa[14] = cx;
-    extendRail(0, typ);
     res.ez = m_iNZ;
     res.ey = m_iNY;
     res.ex = m_iNX;
     res.cost = m_sqwCost;
-    if (m_sqwCost <= 0) {
+    if (m_sqwCost <= 0)
         res.outcome = TrackOutcome::NoStroke;
-        return res;
-    }
-    if (!build) {
+    else if (!build)
         res.outcome = TrackOutcome::Preview;
-        return res;
-    }
-    if (!checkCost(m_sqwCost)) {
+    else if (r.done)
+        res.outcome = TrackOutcome::Built;
+    else if (r.message == J_String::lit(kMsgTrackFull))
+        res.outcome = TrackOutcome::TrackFull;
+    else if (r.message == J_String::lit(kMsgPointFull))
+        res.outcome = TrackOutcome::PointFull;
+    else
         res.outcome = TrackOutcome::NoFunds;
-        return res;
-    }
-    // A refused stroke must cost nothing: room for every record it needs is
-    // checked before anything is built, bought or charged.
-    const TrackOutcome room = checkTrackRoom(typ, sz, sy, sx, m_iNZ, m_iNY, m_iNX);
-    if (room != TrackOutcome::Built) {
-        putMsg(room == TrackOutcome::TrackFull ? kMsgTrackFull : kMsgPointFull, 2000);
-        res.outcome = room;
-        return res;
-    }
-    switch (tool) {
-    case TrackTool::Ground:
-    case TrackTool::Viaduct:
-        constructRail();
-        break;
-    case TrackTool::Embankment:
-        constructMorido();
-        break;
-    case TrackTool::Tunnel:
-        constructTunnel();
-        break;
-    }
-    res.outcome = TrackOutcome::Built;
-    m_bRepaint = 1;
     return res;
 }
 
@@ -453,74 +401,28 @@ MainCanvas::TrackResult MainCanvas::layTrack(TrackTool tool, int32_t sz, int32_t
 // Removal and class change.
 
 int32_t MainCanvas::removeRail() {
-    if (Rail::links.setNonPlacementRail) Rail::links.setNonPlacementRail(m_iaRailList);
-    std::vector<int32_t> segs, spans;
-    for (size_t i = 0; i + 4 < m_iaRailList.size(); i += 5) {
-        const int32_t n = m_iaRailList[i];
-        if (!Rail::isValid(n) || std::find(segs.begin(), segs.end(), n) != segs.end()) continue;
-        segs.push_back(n);
-        int32_t p[6];
-        Rail::getPoints(n & Rail::kMask, p);
-        spans.insert(spans.end(), {p[1], p[2], p[4], p[5]});
-    }
-    if (segs.empty()) return 0;
-    const int32_t removed = Heisoku::removeRails(segs);
-    for (size_t i = 0; i + 3 < spans.size(); i += 4) {
-        const std::vector<int32_t> am = SubLand::getUseMeshRail(spans[i], spans[i + 1], spans[i + 2], spans[i + 3], 19);
-        for (size_t q = 0; q + 1 < am.size(); q += 2) {
-            const int32_t my = am[q], mx = am[q + 1];
-            if (Rail::links.resetMeshIndex)
-                Rail::links.resetMeshIndex(my, mx);
-            else if (getMapTyp(my, mx) == Map::kRailway)
-                setMapIdx(my, mx, -1);
-            const int32_t t = getMapTyp(my, mx);
-            if ((t == Map::kRailway || t == Map::kCutting) && Rail::getAllM_main(my, mx, -32768, 32767).empty()) {
-                setMapTyp(my, mx, Map::kCompanyLand);
-                clearGroundID(my, mx);
-            }
-        }
-        addFund(-20);
-    }
-    m_bRepaint = 1;
+    int32_t removed = 0;
+    TrackActs::removeRailList(*this, ActMode::Execute, &removed);
     return removed;
 }
 
 void MainCanvas::changeRail() {
-    Rail::PutListBatch batch;
-    std::vector<int32_t> changed;
-    for (size_t i = 0; i + 4 < m_iaRailList.size(); i += 5) {
-        const int32_t n = m_iaRailList[i];
-        if (!Rail::isValid(n) || Rail::getSpd(n) == m_iRailSpd) continue;
-        Rail::setSpd(n, m_iRailSpd);
-        addFund(-getRailCost(Rail::length_cm(n), m_iRailSpd));
-        changed.push_back(n);
-    }
-    // A class change at a joint bounds the sections there, as it does for
-    // track laid with different classes.
-    for (int32_t n : changed) Heisoku::checkSignalAntennaHeisoku_rail(n);
-    m_bRepaint = 1;
+    TrackActs::changeRailList(*this, ActMode::Execute);
 }
 
 MainCanvas::TrackResult MainCanvas::removeTrackAt(int32_t y, int32_t x, bool be) {
     TrackResult res;
-    m_iaRailList = getRailListR(y, x, be);
-    const int64_t before = m_la[1];
-    res.segments = removeRail();
-    res.cost = before - m_la[1];
+    const ActResult r = TrackActs::removeTrackAt(*this, ActMode::Execute, y, x, be, &res.segments);
+    res.cost = r.done ? r.cost : 0;
     res.outcome = res.segments > 0 ? TrackOutcome::Done : TrackOutcome::Nothing;
     return res;
 }
 
 MainCanvas::TrackResult MainCanvas::removeTrackArea(int32_t my0, int32_t mx0, int32_t my1, int32_t mx1, bool be) {
     TrackResult res;
-    m_iFY = my0;
-    m_iFX = mx0;
-    m_swa[4] = static_cast<int16_t>(my1);
-    m_swa[5] = static_cast<int16_t>(mx1);
-    m_iaRailList = getRailListM(be, true);
-    const int64_t before = m_la[1];
-    res.segments = removeRail();
-    res.cost = before - m_la[1];
+    const ActResult r =
+        TrackActs::removeTrackArea(*this, ActMode::Execute, my0, mx0, my1, mx1, be, &res.segments);
+    res.cost = r.done ? r.cost : 0;
     res.outcome = res.segments > 0 ? TrackOutcome::Done : TrackOutcome::Nothing;
     return res;
 }
@@ -530,14 +432,10 @@ MainCanvas::TrackResult MainCanvas::changeTrackClass(int32_t fy, int32_t fx, int
     TrackResult res;
     m_iRailSpd = spd;
     m_iaRailList = getRailListR(fy, fx, ty, tx, be);
-    int32_t n = 0;
     for (size_t i = 0; i + 4 < m_iaRailList.size(); i += 5)
-        if (Rail::getSpd(m_iaRailList[i]) != spd) ++n;
-    const int64_t before = m_la[1];
-    changeRail();
+        if (Rail::getSpd(m_iaRailList[i]) != spd) ++res.segments;
+    res.cost = TrackActs::changeRailList(*this, ActMode::Execute).cost;
     Rail::renewPutList();
-    res.segments = n;
-    res.cost = before - m_la[1];
     res.outcome = m_iaRailList.empty() ? TrackOutcome::Nothing : TrackOutcome::Done;
     return res;
 }
@@ -598,10 +496,7 @@ std::vector<int32_t> MainCanvas::getRailListM(bool be, bool re) {
 // Signals set by the player.
 
 bool MainCanvas::setSignal(int32_t z, int32_t y, int32_t x) {
-    if (!Heisoku::addSignalAntennaHeisoku(z, y, x, 3)) return false;
-    addFund(-1000);
-    m_bRepaint = 1;
-    return true;
+    return TrackActs::setSignal(*this, ActMode::Execute, z, y, x).done;
 }
 
 bool MainCanvas::eraseSignal(int32_t z, int32_t y, int32_t x) {

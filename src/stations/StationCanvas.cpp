@@ -16,6 +16,7 @@
 #include "stations/Form.h"
 #include "stations/StBuild.h"
 #include "stations/Station.h"
+#include "stations/StationActs.h"
 #include "stations/StationTrack.h"
 
 namespace {
@@ -94,32 +95,26 @@ void MainCanvas::writeOffStation(int64_t v) {
 
 // --- station buildings -------------------------------------------------------------
 
+// The building steps as the set-up code and the tools call them: no funds
+// test, the price paid through the act runner.
+namespace {
+template <class Work>
+ActResult payAfter(MainCanvas& mc, ActPlan& plan, Work&& work) {
+    return mc.runAct(ActMode::Execute, plan, noCheck, std::forward<Work>(work));
+}
+ActResult madeAt(int32_t index) {
+    ActResult w;
+    w.done = index >= 0;
+    w.index = index;
+    return w;
+}
+}  // namespace
+
 int32_t MainCanvas::constructStation(bool yard, int32_t my, int32_t mx, int32_t si) {
-    if (my < 0 || mx < 0 || !Map::isInside(my, mx)) return -1;
-    const int32_t sb = Station::addStBuild(yard, my, mx, si, getYM());
-    if (sb < 0) return -1;
-    const int32_t old = getMapTyp(my, mx);
-    if (old != Map::kCompanyLand) buyAssetsL(getLandValue_myx(my, mx));
-    if (isHouse(old) || isOffice(old)) removeBuildingRecord(my, mx);
-    const bool road = isRoad(old);
-    if (road) {
-        if (isRoadCross(old)) Crossing::release(Crossing::searchIndex(my, mx), &m_iaRoadRelink);
-        RoadExtend::erase(my, mx);
-    }
-    setMapTyp(my, mx, Map::kStation, sb);
-    if (road) {
-        // The road around loses this mesh.
-        for (int32_t d = 0; d < 4; ++d) {
-            const int32_t y = my + getVY4(d), x = mx + getVX4(d);
-            if (isRoad(getMapTyp(y, x))) createRoad_main(y, x);
-        }
-        renewRoadGraph(my, mx);
-    }
-    m_la[5] += StBuild::getCost();
-    addFund(-StBuild::getCost());
-    clearGroundID(my, mx);
-    RoadExtend::addStBuild(sb, my, mx);
-    return sb;
+    ActPlan plan{0, FundsTest::None};
+    return payAfter(*this, plan, [&] {
+               return madeAt(StationActs::placeStBuild(*this, yard, my, mx, si, &plan.cost));
+           }).index;
 }
 
 int32_t MainCanvas::constructStation(bool yard, int32_t my, int32_t mx) {
@@ -131,21 +126,8 @@ int32_t MainCanvas::constructStation() {
 }
 
 bool MainCanvas::removeStBuild(int32_t my, int32_t mx) {
-    if (getMapTyp(my, mx) != Map::kStation) return false;
-    int32_t sb = getMapIdx(my, mx);
-    if (!StBuild::isValid(sb) || StBuild::m_my[sb] != my || StBuild::m_mx[sb] != mx)
-        sb = StBuild::searchIndex(my, mx);
-    if (sb >= 0) {
-        writeOffStation(StBuild::getValue(sb, getYM()));
-        // Removing the station's last part also lets its travellers go
-        // (Station::remove tells them).
-        Station::removeStBuild(my, mx);
-        RoadExtend::removeStBuild(sb);
-    }
-    setMapTyp(my, mx, Map::kCompanyLand);
-    addFund(-StBuild::kRemoveCost);
-    clearGroundID(my, mx);
-    return true;
+    ActPlan plan{StBuild::kRemoveCost, FundsTest::None};
+    return payAfter(*this, plan, [&] { return madeAt(StationActs::clearStBuild(*this, my, mx) ? 0 : -1); }).done;
 }
 
 bool MainCanvas::removeStBuild() {
@@ -198,19 +180,10 @@ int32_t MainCanvas::searchStationIndex() const {
 
 int32_t MainCanvas::constructFoBuild(bool yard, int32_t fz, int32_t fy, int32_t fx, int32_t tz, int32_t ty,
                                      int32_t tx, int32_t si, int32_t fi) {
-    const int32_t piece = StationTrack::addFoBuild(yard, fz, fy, fx, tz, ty, tx, si, fi, getYM());
-    if (piece < 0) return -1;
-    // Only the track's own land takes the piece: a road, a building or a
-    // station building beside the track keeps its record.
-    const std::vector<int32_t> m = FoBuild::getUseMesh(piece);
-    for (size_t i = 0; i + 1 < m.size(); i += 2) {
-        const int32_t t = getMapTyp(m[i], m[i + 1]);
-        if (t == Map::kRailway || t == Map::kCutting) setMapTyp(m[i], m[i + 1], Map::kRailway, piece);
-    }
-    const int64_t cost = FoBuild::getCost(piece);
-    m_la[5] += cost;
-    addFund(-cost);
-    return piece;
+    ActPlan plan{0, FundsTest::None};
+    return payAfter(*this, plan, [&] {
+               return madeAt(StationActs::placeFoBuild(*this, yard, fz, fy, fx, tz, ty, tx, si, fi, &plan.cost));
+           }).index;
 }
 
 int64_t MainCanvas::getCostForm(bool yard, int32_t sz, int32_t sy, int32_t sx, int32_t cy, int32_t cx,
@@ -247,20 +220,11 @@ int64_t MainCanvas::getCostRForm(int32_t sz, int32_t sy, int32_t sx, int32_t cy,
 }
 
 void MainCanvas::removeFoBuild(int32_t fz, int32_t fy, int32_t fx, int32_t nz, int32_t ny, int32_t nx) {
-    const int32_t ms = m_swa[6] > 0 ? m_swa[6] : 1;
-    const int32_t piece = FoBuild::searchIndex(fz, fy, fx, nz, ny, nx);
-    const int32_t fo = piece >= 0 ? FoBuild::m_fo[piece] : -1;
-    const int32_t ym = getYM();
-    const int64_t before = fo >= 0 ? FoBuild::getValue_fi(fo, ym) : 0;
-    const int32_t l = StationTrack::removeFoBuild(fz, fy, fx, nz, ny, nx) / ms + 1;
-    if (fo >= 0) writeOffStation(before - (Form::isValid(fo) ? FoBuild::getValue_fi(fo, ym) : 0));
-    removeFoBuild_setIdx(fy / ms, fx / ms, l);
-    removeFoBuild_setIdx(ny / ms, nx / ms, l);
-    addFund(-FoBuild::kRemoveCost);
-    if (Station::links.trainsOffAt) {
-        Station::links.trainsOffAt(fz, fy, fx);
-        Station::links.trainsOffAt(nz, ny, nx);
-    }
+    ActPlan plan{FoBuild::kRemoveCost, FundsTest::None};
+    payAfter(*this, plan, [&] {
+        StationActs::clearFoBuild(*this, fz, fy, fx, nz, ny, nx);
+        return madeAt(0);
+    });
 }
 
 void MainCanvas::removeFoBuild_setIdx(int32_t my, int32_t mx, int32_t s) {
@@ -306,62 +270,20 @@ int64_t MainCanvas::getCostStation(int32_t my, int32_t mx) const {
 }
 
 MainCanvas::ActOutcome MainCanvas::buildStation(int32_t my, int32_t mx) {
-    ActOutcome r;
-    r.cost = getCostStation(my, mx);
-    if (r.cost < 0) return r;
-    if (!checkCost(r.cost)) {
-        r.msg = J_String::lit("資金が足りません");
-        return r;
-    }
-    const int32_t si = searchStIndexNeighbor(my, mx);
-    const int32_t sb = constructStation(false, my, mx, si);
-    if (sb < 0) {
-        r.msg = J_String::lit("駅数の上限です");
-        putMsg(r.msg, 2000);
-        return r;
-    }
-    r.done = true;
-    r.index = sb;
-    return r;
+    return toOutcome(StationActs::buildStation(*this, ActMode::Execute, my, mx));
 }
 
 MainCanvas::ActOutcome MainCanvas::demolishStation(int32_t my, int32_t mx) {
-    ActOutcome r;
-    if (getMapTyp(my, mx) != Map::kStation) return r;
-    r.cost = StBuild::kRemoveCost;
-    r.done = removeStBuild(my, mx);
-    return r;
+    return toOutcome(StationActs::demolishStation(*this, ActMode::Execute, my, mx));
 }
 
 MainCanvas::ActOutcome MainCanvas::buildForm(bool yard, int32_t sz, int32_t sy, int32_t sx, int32_t cy,
                                              int32_t cx) {
-    ActOutcome r;
-    r.cost = getCostForm(yard, sz, sy, sx, cy, cx, nullptr);
-    if (r.cost <= 0) return r;
-    if (!checkCost(r.cost)) {
-        r.msg = J_String::lit("資金が足りません");
-        return r;
-    }
-    const int32_t piece = constructFoBuild(yard, sz, sy, sx, sz, cy, cx);
-    if (piece < 0) {
-        r.msg = J_String::lit("駅数の上限です");
-        putMsg(r.msg, 2000);
-        return r;
-    }
-    r.done = true;
-    r.index = piece;
-    return r;
+    return toOutcome(StationActs::buildForm(*this, ActMode::Execute, yard, sz, sy, sx, cy, cx));
 }
 
 MainCanvas::ActOutcome MainCanvas::demolishForm(int32_t sz, int32_t sy, int32_t sx, int32_t cy, int32_t cx) {
-    ActOutcome r;
-    int32_t piece = -1, nz = 0;
-    r.cost = getCostRForm(sz, sy, sx, cy, cx, &piece, &nz);
-    if (r.cost <= 0) return r;
-    removeFoBuild(sz, sy, sx, nz, cy, cx);
-    r.done = true;
-    r.index = piece;
-    return r;
+    return toOutcome(StationActs::demolishForm(*this, ActMode::Execute, sz, sy, sx, cy, cx));
 }
 
 MainCanvas::ActOutcome MainCanvas::renameStation(int32_t st, const J_String& name) {

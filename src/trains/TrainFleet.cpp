@@ -6,6 +6,7 @@
 #include "rail/Rail.h"
 #include "stations/Station.h"
 #include "trains/Train.h"
+#include "trains/TrainActs.h"
 #include "trains/TrainQueue.h"
 
 void trainsFollowRailChange(const Rail::Change& c);
@@ -36,48 +37,19 @@ bool MainCanvas::buyTrain() {
 }
 
 bool MainCanvas::buyTrain_main(int32_t typ, int32_t com, int32_t num) {
-    initTrains();
-    if (typ < 0 || typ >= Train::kTypes || com < 1 || com > getMaxCompose()) return false;
-    const int64_t cost = Train::getPrice(typ) * com;
-    if (!canAfford(cost)) return false;
-    if (Train::count() >= Train::m_max) return false;
-    if (Train_rs::count() + com > Train_rs::kMaxCars) {
-        putMsg("車両数の上限です", 2000);
-        return false;
-    }
-    // A number names one train only.
-    if (num < 0 || Train::toIndex(num) >= 0) return false;
-    const int32_t ti = Train::add(num, typ, com, getYM());
-    if (ti < 0) return false;
-    m_lAssetsT += cost;
-    addFund(-cost);
-    return true;
+    return TrainActs::buyTrain(*this, ActMode::Execute, typ, com, num).done;
 }
 
 void MainCanvas::sellTrain(int32_t n) {
-    if (!Train::isValid(n) || Train::isArrange(n)) return;
-    const int64_t v = Train::getValue(n, getYM());
-    m_lAssetsT -= v;
-    addFund(v * 8 / 10);
-    m_la[12] += v - v * 8 / 10;
-    Train::sell(n);
+    TrainActs::sellTrain(*this, ActMode::Execute, n);
 }
 
 bool MainCanvas::placeTrain(int32_t ti, int32_t w, int32_t v) {
-    initTrains();
-    if (!Train::setRail(ti, m_sdwa[12], m_sdwa[13], m_sdwa[14], w, v)) {
-        putMsg("配置できません", 2000);
-        return false;
-    }
-    addFund(-500);
-    return true;
+    return TrainActs::placeTrain(*this, ActMode::Execute, ti, w, v).done;
 }
 
 void MainCanvas::removeTrainFromTrack(int32_t ti) {
-    if (!Train::isArrange(ti)) return;
-    if (Train::onNonPlacement) Train::onNonPlacement(ti);
-    Train::setNonPlacement(ti);
-    addFund(-500);
+    TrainActs::removeTrainFromTrack(*this, ActMode::Execute, ti);
 }
 
 bool MainCanvas::turnTrain(int32_t ti) { return Train::isArrange(ti) && Train::reverse(ti, true); }
