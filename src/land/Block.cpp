@@ -20,6 +20,7 @@ std::vector<int32_t> Block::m_live;
 std::vector<int32_t> Block::m_liveNew;
 std::vector<uint8_t> Block::m_inLive;
 bool Block::m_liveStale = true;
+bool Block::m_liveAll = false;
 
 namespace {
 // What the list was built over: arrays swapped in from elsewhere (a load that
@@ -64,7 +65,14 @@ bool Block::init(int32_t n) {
         return false;
     }
     init_d();
-    renewLive();
+    // The counters start at 0, so every block lives until the first hour.
+    std::vector<int32_t>().swap(m_live);
+    m_liveNew.clear();
+    m_inLive.assign(static_cast<size_t>(n), 1);
+    s_liveSw = m_sw.data();
+    s_liveValue = m_swaValue.data();
+    m_liveStale = false;
+    m_liveAll = true;
     return true;
 }
 
@@ -85,26 +93,48 @@ void Block::set(int32_t n, Counter c, int32_t v) {
     wake(n);
 }
 
+namespace {
+size_t liveExtent() {
+    return std::min({static_cast<size_t>(Block::size()), Block::m_sw.size() / 4, Block::m_swaValue.size() / 2});
+}
+// Whether the list (or the every-block mark) was made over the arrays as
+// they are.
+bool liveCurrent(size_t n) {
+    return !Block::m_liveStale && Block::m_inLive.size() == n && s_liveSw == Block::m_sw.data() &&
+           s_liveValue == Block::m_swaValue.data();
+}
+} // namespace
+
 void Block::renewLive() {
-    const size_t n = std::min({static_cast<size_t>(size()), m_sw.size() / 4, m_swaValue.size() / 2});
-    m_live.clear();
+    const size_t n = liveExtent();
+    // Afresh, so that a list once of every block does not keep its room.
+    std::vector<int32_t> live;
     m_liveNew.clear();
     m_inLive.assign(n, 0);
     for (size_t i = 0; i < n; ++i)
         if (!isDead(static_cast<int32_t>(i))) {
             m_inLive[i] = 1;
-            m_live.push_back(static_cast<int32_t>(i));
+            live.push_back(static_cast<int32_t>(i));
         }
+    m_live.swap(live);
+    m_liveAll = false;
     s_liveSw = m_sw.data();
     s_liveValue = m_swaValue.data();
     m_liveStale = false;
 }
 
 const std::vector<int32_t>& Block::live() {
-    const size_t n = std::min({static_cast<size_t>(size()), m_sw.size() / 4, m_swaValue.size() / 2});
-    if (m_liveStale || m_inLive.size() != n || s_liveSw != m_sw.data() || s_liveValue != m_swaValue.data()) {
+    const size_t n = liveExtent();
+    if (!liveCurrent(n)) {
         renewLive();
         return m_live;
+    }
+    if (m_liveAll) {
+        m_live.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            m_live[i] = static_cast<int32_t>(i);
+        m_liveNew.clear();
+        m_liveAll = false;
     }
     if (!m_liveNew.empty()) {
         std::sort(m_liveNew.begin(), m_liveNew.end());
@@ -119,12 +149,14 @@ const std::vector<int32_t>& Block::live() {
 void Block::restore() {
     // Only the live blocks: a dead one would decay to itself. Those the
     // decay leaves dead leave the list.
-    live();
-    if (m_live.size() == m_inLive.size() && !m_live.empty()) {
+    const size_t n = liveExtent();
+    bool all = m_liveAll && liveCurrent(n);
+    if (!all) all = n > 0 && live().size() == n;
+    if (all) {
         // Every block (a new map's first hour): one flat pass the compiler
         // can vectorise, counters 2j and 2j + 1 by points j, then the list
         // afresh.
-        const size_t pairs = m_live.size() * 2;
+        const size_t pairs = n * 2;
         int16_t* __restrict c = m_sw.data();
         const int16_t* __restrict p = m_swaValue.data();
         for (size_t j = 0; j < pairs; ++j) {

@@ -66,6 +66,7 @@ class Block {
         }
     }
     static bool m_liveStale;
+    static bool m_liveAll; // every block, the list not yet written out (a new table)
 
     // Allocates n blocks. False (and an empty table) when memory ran out.
     static bool init(int32_t n);
