@@ -18,7 +18,8 @@ std::vector<int16_t> Block::m_swC;
 std::vector<int16_t> Block::m_swLVC;
 std::vector<int32_t> Block::m_live;
 std::vector<int32_t> Block::m_liveNew;
-std::vector<uint8_t> Block::m_inLive;
+std::vector<uint64_t> Block::m_inLive;
+size_t Block::m_liveExtent = 0;
 bool Block::m_liveStale = true;
 bool Block::m_liveAll = false;
 
@@ -68,7 +69,8 @@ bool Block::init(int32_t n) {
     // The counters start at 0, so every block lives until the first hour.
     std::vector<int32_t>().swap(m_live);
     m_liveNew.clear();
-    m_inLive.assign(static_cast<size_t>(n), 1);
+    m_inLive.assign((static_cast<size_t>(n) + 63) / 64, ~uint64_t{0});
+    m_liveExtent = static_cast<size_t>(n);
     s_liveSw = m_sw.data();
     s_liveValue = m_swaValue.data();
     m_liveStale = false;
@@ -100,7 +102,7 @@ size_t liveExtent() {
 // Whether the list (or the every-block mark) was made over the arrays as
 // they are.
 bool liveCurrent(size_t n) {
-    return !Block::m_liveStale && Block::m_inLive.size() == n && s_liveSw == Block::m_sw.data() &&
+    return !Block::m_liveStale && Block::m_liveExtent == n && s_liveSw == Block::m_sw.data() &&
            s_liveValue == Block::m_swaValue.data();
 }
 } // namespace
@@ -110,10 +112,11 @@ void Block::renewLive() {
     // Afresh, so that a list once of every block does not keep its room.
     std::vector<int32_t> live;
     m_liveNew.clear();
-    m_inLive.assign(n, 0);
+    m_inLive.assign((n + 63) / 64, 0);
+    m_liveExtent = n;
     for (size_t i = 0; i < n; ++i)
         if (!isDead(static_cast<int32_t>(i))) {
-            m_inLive[i] = 1;
+            m_inLive[i >> 6] |= uint64_t{1} << (i & 63);
             live.push_back(static_cast<int32_t>(i));
         }
     m_live.swap(live);
@@ -183,7 +186,7 @@ void Block::restore() {
             k[1] = static_cast<int16_t>(std::max(e, -1));
         }
         if (isDead(b))
-            m_inLive[i] = 0;
+            m_inLive[i >> 6] &= ~(uint64_t{1} << (i & 63));
         else
             m_live[kept++] = b;
     }

@@ -40,7 +40,9 @@ class Block {
     // died), in block order; the passes drop the dead ones they meet.
     static std::vector<int32_t> m_live;
     static std::vector<int32_t> m_liveNew; // woken since the list was last merged
-    static std::vector<uint8_t> m_inLive;  // 1 when in m_live or m_liveNew
+    // A bit per block, set when in m_live or m_liveNew; m_liveExtent blocks.
+    static std::vector<uint64_t> m_inLive;
+    static size_t m_liveExtent;
     // The live blocks in block order, with those woken since merged in.
     static const std::vector<int32_t>& live();
     // Rebuilds the list from every block: after the arrays were filled
@@ -56,12 +58,14 @@ class Block {
     }
     static void wake(int32_t n) {
         const size_t i = static_cast<size_t>(n);
-        if (i >= m_inLive.size()) {
+        if (i >= m_liveExtent) {
             m_liveStale = true; // the arrays were resized behind the list's back
             return;
         }
-        if (m_inLive[i] == 0) {
-            m_inLive[i] = 1;
+        uint64_t& w = m_inLive[i >> 6];
+        const uint64_t bit = uint64_t{1} << (i & 63);
+        if ((w & bit) == 0) {
+            w |= bit;
             m_liveNew.push_back(n);
         }
     }
