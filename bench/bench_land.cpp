@@ -153,7 +153,8 @@ void BM_getLandValue_myx(benchmark::State& state) {
 }
 BENCHMARK(BM_getLandValue_myx);
 
-// The hourly decay over every block of a 1024-mesh map (16,384 blocks).
+// The hourly decay of a 1024-mesh map (16,384 blocks): only the blocks that
+// live are visited, so the figure per block falls as fewer of them do.
 void BM_BlockRestore(benchmark::State& state) {
     world();
     for (auto _ : state)
@@ -183,7 +184,7 @@ void BM_EmptyMap8192(benchmark::State& state) {
         mc->setMeshSize(100);
         const bool ok = mc->setMapSize(8192, 8192);
         mc->createMap(Sub::m_iBY, Sub::m_iBX);
-        Block::restore(); // the first game hour touches every counter
+        Block::restore(); // the first game hour touches every counter, then lists the live blocks
         const double after = residentMiB();
         const double meshes = 8192.0 * 8192.0;
         const double arrays = meshes * (1 + 4 + 4 + 1) + 8193.0 * 8193.0 * 2 + Block::size() * 48.0;

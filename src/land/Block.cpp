@@ -16,6 +16,19 @@ std::vector<int8_t> Block::m_sb;
 std::vector<int8_t> Block::m_sbC;
 std::vector<int16_t> Block::m_swC;
 std::vector<int16_t> Block::m_swLVC;
+std::vector<int32_t> Block::m_live;
+std::vector<int32_t> Block::m_liveNew;
+std::vector<uint64_t> Block::m_inLive;
+size_t Block::m_liveExtent = 0;
+bool Block::m_liveStale = true;
+bool Block::m_liveAll = false;
+
+namespace {
+// What the list was built over: arrays swapped in from elsewhere (a load that
+// was undone, a test's fixture) make it stale.
+const int16_t* s_liveSw = nullptr;
+const int16_t* s_liveValue = nullptr;
+} // namespace
 
 namespace {
 template <class V> void drop(V& v) {
@@ -49,9 +62,19 @@ bool Block::init(int32_t n) {
         drop(m_swaDH);
         drop(m_swaDO);
         drop(m_sb);
+        renewLive();
         return false;
     }
     init_d();
+    // The counters start at 0, so every block lives until the first hour.
+    std::vector<int32_t>().swap(m_live);
+    m_liveNew.clear();
+    m_inLive.assign((static_cast<size_t>(n) + 63) / 64, ~uint64_t{0});
+    m_liveExtent = static_cast<size_t>(n);
+    s_liveSw = m_sw.data();
+    s_liveValue = m_swaValue.data();
+    m_liveStale = false;
+    m_liveAll = true;
     return true;
 }
 
@@ -69,31 +92,116 @@ int32_t Block::index(int32_t by, int32_t bx) {
 
 void Block::set(int32_t n, Counter c, int32_t v) {
     m_sw[static_cast<size_t>(n) * 4 + c] = saturate16(v);
+    wake(n);
+}
+
+namespace {
+size_t liveExtent() {
+    return std::min({static_cast<size_t>(Block::size()), Block::m_sw.size() / 4, Block::m_swaValue.size() / 2});
+}
+// Whether the list (or the every-block mark) was made over the arrays as
+// they are.
+bool liveCurrent(size_t n) {
+    return !Block::m_liveStale && Block::m_liveExtent == n && s_liveSw == Block::m_sw.data() &&
+           s_liveValue == Block::m_swaValue.data();
+}
+} // namespace
+
+void Block::renewLive() {
+    const size_t n = liveExtent();
+    // Afresh, so that a list once of every block does not keep its room.
+    std::vector<int32_t> live;
+    m_liveNew.clear();
+    m_inLive.assign((n + 63) / 64, 0);
+    m_liveExtent = n;
+    for (size_t i = 0; i < n; ++i)
+        if (!isDead(static_cast<int32_t>(i))) {
+            m_inLive[i >> 6] |= uint64_t{1} << (i & 63);
+            live.push_back(static_cast<int32_t>(i));
+        }
+    m_live.swap(live);
+    m_liveAll = false;
+    s_liveSw = m_sw.data();
+    s_liveValue = m_swaValue.data();
+    m_liveStale = false;
+}
+
+const std::vector<int32_t>& Block::live() {
+    const size_t n = liveExtent();
+    if (!liveCurrent(n)) {
+        renewLive();
+        return m_live;
+    }
+    if (m_liveAll) {
+        m_live.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            m_live[i] = static_cast<int32_t>(i);
+        m_liveNew.clear();
+        m_liveAll = false;
+    }
+    if (!m_liveNew.empty()) {
+        std::sort(m_liveNew.begin(), m_liveNew.end());
+        const size_t mid = m_live.size();
+        m_live.insert(m_live.end(), m_liveNew.begin(), m_liveNew.end());
+        std::inplace_merge(m_live.begin(), m_live.begin() + static_cast<std::ptrdiff_t>(mid), m_live.end());
+        m_liveNew.clear();
+    }
+    return m_live;
 }
 
 void Block::restore() {
-    // Runs over every counter of every block each hour (a million blocks on
-    // the largest maps), so it is one flat pass the compiler can vectorise:
-    // the two house counters of a block decay by its house points, the two
-    // office counters by its office points, i.e. counters 2j and 2j + 1 by
-    // points j.
-    const size_t pairs = std::min(m_sw.size() / 2, m_swaValue.size());
-    int16_t* __restrict c = m_sw.data();
-    const int16_t* __restrict p = m_swaValue.data();
-    for (size_t j = 0; j < pairs; ++j) {
-        const int32_t d = (p[j] >> 5) + 1;
-        const int32_t a = c[2 * j] - (c[2 * j] >> 5) - d;
-        const int32_t b = c[2 * j + 1] - (c[2 * j + 1] >> 5) - d;
-        c[2 * j] = static_cast<int16_t>(std::max(a, -1));
-        c[2 * j + 1] = static_cast<int16_t>(std::max(b, -1));
+    // Only the live blocks: a dead one would decay to itself. Those the
+    // decay leaves dead leave the list.
+    const size_t n = liveExtent();
+    bool all = m_liveAll && liveCurrent(n);
+    if (!all) all = n > 0 && live().size() == n;
+    if (all) {
+        // Every block (a new map's first hour): one flat pass the compiler
+        // can vectorise, counters 2j and 2j + 1 by points j, then the list
+        // afresh.
+        const size_t pairs = n * 2;
+        int16_t* __restrict c = m_sw.data();
+        const int16_t* __restrict p = m_swaValue.data();
+        for (size_t j = 0; j < pairs; ++j) {
+            const int32_t d = (p[j] >> 5) + 1;
+            const int32_t a = c[2 * j] - (c[2 * j] >> 5) - d;
+            const int32_t b = c[2 * j + 1] - (c[2 * j + 1] >> 5) - d;
+            c[2 * j] = static_cast<int16_t>(std::max(a, -1));
+            c[2 * j + 1] = static_cast<int16_t>(std::max(b, -1));
+        }
+        renewLive();
+        return;
     }
+    int16_t* c = m_sw.data();
+    const int16_t* p = m_swaValue.data();
+    size_t kept = 0;
+    for (const int32_t b : m_live) {
+        const size_t i = static_cast<size_t>(b);
+        for (size_t j = 0; j < 2; ++j) {
+            const int32_t d = (p[2 * i + j] >> 5) + 1;
+            int16_t* k = c + 4 * i + 2 * j;
+            const int32_t a = k[0] - (k[0] >> 5) - d;
+            const int32_t e = k[1] - (k[1] >> 5) - d;
+            k[0] = static_cast<int16_t>(std::max(a, -1));
+            k[1] = static_cast<int16_t>(std::max(e, -1));
+        }
+        if (isDead(b))
+            m_inLive[i >> 6] &= ~(uint64_t{1} << (i & 63));
+        else
+            m_live[kept++] = b;
+    }
+    m_live.resize(kept);
 }
 
 void Block::addHP(int32_t n, int32_t a) {
-    if (isValid(n)) m_swaValue[static_cast<size_t>(n) * 2] = saturate16(getHP(n) + a);
+    if (!isValid(n)) return;
+    m_swaValue[static_cast<size_t>(n) * 2] = saturate16(getHP(n) + a);
+    wake(n);
 }
 void Block::addOP(int32_t n, int32_t a) {
-    if (isValid(n)) m_swaValue[static_cast<size_t>(n) * 2 + 1] = saturate16(getOP(n) + a);
+    if (!isValid(n)) return;
+    m_swaValue[static_cast<size_t>(n) * 2 + 1] = saturate16(getOP(n) + a);
+    wake(n);
 }
 
 void Block::setLandValue(int32_t n, int32_t v) {
@@ -171,6 +279,7 @@ bool Block::decompress() {
         c = static_cast<int8_t>(c & 7);
     for (size_t n = 0; n < m_swLV.size(); ++n)
         setLandValue(static_cast<int32_t>(n), m_swLV[n]);
+    renewLive();
     return true;
 }
 

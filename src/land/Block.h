@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 class Block {
@@ -31,6 +32,45 @@ class Block {
     static std::vector<int8_t> m_sbC;
     static std::vector<int16_t> m_swC;
     static std::vector<int16_t> m_swLVC;
+
+    // --- the blocks that live ------------------------------------------------
+    // A block with no points whose counters all stand at -1 stays so under
+    // the decay and can never send anyone out, so the hourly passes skip it.
+    // The list holds every other block (and perhaps some that have since
+    // died), in block order; the passes drop the dead ones they meet.
+    static std::vector<int32_t> m_live;
+    static std::vector<int32_t> m_liveNew; // woken since the list was last merged
+    // A bit per block, set when in m_live or m_liveNew; m_liveExtent blocks.
+    static std::vector<uint64_t> m_inLive;
+    static size_t m_liveExtent;
+    // The live blocks in block order, with those woken since merged in.
+    static const std::vector<int32_t>& live();
+    // Rebuilds the list from every block: after the arrays were filled
+    // wholesale (a load, a new map).
+    static void renewLive();
+    static bool isDead(int32_t n) {
+        const size_t i = static_cast<size_t>(n);
+        uint64_t c;
+        uint32_t p;
+        std::memcpy(&c, &m_sw[4 * i], sizeof c);
+        std::memcpy(&p, &m_swaValue[2 * i], sizeof p);
+        return c == ~uint64_t{0} && p == 0;
+    }
+    static void wake(int32_t n) {
+        const size_t i = static_cast<size_t>(n);
+        if (i >= m_liveExtent) {
+            m_liveStale = true; // the arrays were resized behind the list's back
+            return;
+        }
+        uint64_t& w = m_inLive[i >> 6];
+        const uint64_t bit = uint64_t{1} << (i & 63);
+        if ((w & bit) == 0) {
+            w |= bit;
+            m_liveNew.push_back(n);
+        }
+    }
+    static bool m_liveStale;
+    static bool m_liveAll; // every block, the list not yet written out (a new table)
 
     // Allocates n blocks. False (and an empty table) when memory ran out.
     static bool init(int32_t n);

@@ -101,6 +101,8 @@ void MainCanvas::renewBlockPointsFromMap() {
     for (int32_t y = 0; y < Map::m_my; ++y)
         for (int32_t x = 0; x < Map::m_mx; ++x)
             addBlockP(y / side, x / side, Map::m_aTyp[Map::meshIndex(y, x)]);
+    // The counters came in wholesale with the points.
+    Block::renewLive();
 }
 
 // --- the player's acts ----------------------------------------------------------

@@ -12,36 +12,22 @@
 void MainCanvas::depart() {
     m_lLostTravelers += Traveler::dropStale(m_la[0]);
     const int32_t h = static_cast<int32_t>(getHour() % 24);
-    // The largest maps have a million blocks, most of them empty. A block
-    // departs when what it may still send out, times the hour's profile,
-    // exceeds 100. Departures only ever add to a block's outgoing counters
-    // (and never move its points), so a block that cannot depart when the
-    // hour begins cannot later in the hour: one flat pass picks the blocks
-    // that may, and those are visited in the usual order and asked again.
-    const size_t blocks = std::min({static_cast<size_t>(std::max(0, Block::size())), Block::m_sw.size() / 4,
-                                    Block::m_swaValue.size() / 2});
+    // A block departs when what it may still send out, times the hour's
+    // profile, exceeds 100. Departures only ever add to a block's outgoing
+    // counters (and never move its points), so a block that cannot depart
+    // when the hour begins cannot later in the hour: the live blocks that
+    // may are picked first, then visited in the usual order and asked again.
+    // A dead block (no points, counters at -1) never passes: 1 x 50 <= 100.
     m_departCandidates.clear();
     {
-        // The rests of Block::resHOutRest and resOOutRest, read straight from
-        // the columns so that the pass vectorises.
         const int16_t* c = Block::m_sw.data();
         const int16_t* p = Block::m_swaValue.data();
         const int32_t ph = kHouseProfile[h], po = kOfficeProfile[h];
-        constexpr size_t kRun = 256;
-        uint8_t may[kRun];
-        for (size_t first = 0; first < blocks; first += kRun) {
-            const size_t n = std::min(kRun, blocks - first);
-            uint8_t any = 0;
-            for (size_t k = 0; k < n; ++k) {
-                const size_t i = first + k;
-                const int32_t vh = (p[2 * i] * 16 - c[4 * i + Block::HOut]) * ph;
-                const int32_t vo = (p[2 * i + 1] * 16 - c[4 * i + Block::OOut]) * po;
-                may[k] = static_cast<uint8_t>((vh > 100) | (vo > 100));
-                any |= may[k];
-            }
-            if (!any) continue;
-            for (size_t k = 0; k < n; ++k)
-                if (may[k]) m_departCandidates.push_back(static_cast<int32_t>(first + k));
+        for (const int32_t b : Block::live()) {
+            const size_t i = static_cast<size_t>(b);
+            const int32_t vh = (p[2 * i] * 16 - c[4 * i + Block::HOut]) * ph;
+            const int32_t vo = (p[2 * i + 1] * 16 - c[4 * i + Block::OOut]) * po;
+            if (vh > 100 || vo > 100) m_departCandidates.push_back(b);
         }
     }
     for (size_t k = m_departCandidates.size(); k-- > 0;) {

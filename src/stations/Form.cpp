@@ -201,9 +201,11 @@ constexpr int32_t kRefs = 2 * Form::kRev;
 int32_t g_endBatches = 0;
 bool g_endIndexBuilt = false;
 EndIndex g_endIndex;
+std::vector<uint32_t> g_endNext;  // placing cursors, kept for their room
 
 void buildEndIndex() {
-    std::vector<std::pair<int32_t, EndIndex::End>> all;
+    static std::vector<std::pair<int32_t, EndIndex::End>> all;  // kept for its room
+    all.clear();
     for (int32_t f = Form::size() - 1; f >= 0; --f) {
         if (!Form::isValid(f)) continue;
         for (int32_t i = 0; i < 2; ++i) {
@@ -211,15 +213,16 @@ void buildEndIndex() {
             if (r >= 0 && r < kRefs) all.push_back({r, {f, Form::getFB(f, 1 - i)}});
         }
     }
-    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Placed by counting, which keeps the gathering order within a
+    // reference as a stable sort would, in one pass instead of a sort.
     EndIndex& x = g_endIndex;
     x.first.assign(static_cast<size_t>(kRefs) + 1, 0);
-    x.ends.clear();
-    for (const auto& e : all) {
-        ++x.first[static_cast<size_t>(e.first) + 1];
-        x.ends.push_back(e.second);
-    }
+    for (const auto& e : all) ++x.first[static_cast<size_t>(e.first) + 1];
     for (size_t r = 0; r < static_cast<size_t>(kRefs); ++r) x.first[r + 1] += x.first[r];
+    x.ends.resize(all.size());
+    std::vector<uint32_t>& next = g_endNext;
+    next.assign(x.first.begin(), x.first.end() - 1);
+    for (const auto& e : all) x.ends[next[static_cast<size_t>(e.first)]++] = e.second;
     g_endIndexBuilt = true;
 }
 

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "land/SmallWorld.h"
@@ -28,6 +31,49 @@ TEST_F(SmallWorld, DemandDecaysHourByHour) {
     EXPECT_EQ(Block::resHInRest(0), 1);
     EXPECT_EQ(Block::resOOutRest(0), 1);
     EXPECT_EQ(Block::resHInRest(n), 64 * 16 + 1);
+}
+
+// The hourly decay visits only the blocks that live; it must leave every
+// block as a decay of all of them would, whatever woke or killed a block in
+// between: counters written, points gained and lost, blocks dying and waking.
+TEST_F(SmallWorld, DecayOfTheLiveBlocksMatchesADecayOfAll) {
+    makeWorld(100, 256, 256); // 32 x 32 blocks
+    const auto decayAll = [](std::vector<int16_t> c, const std::vector<int16_t>& p) {
+        for (size_t j = 0; j < p.size(); ++j)
+            for (size_t k = 2 * j; k < 2 * j + 2; ++k)
+                c[k] = static_cast<int16_t>(std::max(c[k] - (c[k] >> 5) - ((p[j] >> 5) + 1), -1));
+        return c;
+    };
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int hour = 0; hour < 120; ++hour) {
+        // A few blocks touched each hour; some get points, some lose them.
+        for (int k = 0; k < 6; ++k) {
+            const int32_t n = static_cast<int32_t>(next(static_cast<uint32_t>(Block::size())));
+            switch (next(4)) {
+            case 0: Block::addHIn(n, static_cast<int32_t>(next(300))); break;
+            case 1: Block::setOOut(n, static_cast<int32_t>(next(50)) - 1); break;
+            case 2: Block::addHP(n, static_cast<int32_t>(next(200))); break;
+            default: Block::addOP(n, -Block::getOP(n)); Block::addHP(n, -Block::getHP(n)); break;
+            }
+        }
+        const std::vector<int16_t> want = decayAll(Block::m_sw, Block::m_swaValue);
+        Block::restore();
+        ASSERT_EQ(Block::m_sw, want) << "hour " << hour;
+        // The list holds every block that is not dead, in block order.
+        const std::vector<int32_t>& live = Block::live();
+        ASSERT_TRUE(std::is_sorted(live.begin(), live.end()));
+        for (int32_t n = 0; n < Block::size(); ++n)
+            ASSERT_TRUE(Block::isDead(n) || std::binary_search(live.begin(), live.end(), n))
+                << "block " << n << " hour " << hour;
+    }
+    // An empty map's hour leaves no block to visit.
+    makeWorld(100, 256, 256);
+    Block::restore();
+    EXPECT_TRUE(Block::live().empty());
 }
 
 TEST_F(SmallWorld, CountersSaturateOnSmallMeshes) {
