@@ -232,19 +232,9 @@ bool MainCanvas::runToolLayers(int32_t e) {
         if (!hold) checkFunctionKey(e);
         return hold;
     }
-    // At a cursor, cancel opens the command bar: from a tool it leaves the
-    // tool first.
-    if ((m_bCursorR || m_bCursorM) && (keyPressed(kKeyCancel) || m_iMouseR == 1)) {
-        keyHandled(kKeyCancel);
-        if (m_iMouseR == 1) m_iMouseR = 2;
-        m_iCmdNow = 0;
-        m_bCursorM = 0;
-        m_bCursorR = 1;
-        m_bRailTyp = false;
-        m_bCCost = false;
-        openCommandBar();
-        return true;
-    }
+    // The cursor layers: the tools at the mesh and the rail cursor.
+    if (m_bCursorM) return runMeshCursorTools(e);
+    if (m_bCursorR) return runRailCursorTools(e);
     checkFunctionKey(e);
     return false;
 }

@@ -1,0 +1,485 @@
+// The two map cursors (one mesh, one point of the track grid) moved by the
+// arrow keys and the pointer, and the track tools run at them: a tool turns
+// the cursor's confirm and cancel into a start point, a preview with its
+// cost, and the act. The acts themselves live with the track; a tool only
+// adds its cursor and preview.
+#include "core/MainCanvas.h"
+
+#include "land/Map.h"
+#include "rail/Rail.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kNorth = 0, kSouth = 1, kWest = 2, kEast = 3;
+constexpr int kSlotStar = 6, kSlotHash = 7;
+
+bool pressedOrRepeating(int slot) {
+    return MainCanvas::m_sbaKey[slot] == 1 || MainCanvas::m_sbaKey[slot] == 2;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Cursor steps.
+
+int32_t MainCanvas::cursorSteps(int32_t slot, int32_t ms) const {
+    if (m_sbaKey[slot] == 1) return 1;
+    if (m_swaKey[slot] < 160) return 0;
+    const int64_t n = int64_t{m_swa[2]} * (m_sba[23] + 1) * ms / 384;
+    if (m_sbaKey[slot] == 2) return static_cast<int32_t>(std::max<int64_t>(n, 1));
+    return static_cast<int32_t>(std::min<int64_t>(n, 1 << 20));
+}
+
+void MainCanvas::cursorDragAndWheel() {
+    if (!draws2D()) return;
+    const int32_t ms = meshSize();
+    const int32_t B = std::max(1, m_iBlockSize);
+    if (m_iMouseL > 1 && m_bCursorMap) {
+        const int64_t k = isShiftHeld() ? 5 : 1;
+        m_sdwa[15] = static_cast<int32_t>(m_iMouseLRCY + k * (m_iMouseY - m_iMouseLY) * ms / B);
+        m_sdwa[16] = static_cast<int32_t>(m_iMouseLRCX + k * (m_iMouseLX - m_iMouseX) * ms / B);
+        m_la[15] = int64_t{m_sdwa[15]} * 1000;
+        m_la[16] = int64_t{m_sdwa[16]} * 1000;
+        if (setPutArea()) m_bRenewPutArea = 1;
+        m_bRepaint = 1;
+    }
+    if (isShiftHeld()) return; // the function keys take the notches as speed
+    for (; m_iMouseWheel != 0; m_iMouseWheel += m_iMouseWheel > 0 ? -1 : 1) {
+        const int32_t a = m_swa[2] / 8 + 1;
+        if (m_iMouseWheel > 0) {
+            for (int32_t i = 0; i < 32768 && !renewBlockSize(-a) && m_swa[2] > 3; ++i) {
+            }
+        } else {
+            for (int16_t z = -1; z != m_swa[2];) {
+                z = m_swa[2];
+                if (renewBlockSize(a)) break;
+            }
+        }
+        if (setPutArea()) m_bRenewPutArea = 1;
+        m_bRepaint = 1;
+    }
+}
+
+int32_t MainCanvas::cursorResult(int32_t ms) {
+    if (m_bRailTyp) {
+        if (pressedOrRepeating(kSlotStar)) addRailSpd(-1);
+        if (pressedOrRepeating(kSlotHash)) addRailSpd(1);
+    }
+    const bool click = isMouseClickL();
+    if (keyPressed(kKeyConfirm) || click) {
+        keyHandled(kKeyConfirm);
+        if (click) m_bMouseClick = 1;
+        clearMsg();
+        return 1;
+    }
+    if (keyPressed(kKeyCancel) || m_iMouseR == 1) {
+        keyHandled(kKeyCancel);
+        if (m_iMouseR == 1) m_iMouseR = 2;
+        clearMsg();
+        return -1;
+    }
+    checkFunctionKey(ms);
+    return 0;
+}
+
+int32_t MainCanvas::checkCursorKeyM(int32_t ms) {
+    const int32_t mesh = meshSize();
+    const int32_t B = m_iBlockSize, H = m_iWndH, W = m_iWndW, f = getFontSize();
+    if (draws2D()) {
+        const int32_t level = m_sba[4] & 3;
+        bool moved = false;
+        auto step = [&](int slot, int32_t room) {
+            const int32_t n = std::min(cursorSteps(slot, ms), std::max(0, room));
+            moved = moved || n > 0;
+            return n;
+        };
+        if (int32_t n = step(kNorth, m_swa[0] - 1 - m_swa[4])) {
+            m_swa[4] = static_cast<int16_t>(m_swa[4] + n);
+            if (getCursorY(m_swa[4]) >= H - f - B) m_sdwa[15] += n * mesh;
+        }
+        if (int32_t n = step(kSouth, m_swa[4])) {
+            m_swa[4] = static_cast<int16_t>(m_swa[4] - n);
+            if (getCursorY(m_swa[4]) < level * 2 * f + f) m_sdwa[15] -= n * mesh;
+        }
+        if (int32_t n = step(kWest, m_swa[5])) {
+            m_swa[5] = static_cast<int16_t>(m_swa[5] - n);
+            if (getCursorX(m_swa[5]) < B) m_sdwa[16] -= n * mesh;
+        }
+        if (int32_t n = step(kEast, m_swa[1] - 1 - m_swa[5])) {
+            m_swa[5] = static_cast<int16_t>(m_swa[5] + n);
+            if (getCursorX(m_swa[5]) > W - 2 * B) m_sdwa[16] += n * mesh;
+        }
+        if (moved) {
+            if (m_iMsgWait > 0) clearMsg();
+            m_bRepaint = 1;
+        }
+        const bool pointed = m_bMouseMove != 0;
+        if (pointed) {
+            m_bMouseMove = 0;
+            // Pixel rows beyond the map's south or west edge give negative
+            // R; they round towards the edge, then clamp onto the map.
+            const int32_t ry = getRYfromSY(H - m_iMouseY - 1), rx = getRXfromSX(m_iMouseX);
+            m_swa[4] = static_cast<int16_t>(std::clamp(ry < 0 ? -1 : ry / mesh, 0, m_swa[0] - 1));
+            m_swa[5] = static_cast<int16_t>(std::clamp(rx < 0 ? -1 : rx / mesh, 0, m_swa[1] - 1));
+            m_bRepaint = 1;
+        }
+        if (moved || pointed) {
+            m_la[15] = m_la[17] = int64_t{m_swa[4]} * mesh * 1000;
+            m_la[16] = m_la[18] = int64_t{m_swa[5]} * mesh * 1000;
+            m_sdwa[13] = m_swa[4] * mesh;
+            m_sdwa[14] = m_swa[5] * mesh;
+        }
+        if (moved && setPutArea()) m_bRenewPutArea = 1;
+    } else if (m_bMouseMove) {
+        m_bMouseMove = 0;
+        m_bRepaint = 1;
+    }
+    cursorDragAndWheel();
+    return cursorResult(ms);
+}
+
+int32_t MainCanvas::checkCursorKeyR(int32_t ms) {
+    const int32_t mesh = meshSize();
+    const int32_t g = m_swa[7] > 0 ? m_swa[7] : 1;
+    const int32_t B = m_iBlockSize, H = m_iWndH, W = m_iWndW, f = getFontSize();
+    const int32_t ryMax = Map::getRYMax(), rxMax = Map::getRXMax();
+    if (draws2D()) {
+        const int32_t level = m_sba[4] & 3;
+        bool moved = false;
+        auto move = [&](int slot, int32_t& v, int32_t sign, int32_t hi, int32_t& centre) {
+            const int32_t n = cursorSteps(slot, ms);
+            if (n <= 0) return;
+            const int64_t to = std::clamp<int64_t>(v + int64_t{sign} * n * g, 0, hi);
+            const int32_t d = static_cast<int32_t>(to - v);
+            if (d == 0) return;
+            v = static_cast<int32_t>(to);
+            moved = true;
+            // The view keeps the point off the window's edges.
+            if ((slot == kNorth && getSYfromRY(m_sdwa[13]) >= H - f - B) ||
+                (slot == kSouth && getSYfromRY(m_sdwa[13]) < (level * 2 * f * 13) / 12 + f) ||
+                (slot == kWest && getSXfromRX(m_sdwa[14]) < B) ||
+                (slot == kEast && getSXfromRX(m_sdwa[14]) > W - 2 * B))
+                centre += d;
+        };
+        move(kNorth, m_sdwa[13], 1, ryMax, m_sdwa[15]);
+        move(kSouth, m_sdwa[13], -1, ryMax, m_sdwa[15]);
+        move(kWest, m_sdwa[14], -1, rxMax, m_sdwa[16]);
+        move(kEast, m_sdwa[14], 1, rxMax, m_sdwa[16]);
+        if (moved) {
+            if (m_iMsgWait > 0) clearMsg();
+            m_bRepaint = 1;
+        }
+        const bool pointed = m_bMouseMove != 0;
+        if (pointed) {
+            m_bMouseMove = 0;
+            auto snap = [g](int32_t v, int32_t hi) {
+                const int64_t r = v >= 0 ? (int64_t{v} + g / 2) / g * g : 0;
+                return static_cast<int32_t>(std::clamp<int64_t>(r, 0, hi));
+            };
+            m_sdwa[13] = snap(getRYfromSY(H - m_iMouseY - 1), ryMax);
+            m_sdwa[14] = snap(getRXfromSX(m_iMouseX), rxMax);
+            m_bRepaint = 1;
+        }
+        // The mesh and the height follow the point when it moved; an idle
+        // cursor changes nothing of the game.
+        if (moved || pointed) {
+            m_swa[4] = static_cast<int16_t>(std::clamp(m_sdwa[13] / mesh, 0, std::max(0, m_swa[0] - 1)));
+            m_swa[5] = static_cast<int16_t>(std::clamp(m_sdwa[14] / mesh, 0, std::max(0, m_swa[1] - 1)));
+            const double z = Map::getZ_RYX(m_sdwa[13], m_sdwa[14]);
+            if (z > -99999.0) m_sdwa[12] = static_cast<int32_t>(z);
+        }
+        if (moved) {
+            m_la[15] = m_la[17] = int64_t{m_swa[4]} * mesh * 1000;
+            m_la[16] = m_la[18] = int64_t{m_swa[5]} * mesh * 1000;
+            if (setPutArea()) m_bRenewPutArea = 1;
+        }
+    } else if (m_bMouseMove) {
+        m_bMouseMove = 0;
+        m_bRepaint = 1;
+    }
+    cursorDragAndWheel();
+    return cursorResult(ms);
+}
+
+// ---------------------------------------------------------------------------
+// The cursor layers.
+
+void MainCanvas::leaveTool() {
+    m_iCmdNow = 0;
+    m_bCursorM = 0;
+    m_bCursorR = 1;
+    m_bRailTyp = false;
+    m_bCCost = false;
+    m_iFY = -1;
+    m_iNY = -1;
+    m_sqwCost = -1;
+    m_iaRailList.clear();
+    openCommandBar();
+}
+
+bool MainCanvas::runMeshCursorTools(int32_t e) {
+    if (msgWaitingConfirm()) {
+        if (anyConfirm() || m_iMouseR == -1) clearMsg();
+        return true;
+    }
+    const int32_t r = checkCursorKeyM(e);
+    switch (m_iCmdNow) {
+    case 1030:
+    case 1031:
+    case 1130:
+    case 1131:
+        runAreaRemoveTool(r);
+        break;
+    default:
+        // The other mesh tools come with their subsystems' acts: their cursor
+        // moves, and cancel leaves.
+        if (r < 0) leaveTool();
+        break;
+    }
+    return false;
+}
+
+bool MainCanvas::runRailCursorTools(int32_t e) {
+    if (msgWaitingConfirm()) {
+        if (anyConfirm() || m_iMouseR == -1) clearMsg();
+        return true;
+    }
+    const int32_t r = checkCursorKeyR(e);
+    switch (m_iCmdNow) {
+    case 1010:
+    case 1011:
+    case 1110:
+    case 1111:
+    case 1210:
+    case 1211:
+    case 1310:
+    case 1311:
+        runLayTool(r);
+        break;
+    case 1020:
+    case 1120:
+        runRemoveTool(r);
+        break;
+    case 1040:
+    case 1041:
+    case 1140:
+    case 1141:
+        runClassTool(r);
+        break;
+    default:
+        if (r < 0) leaveTool();
+        break;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Track tools.
+
+void MainCanvas::runLayTool(int32_t r) {
+    const int32_t base = m_iCmdNow / 10 * 10;
+    const bool second = m_iCmdNow % 10 == 1;
+    const TrackTool tool = base == 1010   ? TrackTool::Ground
+                           : base == 1110 ? TrackTool::Viaduct
+                           : base == 1210 ? TrackTool::Embankment
+                                          : TrackTool::Tunnel;
+    if (!second) {
+        if (r < 0) {
+            leaveTool();
+            return;
+        }
+        if (r == 0) return;
+        const int32_t y = m_sdwa[13], x = m_sdwa[14];
+        const double ground = Map::getZ_RYX(y, x);
+        if (ground > -99999.0) m_sdwa[12] = static_cast<int32_t>(ground);
+        m_sdwa[12] = getRailStartZ(tool, y, x, m_sdwa[12]);
+        m_iFZ = m_sdwa[12];
+        m_iFY = y;
+        m_iFX = x;
+        m_iNY = -1;
+        m_iFT = tool == TrackTool::Viaduct ? 1 : (tool == TrackTool::Tunnel ? 2 : 0);
+        m_iFCY = m_sdwa[15];
+        m_iFCX = m_sdwa[16];
+        if (tool == TrackTool::Ground) {
+            m_lSCY = m_la[15];
+            m_lSCX = m_la[16];
+        }
+        m_sqwCost = -1;
+        setWndCost(-1);
+        m_bCCost = true;
+        m_bRailTyp = true;
+        m_iCmdNow = base + 1;
+        m_bRepaint = 1;
+        return;
+    }
+    if (r < 0) {
+        m_sdwa[13] = m_iFY;
+        m_sdwa[14] = m_iFX;
+        m_sdwa[15] = m_iFCY;
+        m_sdwa[16] = m_iFCX;
+        if (tool == TrackTool::Ground) {
+            m_la[15] = m_lSCY;
+            m_la[16] = m_lSCX;
+            m_iCmdPrm = kFollowGround;
+        }
+        m_iFY = -1;
+        m_iNY = -1;
+        m_sqwCost = -1;
+        m_bCCost = false;
+        m_bRailTyp = false;
+        m_iCmdNow = base;
+        if (setPutArea()) m_bRenewPutArea = 1;
+        m_bRepaint = 1;
+        return;
+    }
+    // The preview of the stroke to the cursor and its cost; the act works
+    // the stroke out again from the same cursor, so what is charged is what
+    // the cost window shows.
+    // The stroke aims at the ground under the cursor point, whatever height
+    // the last preview left in the cursor.
+    const double ground = Map::getZ_RYX(m_sdwa[13], m_sdwa[14]);
+    if (ground > -99999.0) m_sdwa[12] = static_cast<int32_t>(ground);
+    const int32_t cz = m_sdwa[12];
+    extendRail(0, m_iFT);
+    setWndCost(m_sqwCost > 0 ? m_sqwCost : -1);
+    if (r == 0) return;
+    const TrackResult res =
+        layTrack(tool, m_iFZ, m_iFY, m_iFX, cz, m_sdwa[13], m_sdwa[14], m_iCmdPrm, m_iRailSpd, true);
+    if (res.outcome == TrackOutcome::Built) {
+        m_iFCY = m_sdwa[15];
+        m_iFCX = m_sdwa[16];
+        m_iNY = -1;
+        m_sqwCost = -1;
+        setWndCost(-1);
+        if (setPutArea()) m_bRenewPutArea = 1;
+    }
+    m_bRepaint = 1;
+}
+
+void MainCanvas::runRemoveTool(int32_t r) {
+    const bool be = m_iCmdNow == 1120;
+    if (r < 0) {
+        leaveTool();
+        return;
+    }
+    if (m_iNY != m_sdwa[13] || m_iNX != m_sdwa[14] || r > 0) {
+        m_iNY = m_sdwa[13];
+        m_iNX = m_sdwa[14];
+        m_iaRailList = getRailListR(be);
+        m_bRepaint = 1;
+    }
+    if (r > 0 && !m_iaRailList.empty()) {
+        removeRail();
+        m_iaRailList = getRailListR(be);
+        m_bRepaint = 1;
+    }
+}
+
+void MainCanvas::runClassTool(int32_t r) {
+    const int32_t base = m_iCmdNow / 10 * 10;
+    const bool be = base == 1140;
+    const bool second = m_iCmdNow % 10 == 1;
+    m_bRailTyp = true;
+    if (!second) {
+        if (r < 0) {
+            leaveTool();
+            return;
+        }
+        if (m_iNY != m_sdwa[13] || m_iNX != m_sdwa[14]) {
+            m_iNY = m_sdwa[13];
+            m_iNX = m_sdwa[14];
+            m_iaRailList = getRailListR(be);
+            m_bRepaint = 1;
+        }
+        if (r > 0) {
+            m_iFY = m_sdwa[13];
+            m_iFX = m_sdwa[14];
+            m_iFT = 210;
+            m_iNY = -1;
+            m_iCmdNow = base + 1;
+            m_bRepaint = 1;
+        }
+        return;
+    }
+    if (r < 0) {
+        m_sdwa[13] = m_iFY;
+        m_sdwa[14] = m_iFX;
+        m_iFY = -1;
+        m_iNY = -1;
+        m_iCmdNow = base;
+        m_bRepaint = 1;
+        return;
+    }
+    if (m_iNY != m_sdwa[13] || m_iNX != m_sdwa[14]) {
+        m_iNY = m_sdwa[13];
+        m_iNX = m_sdwa[14];
+        m_iaRailList = getRailListRA(be);
+        m_bRepaint = 1;
+    }
+    if (r == 0) return;
+    // The new class is charged by length; what the funds cannot pay is
+    // refused as a whole before any segment changes.
+    int64_t cost = 0;
+    for (size_t i = 0; i + 4 < m_iaRailList.size(); i += 5) {
+        const int32_t n = m_iaRailList[i];
+        if (Rail::isValid(n) && Rail::getSpd(n) != m_iRailSpd)
+            cost += getRailCost(Rail::length_cm(n), m_iRailSpd);
+    }
+    if (cost > 0 && !checkCost(cost)) return;
+    changeRail();
+    renewRailPutList();
+    m_iaRailList.clear();
+    m_iFY = -1;
+    m_iNY = -1;
+    m_iCmdNow = base;
+    m_bRepaint = 1;
+}
+
+void MainCanvas::runAreaRemoveTool(int32_t r) {
+    const int32_t base = m_iCmdNow / 10 * 10;
+    const bool be = base == 1130;
+    const bool second = m_iCmdNow % 10 == 1;
+    const bool meshMoved = m_iNY != m_swa[4] || m_iNX != m_swa[5];
+    if (!second) {
+        if (r < 0) {
+            leaveTool();
+            return;
+        }
+        if (meshMoved) {
+            m_iNY = m_swa[4];
+            m_iNX = m_swa[5];
+            m_iaRailList = getRailListM(be);
+            m_bRepaint = 1;
+        }
+        if (r > 0) {
+            m_iFY = m_swa[4];
+            m_iFX = m_swa[5];
+            m_iFT = 200;
+            m_iNY = -1;
+            m_iCmdNow = base + 1;
+            m_bRepaint = 1;
+        }
+        return;
+    }
+    if (r < 0) {
+        m_swa[4] = static_cast<int16_t>(m_iFY);
+        m_swa[5] = static_cast<int16_t>(m_iFX);
+        m_iFY = -1;
+        m_iNY = -1;
+        m_iCmdNow = base;
+        m_bRepaint = 1;
+        return;
+    }
+    if (meshMoved || r > 0) {
+        m_iNY = m_swa[4];
+        m_iNX = m_swa[5];
+        m_iaRailList = getRailListM(be, true);
+        m_bRepaint = 1;
+    }
+    if (r > 0 && !m_iaRailList.empty()) {
+        removeRail();
+        m_iaRailList = getRailListM(be, true);
+    }
+}

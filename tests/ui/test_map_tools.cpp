@@ -1,0 +1,253 @@
+// The track tools played through input only: a new empty-land game started
+// from the title, tools chosen in the command bar with clicks, points picked
+// with clicks at the pixels the map view's mapping gives for them.
+#include "core/MainCanvas.h"
+#include "land/Map.h"
+#include "platform/MemoryPlatform.h"
+#include "rail/Rail.h"
+#include "ui/KzWnd.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr int kUp = 328, kRight = 333, kCancel = 82;
+
+class MapTools : public ::testing::Test {
+  protected:
+    MemoryPlatform platform;
+    MainCanvas mc{platform};
+
+    void SetUp() override {
+        mc._wm_size(432, 768);
+        for (int i = 0; i < 10 && mc.m_iState < 2; ++i)
+            tick();
+        ASSERT_EQ(mc.m_iState, 2);
+        // New game, empty land, 10 m meshes, 256 meshes, time scale.
+        for (int32_t item : {0, 2, 2, 0, 0})
+            clickItem(titleMenu(), item);
+        for (int i = 0; i < 20 && mc.m_iState == 14; ++i)
+            tick();
+        ASSERT_EQ(mc.m_iState, 15);
+        ASSERT_EQ(mc.m_swa[0], 256);
+        ASSERT_EQ(mc.m_bCursorR, 1);
+    }
+    void tick(uint32_t ms = 16) {
+        platform.advance(ms);
+        mc.wm_timer();
+        if (mc.m_bWaitingPaint || mc.m_bRepaint) paint();
+    }
+    void paint() {
+        if (mc.beginPaint()) mc.endPaint();
+    }
+    void key(int k) {
+        mc.inputKey(k, true);
+        tick();
+        mc.inputKey(k, false);
+        tick();
+    }
+    int32_t titleMenu() const {
+        switch (mc.m_iState) {
+        case 2:
+            return mc.m_iWndTitleMenu;
+        case 3:
+            return mc.m_iWndTitleHajime;
+        case 11:
+            return mc.m_iWndTitleChoMeshSize;
+        case 12:
+            return mc.m_iWndTitleChoMapSize;
+        case 13:
+            return mc.m_iWndTitleChoTimeScale;
+        default:
+            return -1;
+        }
+    }
+    void clickAt(int32_t y, int32_t x) {
+        mc.inputMouseMove(y, x, false, false);
+        tick();
+        mc.inputMouseButton(0, true);
+        tick();
+        mc.inputMouseButton(0, false);
+        tick();
+    }
+    void clickItem(int32_t w, int32_t i) {
+        ASSERT_GE(w, 0);
+        const int32_t t = KzWnd::getText(w, i);
+        clickAt(KzWnd::m_iaY[w] + KzW_Text::m_iaY[t] + KzW_Text::m_iaW[t] / 2,
+                KzWnd::m_iaX[w] + KzW_Text::m_iaX[t] + 2);
+    }
+    // From the plain cursor: cancel opens the bar, then one item per menu.
+    void chooseTool(std::initializer_list<int32_t> items) {
+        key(kCancel);
+        ASSERT_EQ(mc.m_bCmd, 1);
+        for (int32_t item : items)
+            clickItem(mc.innermostMenuWnd(), item);
+        ASSERT_EQ(mc.m_bCmd, 0);
+    }
+    // The pixel of an R point, as the map view draws it.
+    void pointAt(int32_t ry, int32_t rx) {
+        mc.inputMouseMove(mc.getPYfromRY(ry), mc.getSXfromRX(rx), false, false);
+        tick();
+    }
+    void clickPoint(int32_t ry, int32_t rx) { clickAt(mc.getPYfromRY(ry), mc.getSXfromRX(rx)); }
+    // Land bought for the track is charged at its price besides the track's
+    // own cost: the price goes to land value and the rest to expense.
+    int64_t landBought() const { return mc.m_la[7] + mc.m_la[12]; }
+    int64_t costShown() {
+        const std::string s = mc.panel(mc.m_iWndCost).text(1).toUtf8();
+        std::string digits;
+        for (char c : s)
+            if (c >= '0' && c <= '9') digits += c;
+        return digits.empty() ? -1 : std::stoll(digits);
+    }
+};
+
+TEST_F(MapTools, PointerAndKeysMoveTheRailCursorOnTheGrid) {
+    const int32_t g = mc.m_swa[7];
+    const int32_t ry = mc.m_sdwa[15] / g * g + 3 * g, rx = mc.m_sdwa[16] / g * g - 2 * g;
+    pointAt(ry, rx);
+    EXPECT_EQ(mc.m_sdwa[13], ry);
+    EXPECT_EQ(mc.m_sdwa[14], rx);
+    EXPECT_EQ(mc.m_swa[4], ry / mc.m_swa[6]);
+    key(kUp);
+    key(kRight);
+    EXPECT_EQ(mc.m_sdwa[13], ry + g);
+    EXPECT_EQ(mc.m_sdwa[14], rx + g);
+    // Far past the west edge of the map the point stays on it.
+    mc.inputMouseMove(10, -5000, false, false);
+    tick();
+    EXPECT_EQ(mc.m_sdwa[14], 0);
+    // The wheel zooms in, a notch towards the player zooms out again.
+    const int16_t z = mc.m_swa[2];
+    mc.inputMouseWheel(1);
+    tick();
+    EXPECT_LT(mc.m_swa[2], z);
+    mc.inputMouseWheel(-1);
+    tick();
+    EXPECT_GE(mc.m_swa[2], z);
+}
+
+TEST_F(MapTools, GroundTrackIsLaidForTheCostTheWindowShowed) {
+    const int32_t g = mc.m_swa[7];
+    const int32_t y = mc.m_sdwa[15] / g * g, x0 = mc.m_sdwa[16] / g * g - 10 * g, x1 = x0 + 20 * g;
+    chooseTool({0, 0, 0}); // track, ground, lay
+    ASSERT_EQ(mc.m_iCmdNow, 1010);
+    clickPoint(y, x0);
+    ASSERT_EQ(mc.m_iCmdNow, 1011);
+    EXPECT_TRUE(mc.m_bCCost);
+    pointAt(y, x1);
+    const int64_t shown = costShown();
+    ASSERT_GT(shown, 0);
+    const int64_t before = mc.m_la[1], land = landBought(), track = mc.m_la[9];
+    clickPoint(y, x1);
+    EXPECT_EQ(mc.m_la[9] - track, shown) << "the track is worth what the window showed";
+    EXPECT_EQ(before - mc.m_la[1], shown + landBought() - land);
+    EXPECT_GT(landBought(), land);
+    EXPECT_FALSE(Rail::getAll_RYX(y, (x0 + x1) / 2).empty());
+    EXPECT_EQ(mc.m_iFY, y) << "the stroke continues from its end";
+    EXPECT_EQ(mc.m_iFX, x1);
+
+    // Cancel steps back to the first step, again out of the tool.
+    key(kCancel);
+    EXPECT_EQ(mc.m_iCmdNow, 1010);
+    EXPECT_EQ(mc.m_iFY, -1);
+    key(kCancel);
+    EXPECT_EQ(mc.m_iCmdNow, 0);
+    EXPECT_EQ(mc.m_bCmd, 1);
+    key(kCancel);
+
+    // Removal at a point of the line takes its segment away.
+    chooseTool({0, 0, 1}); // track, ground, remove
+    ASSERT_EQ(mc.m_iCmdNow, 1020);
+    clickPoint(y, (x0 + x1) / 2);
+    EXPECT_TRUE(Rail::getAll_RYX(y, (x0 + x1) / 2).empty());
+}
+
+TEST_F(MapTools, AStrokeThatCannotBePaidChangesNothingAndSaysWhy) {
+    const int32_t g = mc.m_swa[7];
+    const int32_t y = mc.m_sdwa[15] / g * g, x0 = mc.m_sdwa[16] / g * g, x1 = x0 + 30 * g;
+    chooseTool({0, 0, 0});
+    clickPoint(y, x0);
+    pointAt(y, x1);
+    const int64_t shown = costShown();
+    ASSERT_GT(shown, 0);
+    mc.m_la[1] = shown - mc.getAssets() - 1;
+    const int64_t before = mc.m_la[1];
+    const int32_t segs = Rail::count();
+    clickPoint(y, x1);
+    EXPECT_EQ(mc.m_la[1], before);
+    EXPECT_EQ(Rail::count(), segs);
+    EXPECT_TRUE(Rail::getAll_RYX(y, (x0 + x1) / 2).empty());
+    EXPECT_EQ(mc.m_sMsg.toUtf8(), "資金が足りません");
+    EXPECT_EQ(mc.m_iCmdNow, 1011) << "the tool stays where it was";
+}
+
+TEST_F(MapTools, ViaductEmbankmentAndTunnelToolsLayAtTheirGradient) {
+    const int32_t g = mc.m_swa[7];
+    struct Case {
+        const char* name;
+        int32_t railItem, gradientItem, code;
+        bool elevated;
+        int32_t climb; // sign of the height change along the stroke
+    };
+    const Case cases[] = {
+        {"viaduct level", 1, 4, 1110, true, 0},
+        {"embankment 10", 2, 3, 1210, false, 1},
+        {"tunnel -20", 3, 6, 1310, false, -1},
+    };
+    int32_t row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t y = mc.m_sdwa[15] / g * g + (row += 4) * g, x0 = mc.m_sdwa[16] / g * g - 8 * g;
+        if (c.railItem == 1)
+            chooseTool({0, 1, 0, c.gradientItem});
+        else
+            chooseTool({0, c.railItem, c.gradientItem});
+        ASSERT_EQ(mc.m_iCmdNow, c.code);
+        clickPoint(y, x0);
+        ASSERT_EQ(mc.m_iCmdNow, c.code + 1);
+        pointAt(y, x0 + 12 * g);
+        const int64_t shown = costShown();
+        ASSERT_GT(shown, 0);
+        const int64_t before = mc.m_la[1], land = landBought(), track = mc.m_la[9];
+        clickPoint(y, x0 + 12 * g);
+        EXPECT_EQ(mc.m_la[9] - track, shown);
+        EXPECT_EQ(before - mc.m_la[1], shown + landBought() - land);
+        const std::vector<int32_t> at = Rail::getAll_RYX(y, x0 + 4 * g);
+        ASSERT_FALSE(at.empty());
+        EXPECT_EQ(Rail::getElevated(at[0]) != 0, c.elevated);
+        const int32_t z0 = Rail::getZ(Rail::getAll_RYX(y, x0)[0], y, x0);
+        const int32_t z1 = Rail::getZ(Rail::getAll_RYX(y, x0 + 12 * g)[0], y, x0 + 12 * g);
+        EXPECT_EQ((z1 > z0) - (z1 < z0), c.climb) << z0 << " -> " << z1;
+        key(kCancel);
+        key(kCancel);
+        key(kCancel); // the bar closes
+        ASSERT_EQ(mc.m_bCmd, 0);
+    }
+}
+
+TEST_F(MapTools, AreaRemovalTakesTheTrackOfTheRectangle) {
+    const int32_t g = mc.m_swa[7], ms = mc.m_swa[6];
+    const int32_t y = mc.m_sdwa[15] / ms * ms, x0 = mc.m_sdwa[16] / ms * ms - 5 * ms;
+    chooseTool({0, 0, 0});
+    clickPoint(y, x0);
+    clickPoint(y, x0 + 10 * ms);
+    ASSERT_FALSE(Rail::getAll_RYX(y, x0 + 5 * ms).empty());
+    key(kCancel);
+    key(kCancel);
+    key(kCancel);
+    chooseTool({0, 0, 2}); // area removal, mesh cursor
+    ASSERT_EQ(mc.m_iCmdNow, 1030);
+    ASSERT_EQ(mc.m_bCursorM, 1);
+    // Mesh centres, so that the pointer lies inside the mesh.
+    clickAt(mc.getPYfromRY(y + ms / 2), mc.getSXfromRX(x0 + ms / 2) + 1);
+    EXPECT_EQ(mc.m_iCmdNow, 1031);
+    EXPECT_EQ(mc.m_iFY, y / ms);
+    clickAt(mc.getPYfromRY(y + ms / 2), mc.getSXfromRX(x0 + 10 * ms + ms / 2) + 1);
+    EXPECT_TRUE(Rail::getAll_RYX(y, x0 + 5 * ms).empty());
+    (void)g;
+}
+
+} // namespace
