@@ -194,6 +194,7 @@ bool MainCanvas::runConfirmation() {
     m_bCursorR = 1;
     m_bCursorM = 0;
     m_sba[2] = static_cast<int8_t>(m_sba[2] & ~2);
+    if (answerStationBuildingQuestion(code, r)) return true;
     if (r != 1) return true;
     switch (code) {
     case 7000:

@@ -7,6 +7,7 @@
 
 #include "land/Map.h"
 #include "rail/Rail.h"
+#include "stations/StBuild.h"
 
 #include <algorithm>
 
@@ -14,6 +15,7 @@ namespace {
 
 constexpr int kNorth = 0, kSouth = 1, kWest = 2, kEast = 3;
 constexpr int kSlotStar = 6, kSlotHash = 7;
+constexpr int64_t kSignalCost = 1000; // what setSignal charges
 
 bool pressedOrRepeating(int slot) {
     return MainCanvas::m_sbaKey[slot] == 1 || MainCanvas::m_sbaKey[slot] == 2;
@@ -232,6 +234,14 @@ bool MainCanvas::runMeshCursorTools(int32_t e) {
     case 1131:
         runAreaRemoveTool(r);
         break;
+    case 2000:
+    case 2010:
+        runStationBuildingTool(r);
+        break;
+    case 5000:
+    case 5010:
+        runRoadTool(r);
+        break;
     default:
         // The other mesh tools come with their subsystems' acts: their cursor
         // moves, and cancel leaves.
@@ -267,6 +277,20 @@ bool MainCanvas::runRailCursorTools(int32_t e) {
     case 1140:
     case 1141:
         runClassTool(r);
+        break;
+    case 2020:
+    case 2021:
+    case 2030:
+    case 2031:
+    case 2040:
+    case 2041:
+    case 2050:
+    case 2051:
+        runFormTool(r);
+        break;
+    case 4000:
+    case 4010:
+        runSignalTool(r);
         break;
     default:
         if (r < 0) leaveTool();
@@ -482,4 +506,160 @@ void MainCanvas::runAreaRemoveTool(int32_t r) {
         removeRail();
         m_iaRailList = getRailListM(be, true);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Stations, platforms and yards, signals, roads.
+
+bool MainCanvas::trackHeightAt(int32_t y, int32_t x, int32_t* z) {
+    const std::vector<int32_t> at = Rail::getAll_RYX(y, x);
+    if (at.empty()) return false;
+    *z = Rail::getZ(at[0], y, x);
+    return true;
+}
+
+void MainCanvas::runStationBuildingTool(int32_t r) {
+    if (r < 0) {
+        m_sba[4] = static_cast<int8_t>(m_sba[4] & ~4);
+        leaveTool();
+        return;
+    }
+    if (r == 0) return;
+    const int32_t my = m_swa[4], mx = m_swa[5];
+    int64_t cost;
+    if (m_iCmdNow == 2000) {
+        cost = getCostStation(my, mx);
+        if (cost < 0) return; // no building can stand on this mesh
+        if (!checkCost(cost)) return;
+    } else {
+        if (getMapTyp(my, mx) != Map::kStation) return;
+        cost = StBuild::kRemoveCost;
+    }
+    const int32_t code = m_iCmdNow + 1;
+    m_bCursorM = 0;
+    m_sba[4] = static_cast<int8_t>(m_sba[4] | 4);
+    askConfirm(code, "");
+    J_String amount;
+    putMsg(J_String::lit(code == 2001 ? " 建設費用:" : " 撤去費用:") + LongToFundString(amount, cost, 0), -1);
+    m_bRepaint = 1;
+}
+
+bool MainCanvas::answerStationBuildingQuestion(int32_t code, int32_t answer) {
+    if (code != 2001 && code != 2011) return false;
+    // The question came from the cursor mesh, which has not moved since.
+    if (answer == 1) {
+        if (code == 2001)
+            buildStation(m_swa[4], m_swa[5]);
+        else
+            demolishStation(m_swa[4], m_swa[5]);
+    }
+    // Back at the tool for the next building.
+    m_iCmdNow = code - 1;
+    m_bCursorM = 1;
+    m_bCursorR = 0;
+    m_bRepaint = 1;
+    return true;
+}
+
+void MainCanvas::runFormTool(int32_t r) {
+    const int32_t base = m_iCmdNow / 10 * 10;
+    const bool yard = base == 2040 || base == 2050;
+    const bool build = base == 2020 || base == 2040;
+    const bool second = m_iCmdNow % 10 == 1;
+    if (!second) {
+        if (r < 0) {
+            leaveTool();
+            return;
+        }
+        if (r == 0) return;
+        int32_t z = 0;
+        if (!trackHeightAt(m_sdwa[13], m_sdwa[14], &z)) return;
+        m_sdwa[12] = z;
+        m_iFZ = z;
+        m_iFY = m_sdwa[13];
+        m_iFX = m_sdwa[14];
+        m_iFT = build ? 300 : 301;
+        m_iNY = -1;
+        m_sqwCost = -1;
+        setWndCost(-1);
+        m_bCCost = true;
+        m_iCmdNow = base + 1;
+        m_bRepaint = 1;
+        return;
+    }
+    if (r < 0) {
+        m_iFY = -1;
+        m_iNY = -1;
+        m_bCCost = false;
+        m_sqwCost = -1;
+        m_iCmdNow = base;
+        m_bRepaint = 1;
+        return;
+    }
+    if (m_iNY != m_sdwa[13] || m_iNX != m_sdwa[14]) {
+        m_iNY = m_sdwa[13];
+        m_iNX = m_sdwa[14];
+        int32_t piece = -1, nz = 0;
+        m_sqwCost = build ? getCostForm(yard, m_iFZ, m_iFY, m_iFX, m_sdwa[13], m_sdwa[14], nullptr)
+                          : getCostRForm(m_iFZ, m_iFY, m_iFX, m_sdwa[13], m_sdwa[14], &piece, &nz);
+        setWndCost(m_sqwCost > 0 ? m_sqwCost : -1);
+        m_bRepaint = 1;
+    }
+    if (r == 0 || m_sqwCost <= 0) return;
+    const ActOutcome res = build ? buildForm(yard, m_iFZ, m_iFY, m_iFX, m_sdwa[13], m_sdwa[14])
+                                 : demolishForm(m_iFZ, m_iFY, m_iFX, m_sdwa[13], m_sdwa[14]);
+    if (!res.done) return; // the act said why; the tool stays
+    m_sdwa[12] = m_iFZ;
+    m_iFY = -1;
+    m_iNY = -1;
+    m_bCCost = false;
+    m_sqwCost = -1;
+    m_iCmdNow = base;
+    m_bRepaint = 1;
+}
+
+void MainCanvas::runSignalTool(int32_t r) {
+    if (r < 0) {
+        leaveTool();
+        return;
+    }
+    if (r == 0) return;
+    int32_t z = 0;
+    if (!trackHeightAt(m_sdwa[13], m_sdwa[14], &z)) return;
+    if (m_iCmdNow == 4000) {
+        if (!checkCost(kSignalCost)) return;
+        setSignal(z, m_sdwa[13], m_sdwa[14]);
+    } else {
+        eraseSignal(z, m_sdwa[13], m_sdwa[14]);
+    }
+}
+
+void MainCanvas::runRoadTool(int32_t r) {
+    const bool build = m_iCmdNow == 5000;
+    if (r < 0) {
+        m_bCCost = false;
+        m_sba[4] = static_cast<int8_t>(m_sba[4] & ~4);
+        leaveTool();
+        return;
+    }
+    if (m_iNY != m_swa[4] || m_iNX != m_swa[5]) {
+        m_iNY = m_swa[4];
+        m_iNX = m_swa[5];
+        m_sqwCost = build ? getCostCreateRoad(m_swa[4], m_swa[5]) : kCostEraseRoad;
+        setWndCost(m_sqwCost);
+        m_bRepaint = 1;
+    }
+    if (r == 0) return;
+    const int32_t t = getMapTyp(m_swa[4], m_swa[5]);
+    if (build) {
+        if (t < 0 || isRoad(t) || m_sqwCost < 0) return;
+        if (!checkCost(m_sqwCost)) return;
+        createRoad();
+    } else {
+        if (!isRoad(t)) return;
+        if (!checkCost(kCostEraseRoad)) return;
+        eraseRoad();
+    }
+    m_iNY = -1;
+    m_bRepaint = 1;
 }

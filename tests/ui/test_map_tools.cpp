@@ -4,7 +4,9 @@
 #include "core/MainCanvas.h"
 #include "land/Map.h"
 #include "platform/MemoryPlatform.h"
+#include "rail/Heisoku.h"
 #include "rail/Rail.h"
+#include "stations/FoBuild.h"
 #include "ui/KzWnd.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +15,7 @@
 
 namespace {
 
-constexpr int kUp = 328, kRight = 333, kCancel = 82;
+constexpr int kUp = 328, kRight = 333, kEnter = 28, kCancel = 82;
 
 class MapTools : public ::testing::Test {
   protected:
@@ -92,6 +94,21 @@ class MapTools : public ::testing::Test {
         tick();
     }
     void clickPoint(int32_t ry, int32_t rx) { clickAt(mc.getPYfromRY(ry), mc.getSXfromRX(rx)); }
+    // Lays ground track from x0 to x1 along row y and leaves the tool.
+    void layLine(int32_t y, int32_t x0, int32_t x1) {
+        chooseTool({0, 0, 0});
+        clickPoint(y, x0);
+        clickPoint(y, x1);
+        key(kCancel);
+        key(kCancel);
+        key(kCancel);
+        ASSERT_EQ(mc.m_bCmd, 0);
+        ASSERT_FALSE(Rail::getAll_RYX(y, (x0 + x1) / 2).empty());
+    }
+    void clickMesh(int32_t my, int32_t mx) {
+        const int32_t ms = mc.m_swa[6];
+        clickAt(mc.getPYfromRY(my * ms + ms / 2), mc.getSXfromRX(mx * ms + ms / 2));
+    }
     // Land bought for the track is charged at its price besides the track's
     // own cost: the price goes to land value and the rest to expense.
     int64_t landBought() const { return mc.m_la[7] + mc.m_la[12]; }
@@ -248,6 +265,86 @@ TEST_F(MapTools, AreaRemovalTakesTheTrackOfTheRectangle) {
     clickAt(mc.getPYfromRY(y + ms / 2), mc.getSXfromRX(x0 + 10 * ms + ms / 2) + 1);
     EXPECT_TRUE(Rail::getAll_RYX(y, x0 + 5 * ms).empty());
     (void)g;
+}
+
+TEST_F(MapTools, StationBuildingAndPlatformBesideTheLine) {
+    const int32_t g = mc.m_swa[7], ms = mc.m_swa[6];
+    const int32_t y = mc.m_sdwa[15] / ms * ms, x0 = mc.m_sdwa[16] / ms * ms - 5 * ms, x1 = x0 + 10 * ms;
+    layLine(y, x0, x1);
+
+    chooseTool({1, 0}); // station, build the building
+    ASSERT_EQ(mc.m_iCmdNow, 2000);
+    const int32_t my = y / ms + 1, mx = x0 / ms + 4;
+    const int64_t cost = mc.getCostStation(my, mx);
+    ASSERT_GT(cost, 0);
+    clickMesh(my, mx);
+    ASSERT_EQ(mc.m_iCmdNow, 2001);
+    EXPECT_EQ(mc.m_bYesNo, 1);
+    EXPECT_NE(mc.m_sMsg.toUtf8().find("建設費用:"), std::string::npos) << mc.m_sMsg.toUtf8();
+    const int64_t before = mc.m_la[1];
+    key(kEnter); // yes
+    EXPECT_EQ(mc.getMapTyp(my, mx), Map::kStation);
+    EXPECT_EQ(before - mc.m_la[1], cost);
+    EXPECT_EQ(mc.m_iCmdNow, 2000) << "back at the tool for the next building";
+    key(kCancel);
+    key(kCancel);
+
+    chooseTool({1, 2}); // station, build a platform
+    ASSERT_EQ(mc.m_iCmdNow, 2020);
+    clickPoint(y, x0 + 2 * ms);
+    ASSERT_EQ(mc.m_iCmdNow, 2021);
+    pointAt(y, x0 + 2 * ms + 8 * g);
+    const int64_t shown = costShown();
+    ASSERT_GT(shown, 0);
+    const int32_t pieces = FoBuild::count();
+    const int64_t beforeForm = mc.m_la[1];
+    clickPoint(y, x0 + 2 * ms + 8 * g);
+    EXPECT_EQ(FoBuild::count(), pieces + 1);
+    EXPECT_EQ(beforeForm - mc.m_la[1], shown);
+    EXPECT_EQ(mc.m_iCmdNow, 2020);
+    EXPECT_FALSE(mc.m_bCCost);
+    key(kCancel);
+    key(kCancel);
+
+    // Removing it again through the removal tool.
+    chooseTool({1, 3});
+    ASSERT_EQ(mc.m_iCmdNow, 2030);
+    clickPoint(y, x0 + 2 * ms);
+    pointAt(y, x0 + 2 * ms + 8 * g);
+    EXPECT_EQ(costShown(), FoBuild::kRemoveCost);
+    clickPoint(y, x0 + 2 * ms + 8 * g);
+    EXPECT_EQ(FoBuild::count(), pieces);
+}
+
+TEST_F(MapTools, SignalsAndRoadsAtTheCursor) {
+    const int32_t g = mc.m_swa[7], ms = mc.m_swa[6];
+    const int32_t y = mc.m_sdwa[15] / ms * ms, x0 = mc.m_sdwa[16] / ms * ms - 5 * ms, x1 = x0 + 10 * ms;
+    layLine(y, x0, x1);
+    chooseTool({3, 0}); // signal, install
+    ASSERT_EQ(mc.m_iCmdNow, 4000);
+    const int64_t before = mc.m_la[1];
+    clickPoint(y, x0 + 4 * g);
+    EXPECT_EQ(before - mc.m_la[1], 1000);
+    // Off track nothing happens.
+    clickPoint(y + 5 * g, x0 + 4 * g);
+    EXPECT_EQ(before - mc.m_la[1], 1000);
+    key(kCancel);
+    key(kCancel);
+
+    chooseTool({5, 0}); // road, build
+    ASSERT_EQ(mc.m_iCmdNow, 5000);
+    ASSERT_EQ(mc.m_bCursorM, 1);
+    const int32_t my = y / ms + 3, mx = x0 / ms;
+    const int64_t cost = mc.getCostCreateRoad(my, mx);
+    clickMesh(my, mx);
+    EXPECT_TRUE(MainCanvas::isRoad(mc.getMapTyp(my, mx)));
+    EXPECT_EQ(costShown(), cost);
+    // Not enough money: refused with the message, nothing changes.
+    mc.m_la[1] = -mc.getAssets();
+    clickMesh(my, mx + 1);
+    EXPECT_FALSE(MainCanvas::isRoad(mc.getMapTyp(my, mx + 1)));
+    EXPECT_EQ(mc.m_la[1], -mc.getAssets());
+    EXPECT_EQ(mc.m_sMsg.toUtf8(), "資金が足りません");
 }
 
 } // namespace
