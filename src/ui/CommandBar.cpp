@@ -194,7 +194,7 @@ bool MainCanvas::runConfirmation() {
     m_bCursorR = 1;
     m_bCursorM = 0;
     m_sba[2] = static_cast<int8_t>(m_sba[2] & ~2);
-    if (answerStationBuildingQuestion(code, r)) return true;
+    if (answerStationBuildingQuestion(code, r) || answerLandQuestion(code, r)) return true;
     if (r != 1) return true;
     switch (code) {
     case 7000:
@@ -228,6 +228,8 @@ bool MainCanvas::runConfirmation() {
 
 bool MainCanvas::runToolLayers(int32_t e) {
     if (runConfirmation()) return true;
+    // The terrain brush paints while its window stays open.
+    if (m_bCmd && m_bCFCGround && m_bCursorM) return runTerrainBrush(e);
     if (m_bCmd) {
         const bool hold = runCommandMenus();
         if (!hold) checkFunctionKey(e);

@@ -242,6 +242,17 @@ bool MainCanvas::runMeshCursorTools(int32_t e) {
     case 5010:
         runRoadTool(r);
         break;
+    case 6210:
+    case 6220:
+    case 6300:
+        runBuildingTool(r);
+        break;
+    case 6000:
+    case 6001:
+    case 6100:
+    case 6101:
+        runLandTool(r);
+        break;
     default:
         // The other mesh tools come with their subsystems' acts: their cursor
         // moves, and cancel leaves.
@@ -662,4 +673,117 @@ void MainCanvas::runRoadTool(int32_t r) {
     }
     m_iNY = -1;
     m_bRepaint = 1;
+}
+
+// ---------------------------------------------------------------------------
+// Property: buildings, land, terrain.
+
+void MainCanvas::runBuildingTool(int32_t r) {
+    const bool build = m_iCmdNow != 6300;
+    if (r < 0) {
+        leaveTool();
+        return;
+    }
+    // Where no building may stand the act's cost is -1 and the window says
+    // so; the tool offers what the act allows and nothing more.
+    const int32_t my = m_swa[4], mx = m_swa[5];
+    m_sqwCost = build ? getCostBuildProp(my, mx, m_iIdx) : getCostRemoveProp(my, mx);
+    setWndCost(m_sqwCost);
+    m_bCCost = true;
+    if (r == 0 || m_sqwCost <= 0) return;
+    if (!checkCost(m_sqwCost)) return;
+    if (build)
+        buildProp(my, mx, m_iIdx);
+    else
+        removeProp(my, mx);
+    m_bRepaint = 1;
+}
+
+void MainCanvas::runLandTool(int32_t r) {
+    const int32_t base = m_iCmdNow / 100 * 100;
+    const bool buy = base == 6000;
+    if (m_iCmdNow % 10 == 0) {
+        if (r < 0) {
+            leaveTool();
+            return;
+        }
+        if (r == 0) return;
+        m_iFY = m_swa[4];
+        m_iFX = m_swa[5];
+        m_iFT = buy ? 100 : 101;
+        m_bCCost = true;
+        m_iCmdNow = base + 1;
+        m_bRepaint = 1;
+        return;
+    }
+    if (r < 0) {
+        m_swa[4] = static_cast<int16_t>(m_iFY);
+        m_swa[5] = static_cast<int16_t>(m_iFX);
+        m_iFY = -1;
+        m_bCCost = false;
+        m_iCmdNow = base;
+        m_bRepaint = 1;
+        return;
+    }
+    const int64_t cost = selectRegion(m_iFY, m_iFX, m_swa[4], m_swa[5], buy ? -1 : -2);
+    setWndCost(cost > 0 ? cost : -1);
+    if (r == 0 || cost <= 0) return;
+    if (buy && !canAfford(cost)) {
+        putMsg("資金不足です", 2000);
+        return;
+    }
+    const int32_t code = base + 2;
+    m_bCursorM = 0;
+    m_sba[4] = static_cast<int8_t>(m_sba[4] | 4);
+    askConfirm(code, "");
+    J_String amount;
+    putMsg(J_String::lit(buy ? " 購入費用:" : " 売却価格:") +
+               LongToFundString(amount, buy ? cost : cost * 95 / 100, 0),
+           -1);
+}
+
+bool MainCanvas::answerLandQuestion(int32_t code, int32_t answer) {
+    if (code != 6002 && code != 6102) return false;
+    if (answer == 1) {
+        if (code == 6002)
+            buyLand(m_iFY, m_iFX, m_swa[4], m_swa[5]);
+        else
+            sellLand(m_iFY, m_iFX, m_swa[4], m_swa[5]);
+    }
+    m_iFY = -1;
+    m_bCCost = false;
+    m_iCmdNow = code - 2;
+    m_bCursorM = 1;
+    m_bCursorR = 0;
+    m_bRepaint = 1;
+    return true;
+}
+
+bool MainCanvas::runTerrainBrush(int32_t e) {
+    if (msgWaitingConfirm()) {
+        if (anyConfirm() || m_iMouseR == -1) clearMsg();
+        return true;
+    }
+    const int32_t r = checkCursorKeyM(e);
+    if (r < 0) {
+        if (m_iFY >= 0) {
+            m_swa[4] = static_cast<int16_t>(m_iFY);
+            m_swa[5] = static_cast<int16_t>(m_iFX);
+            m_iFY = -1;
+        } else {
+            m_bCursorM = 0; // back to the terrain window
+        }
+        m_bRepaint = 1;
+        return true;
+    }
+    if (r == 0) return true;
+    if (m_iFY < 0) {
+        m_iFY = m_swa[4];
+        m_iFX = m_swa[5];
+        m_iFT = 400;
+    } else {
+        changeTerrain(m_iIdx, m_iFY, m_iFX, m_swa[4], m_swa[5], m_swa[4], m_swa[5]);
+    }
+    m_bRepaint = 1;
+    return true;
 }

@@ -347,4 +347,82 @@ TEST_F(MapTools, SignalsAndRoadsAtTheCursor) {
     EXPECT_EQ(mc.m_sMsg.toUtf8(), "資金が足りません");
 }
 
+TEST_F(MapTools, LandIsBoughtByRectangleAfterTheQuestion) {
+    const int32_t ms = mc.m_swa[6];
+    const int32_t my = mc.m_sdwa[15] / ms, mx = mc.m_sdwa[16] / ms;
+    chooseTool({4, 0}); // property, buy land
+    ASSERT_EQ(mc.m_iCmdNow, 6000);
+    clickMesh(my, mx);
+    ASSERT_EQ(mc.m_iCmdNow, 6001);
+    pointAt(my * ms + ms / 2, (mx + 2) * ms + ms / 2);
+    tick();
+    const int64_t shown = costShown();
+    ASSERT_GT(shown, 0);
+    clickMesh(my, mx + 2);
+    ASSERT_EQ(mc.m_iCmdNow, 6002);
+    EXPECT_NE(mc.m_sMsg.toUtf8().find("購入費用:"), std::string::npos);
+    const int64_t before = mc.m_la[1];
+    key(kEnter);
+    EXPECT_EQ(before - mc.m_la[1], shown);
+    for (int32_t x = mx; x <= mx + 2; ++x)
+        EXPECT_EQ(mc.getMapTyp(my, x), Map::kCompanyLand);
+    EXPECT_EQ(mc.m_iCmdNow, 6000);
+
+    // Beyond funds plus assets: the message and no question.
+    const int32_t typ = mc.getMapTyp(my + 2, mx);
+    clickMesh(my + 2, mx);
+    pointAt((my + 2) * ms + ms / 2, (mx + 1) * ms + ms / 2);
+    ASSERT_EQ(mc.m_iCmdNow, 6001);
+    mc.m_la[1] = -mc.getAssets();
+    clickMesh(my + 2, mx + 1);
+    EXPECT_EQ(mc.m_sMsg.toUtf8(), "資金不足です");
+    EXPECT_EQ(mc.m_bYesNo, 0);
+    EXPECT_EQ(mc.getMapTyp(my + 2, mx), typ);
+}
+
+TEST_F(MapTools, AHouseStandsOnlyWhereTheActAllowsIt) {
+    const int32_t ms = mc.m_swa[6];
+    const int32_t y = mc.m_sdwa[15] / ms * ms, x0 = mc.m_sdwa[16] / ms * ms - 5 * ms;
+    layLine(y, x0, x0 + 10 * ms);
+    const int32_t rail = y / ms;
+    ASSERT_EQ(mc.getMapTyp(rail, x0 / ms + 3), Map::kRailway);
+    chooseTool({4, 2, 0, 0}); // property, build, housing, level 1
+    ASSERT_EQ(mc.m_iCmdNow, 6210);
+    const int64_t before = mc.m_la[1];
+    clickMesh(rail, x0 / ms + 3);
+    EXPECT_EQ(mc.getMapTyp(rail, x0 / ms + 3), Map::kRailway) << "track land keeps its track";
+    EXPECT_EQ(mc.m_la[1], before);
+    clickMesh(rail + 3, x0 / ms + 3);
+    EXPECT_EQ(mc.getMapTyp(rail + 3, x0 / ms + 3), 25);
+    EXPECT_LT(mc.m_la[1], before);
+}
+
+TEST_F(MapTools, TheTerrainBrushRenewsTheGroundOfEveryAreaItChanged) {
+    const int32_t ms = mc.m_swa[6];
+    // A rectangle across the boundary of two put areas (8 meshes each).
+    const int32_t my = mc.m_sdwa[15] / ms / 8 * 8 + 2, mx = mc.m_sdwa[16] / ms / 8 * 8 + 6;
+    key(kCancel);
+    for (int32_t item : {6, 7, 1, 3}) // functions, other, terrain, river
+        clickItem(mc.innermostMenuWnd(), item);
+    ASSERT_EQ(mc.m_bCursorM, 1);
+    const int32_t a = Map::putAreaIndex(my, mx) % MainCanvas::kGroundSlots;
+    const int32_t b = Map::putAreaIndex(my, mx + 4) % MainCanvas::kGroundSlots;
+    ASSERT_NE(a, b);
+    clickMesh(my, mx);
+    EXPECT_EQ(mc.m_iFY, my);
+    mc.m_iaGroundID[a] = 7;
+    mc.m_iaGroundID[b] = 8;
+    clickMesh(my, mx + 4);
+    for (int32_t x = mx; x <= mx + 4; ++x)
+        EXPECT_EQ(mc.getMapTyp(my, x), Map::kRiver);
+    EXPECT_EQ(mc.m_iaGroundID[a], -1);
+    EXPECT_EQ(mc.m_iaGroundID[b], -1);
+    // Cancel drops the corner, a second cancel goes back to the window.
+    key(kCancel);
+    EXPECT_EQ(mc.m_iFY, -1);
+    key(kCancel);
+    EXPECT_EQ(mc.m_bCursorM, 0);
+    EXPECT_EQ(mc.m_bCmd, 1);
+}
+
 } // namespace
