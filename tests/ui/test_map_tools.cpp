@@ -425,4 +425,51 @@ TEST_F(MapTools, TheTerrainBrushRenewsTheGroundOfEveryAreaItChanged) {
     EXPECT_EQ(mc.m_bCmd, 1);
 }
 
+TEST_F(MapTools, ClassChangeOverARectangleAndKeysAndDragAtTheMeshCursor) {
+    const int32_t g = mc.m_swa[7], ms = mc.m_swa[6];
+    const int32_t y = mc.m_sdwa[15] / ms * ms, x0 = mc.m_sdwa[16] / ms * ms - 5 * ms;
+    layLine(y, x0, x0 + 10 * ms);
+    const int32_t seg = Rail::getAll_RYX(y, x0 + 5 * ms)[0];
+    const int32_t spd = Rail::getSpd(seg);
+    chooseTool({0, 0, 3}); // track, ground, class change
+    ASSERT_EQ(mc.m_iCmdNow, 1040);
+    EXPECT_TRUE(mc.m_bRailTyp);
+    key(55); // numpad *: one class slower
+    ASSERT_NE(mc.m_iRailSpd, spd);
+    clickPoint(y - 2 * g, x0 + 4 * ms);
+    ASSERT_EQ(mc.m_iCmdNow, 1041);
+    const int64_t before = mc.m_la[1];
+    clickPoint(y + 2 * g, x0 + 6 * ms);
+    EXPECT_EQ(Rail::getSpd(seg), mc.m_iRailSpd);
+    EXPECT_LT(mc.m_la[1], before);
+    EXPECT_EQ(mc.m_iCmdNow, 1040);
+    key(kCancel);
+    key(kCancel);
+
+    // The mesh cursor: keys step one mesh and stop at the map's edge.
+    chooseTool({0, 0, 2});
+    ASSERT_EQ(mc.m_bCursorM, 1);
+    const int16_t row = mc.m_swa[4], col = mc.m_swa[5];
+    key(kUp);
+    key(kRight);
+    EXPECT_EQ(mc.m_swa[4], row + 1);
+    EXPECT_EQ(mc.m_swa[5], col + 1);
+    mc.m_swa[5] = static_cast<int16_t>(mc.m_swa[1] - 1);
+    key(kRight);
+    EXPECT_EQ(mc.m_swa[5], mc.m_swa[1] - 1);
+    // A drag moves the map by the pointer's way and confirms nothing.
+    const int32_t cx = mc.m_sdwa[16], B = mc.m_iBlockSize;
+    mc.inputMouseMove(200, 300, false, false);
+    tick();
+    mc.inputMouseButton(0, true);
+    tick();
+    tick();
+    mc.inputMouseMove(200, 300 - 4 * B, true, false);
+    tick();
+    mc.inputMouseButton(0, false);
+    tick();
+    EXPECT_EQ(mc.m_sdwa[16], cx + 4 * ms);
+    EXPECT_EQ(mc.m_iCmdNow, 1030) << "a drag is no click";
+}
+
 } // namespace
