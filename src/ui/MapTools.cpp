@@ -6,10 +6,14 @@
 #include "core/MainCanvas.h"
 
 #include "land/Map.h"
+#include "rail/Heisoku.h"
 #include "rail/Rail.h"
+#include "runtime/KzJLib.h"
 #include "stations/StBuild.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 
 namespace {
 
@@ -266,6 +270,10 @@ bool MainCanvas::runRailCursorTools(int32_t e) {
     if (msgWaitingConfirm()) {
         if (anyConfirm() || m_iMouseR == -1) clearMsg();
         return true;
+    }
+    if (m_iCmdNow == 3010 || m_iCmdNow == 3011) {
+        runPlaceTrainTool(e);
+        return false;
     }
     const int32_t r = checkCursorKeyR(e);
     switch (m_iCmdNow) {
@@ -786,4 +794,107 @@ bool MainCanvas::runTerrainBrush(int32_t e) {
     }
     m_bRepaint = 1;
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// Train placement.
+
+void MainCanvas::setArrow(int32_t dy, int32_t dx) {
+    m_iArrowY = dy;
+    m_iArrowX = dx;
+    // The arrow is drawn in eighths of a turn, counted from east.
+    int32_t best = 0;
+    int64_t bestDot = INT64_MIN;
+    for (int32_t d = 0; d < 8; ++d) {
+        const int64_t dot = int64_t{getVY8(d)} * dy + int64_t{getVX8(d)} * dx;
+        const int64_t n = (getVY8(d) != 0 && getVX8(d) != 0) ? dot * 1000 / 1414 : dot;
+        if (n > bestDot) {
+            bestDot = n;
+            best = d;
+        }
+    }
+    m_iArrowD = best;
+    m_bRepaint = 1;
+}
+
+int32_t MainCanvas::checkArrowKey() {
+    bool next = false;
+    for (int slot = 0; slot < 4; ++slot)
+        if (keyPressed(slot)) next = true;
+    if (m_iMouseWheel != 0) {
+        m_iMouseWheel += m_iMouseWheel > 0 ? -1 : 1;
+        next = true;
+    }
+    if (next) {
+        const std::vector<int32_t> dirs = m_iArrowR >= 0
+                                              ? Rail::getAllDVYX(m_iArrowR)
+                                              : Rail::getAllDVYX(m_sdwa[12], m_sdwa[13], m_sdwa[14]);
+        size_t k = 0;
+        for (size_t i = 0; i + 1 < dirs.size(); i += 2)
+            if (dirs[i] == m_iArrowY && dirs[i + 1] == m_iArrowX) {
+                k = i + 2 < dirs.size() ? i + 2 : 0;
+                break;
+            }
+        if (dirs.size() >= 2) setArrow(dirs[k], dirs[k + 1]);
+    }
+    const bool click = isMouseClickL();
+    if (keyPressed(kKeyConfirm) || click) {
+        keyHandled(kKeyConfirm);
+        if (click) m_bMouseClick = 1;
+        return 1;
+    }
+    if (keyPressed(kKeyCancel) || m_iMouseR == 1) {
+        keyHandled(kKeyCancel);
+        if (m_iMouseR == 1) m_iMouseR = 2;
+        return -1;
+    }
+    return 0;
+}
+
+void MainCanvas::runPlaceTrainTool(int32_t e) {
+    if (m_iCmdNow == 3010) {
+        const int32_t r = checkCursorKeyR(e);
+        if (r < 0) {
+            m_iCmdNow = 0;
+            m_iArrowD = -1;
+            m_bTrain = 1; // back to the train list
+            m_bRepaint = 1;
+            return;
+        }
+        if (r == 0) return;
+        const int32_t y = m_sdwa[13], x = m_sdwa[14];
+        const std::vector<int32_t> at = Rail::getAll_RYX(y, x);
+        if (at.empty()) return;
+        const int32_t ri = at[0];
+        if (Heisoku::getTI_ri(ri) >= 0) {
+            putMsg("配置できません", 2000); // another train holds the section
+            return;
+        }
+        const int32_t sign = Rail::isEnd(ri, y, x) ? -1 : 1;
+        m_sdwa[12] = Rail::getZ(ri, y, x);
+        m_iArrowR = -1;
+        // The segment's way in lowest terms, as the direction lists give it.
+        const int32_t vy = Rail::getVectorY(ri), vx = Rail::getVectorX(ri);
+        const int32_t k = std::max(1, std::abs(KzJLib::getGCD(vy, vx)));
+        setArrow(sign * vy / k, sign * vx / k);
+        m_iCmdNow = 3011;
+        return;
+    }
+    const int32_t r = checkArrowKey();
+    if (r == 0) {
+        checkFunctionKey(e);
+        return;
+    }
+    m_iArrowD = -1;
+    m_bRepaint = 1;
+    if (r < 0) {
+        m_iCmdNow = 3010;
+        return;
+    }
+    if (!placeTrain(m_iTrainIdx, m_iArrowY, m_iArrowX)) {
+        m_iCmdNow = 3010; // the act said why
+        return;
+    }
+    m_iCmdNow = 0;
+    m_bTrain = 1;
 }

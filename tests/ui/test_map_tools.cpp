@@ -7,6 +7,7 @@
 #include "rail/Heisoku.h"
 #include "rail/Rail.h"
 #include "stations/FoBuild.h"
+#include "trains/Train.h"
 #include "ui/KzWnd.h"
 
 #include <gtest/gtest.h>
@@ -470,6 +471,42 @@ TEST_F(MapTools, ClassChangeOverARectangleAndKeysAndDragAtTheMeshCursor) {
     tick();
     EXPECT_EQ(mc.m_sdwa[16], cx + 4 * ms);
     EXPECT_EQ(mc.m_iCmdNow, 1030) << "a drag is no click";
+}
+
+// The placement tool as the train list's place command starts it: the
+// point on the track, the arrow along it, confirm; a second train is refused
+// on the section the first one holds.
+TEST_F(MapTools, ATrainIsPlacedOnTheTrackWithTheArrow) {
+    const int32_t g = mc.m_swa[7], ms = mc.m_swa[6];
+    const int32_t y = mc.m_sdwa[15] / ms * ms, x0 = mc.m_sdwa[16] / ms * ms - 5 * ms;
+    layLine(y, x0, x0 + 10 * ms);
+    // The purchase dialog is the train list's: two trains bought beforehand.
+    ASSERT_TRUE(mc.buyTrain_main(0, 2, 1));
+    ASSERT_TRUE(mc.buyTrain_main(0, 2, 2));
+    const int32_t first = Train::toIndex(1), second = Train::toIndex(2);
+    ASSERT_GE(first, 0);
+    mc.m_iTrainIdx = first;
+    mc.m_iCmdNow = 3010;
+    clickPoint(y, x0 + 5 * ms);
+    ASSERT_EQ(mc.m_iCmdNow, 3011);
+    EXPECT_GE(mc.m_iArrowD, 0);
+    EXPECT_EQ(mc.m_iArrowY, 0);
+    EXPECT_NE(mc.m_iArrowX, 0);
+    const int32_t dx = mc.m_iArrowX;
+    key(kRight); // the other way along the line
+    EXPECT_EQ(mc.m_iArrowX, -dx);
+    const int64_t before = mc.m_la[1];
+    key(kEnter);
+    EXPECT_TRUE(Train::isArrange(first));
+    EXPECT_EQ(before - mc.m_la[1], 500);
+    EXPECT_EQ(mc.m_iCmdNow, 0);
+
+    mc.m_iTrainIdx = second;
+    mc.m_iCmdNow = 3010;
+    clickPoint(y, x0 + 5 * ms + 2 * g);
+    EXPECT_EQ(mc.m_iCmdNow, 3010);
+    EXPECT_EQ(mc.m_sMsg.toUtf8(), "配置できません");
+    EXPECT_FALSE(Train::isArrange(second));
 }
 
 } // namespace
