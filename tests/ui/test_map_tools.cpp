@@ -9,6 +9,7 @@
 #include "stations/FoBuild.h"
 #include "trains/Train.h"
 #include "ui/KzWnd.h"
+#include "view2d/Graphics.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,17 @@ TEST_F(MapTools, GroundTrackIsLaidForTheCostTheWindowShowed) {
     pointAt(y, x1);
     const int64_t shown = costShown();
     ASSERT_GT(shown, 0);
+    {
+        // The picture shows the stroke the tool will build: a white band
+        // along the row, between the start and the cursor.
+        Graphics gr;
+        gr._wm_size(432, 768);
+        mc.m_bRepaint = 1;
+        mc.paint(gr);
+        const int32_t px = mc.getSXfromRX((x0 + x1) / 2 + g / 2), py = mc.getPYfromRY(y);
+        EXPECT_EQ(gr.getPixel(px, py - 1), 0xFFFFFF);
+        EXPECT_NE(gr.getPixel(px, py - 3 * mc.m_iBlockSize), 0xFFFFFF);
+    }
     const int64_t before = mc.m_la[1], land = landBought(), track = mc.m_la[9];
     clickPoint(y, x1);
     EXPECT_EQ(mc.m_la[9] - track, shown) << "the track is worth what the window showed";
@@ -167,10 +179,29 @@ TEST_F(MapTools, GroundTrackIsLaidForTheCostTheWindowShowed) {
     EXPECT_EQ(mc.m_iFY, y) << "the stroke continues from its end";
     EXPECT_EQ(mc.m_iFX, x1);
 
+    // A further stroke started, then cancelled: the cursor and the map go
+    // back to where that stroke began.
+    const int32_t cy = mc.m_sdwa[15], cx = mc.m_sdwa[16];
+    key(kUp);
+    key(kUp);
+    mc.inputMouseMove(100, 100, false, false);
+    tick();
+    mc.inputMouseButton(0, true);
+    tick();
+    tick();
+    mc.inputMouseMove(140, 60, true, false);
+    tick();
+    mc.inputMouseButton(0, false);
+    tick();
+    ASSERT_NE(mc.m_sdwa[16], cx);
     // Cancel steps back to the first step, again out of the tool.
     key(kCancel);
     EXPECT_EQ(mc.m_iCmdNow, 1010);
     EXPECT_EQ(mc.m_iFY, -1);
+    EXPECT_EQ(mc.m_sdwa[13], y);
+    EXPECT_EQ(mc.m_sdwa[14], x1);
+    EXPECT_EQ(mc.m_sdwa[15], cy);
+    EXPECT_EQ(mc.m_sdwa[16], cx);
     key(kCancel);
     EXPECT_EQ(mc.m_iCmdNow, 0);
     EXPECT_EQ(mc.m_bCmd, 1);
