@@ -166,6 +166,9 @@ MainCanvas::ActOutcome MainCanvas::changeTerrain(int32_t kind, int32_t y, int32_
     selectRegion(y, x, w, v, -20, &meshes);
     for (size_t i = 0; i + 1 < meshes.size(); i += 2)
         setMapTyp(meshes[i], meshes[i + 1], kind);
+    // Every put area the rectangle touched has stale 3D ground, not only the
+    // cursor's.
+    clearGroundID(meshes);
     clearGroundID(cy, cx);
     r.done = true;
     return r;

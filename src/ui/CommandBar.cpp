@@ -200,31 +200,10 @@ bool MainCanvas::runConfirmation() {
     m_bRepaint = 1;
     // The questions of the mesh tools go back to their tool whatever the
     // answer, the fund panel no longer forced open.
-    const bool meshTool = code == 2001 || code == 2011 || code == 6002 || code == 6102;
-    if (meshTool) {
-        m_iCmdNow = code == 2001 || code == 2011 ? code - 1 : code - 2;
-        m_bCursorM = 1;
-        m_bCursorR = 0;
-        m_sba[4] = static_cast<int8_t>(m_sba[4] & ~4);
-    }
+    if (code == 2001 || code == 2011 || code == 6002 || code == 6102) m_sba[4] = static_cast<int8_t>(m_sba[4] & ~4);
+    if (answerStationBuildingQuestion(code, r) || answerLandQuestion(code, r)) return true;
     if (r != 1) return true;
-    ActOutcome act;
     switch (code) {
-    case 2001:
-        act = buildStation(m_swa[4], m_swa[5]);
-        if (!act.done && !act.msg.isEmpty()) putMsg(act.msg, 2000);
-        break;
-    case 2011:
-        act = demolishStation(m_swa[4], m_swa[5]);
-        break;
-    case 6002:
-    case 6102:
-        if (m_iFY >= 0) {
-            act = code == 6002 ? buyLand(m_iFY, m_iFX, m_swa[4], m_swa[5]) : sellLand(m_iFY, m_iFX, m_swa[4], m_swa[5]);
-            if (!act.done && !act.msg.isEmpty()) putMsg(act.msg, 2000);
-        }
-        m_iFY = -1;
-        break;
     case 7000:
         if (loadGame(true, false)) {
             initTimeScale();
@@ -272,6 +251,8 @@ void MainCanvas::resetTravellers(bool routes) {
 bool MainCanvas::runToolLayers(int32_t e) {
     if (runConfirmation()) return true;
     if (runBuyTrain(e)) return true;
+    // The terrain brush paints while its window stays open.
+    if (m_bCmd && m_bCFCGround && m_bCursorM) return runTerrainBrush(e);
     if (m_bCmd) {
         const bool hold = runCommandMenus();
         if (!hold) checkFunctionKey(e);
@@ -288,26 +269,10 @@ bool MainCanvas::runToolLayers(int32_t e) {
         checkFunctionKey(e);
         return false;
     }
-    // Confirm at the plain rail cursor asks what is on the cursor mesh.
-    if (m_bCursorR && m_iCmdNow == 0 && !msgWaitingConfirm() && (keyPressed(kKeyConfirm) || isMouseClickL())) {
-        keyHandled(kKeyConfirm);
-        if (m_iMouseL == -1) m_bMouseClick = 1;
-        openObjectPicker(m_swa[4], m_swa[5]);
-        return m_bWndChoice != 0;
-    }
-    // At a cursor, cancel opens the command bar: from a tool it leaves the
-    // tool first.
-    if ((m_bCursorR || m_bCursorM) && (keyPressed(kKeyCancel) || m_iMouseR == 1)) {
-        keyHandled(kKeyCancel);
-        if (m_iMouseR == 1) m_iMouseR = 2;
-        m_iCmdNow = 0;
-        m_bCursorM = 0;
-        m_bCursorR = 1;
-        m_bRailTyp = false;
-        m_bCCost = false;
-        openCommandBar();
-        return true;
-    }
+    // The cursor layers: the tools at the mesh and the rail cursor; at the
+    // plain rail cursor a confirm asks what is on the cursor mesh.
+    if (m_bCursorM) return runMeshCursorTools(e);
+    if (m_bCursorR) return runRailCursorTools(e);
     checkFunctionKey(e);
     return false;
 }

@@ -946,10 +946,9 @@ void MainCanvas::putCursorR() {
         m_tug.setColor(0x000000);
         m_tug.drawRect(fx - 4, fy - 4, 9, 9);
         if (m_iFT >= 0 && m_iFT <= 2) {
-            // The laying tools' preview is worked out as it is drawn: the
-            // end and the cost the tool confirms are those of the picture.
-            extendRail(0, m_iFT);
-            if (m_iNY != m_iFY || m_iNX != m_iFX)
+            // The lay tools work the stroke out on the tick side whenever
+            // the cursor moves; the picture shows that stroke.
+            if (m_iNY >= 0 && (m_iNY != m_iFY || m_iNX != m_iFX))
                 putRail(m_iFZ, m_iFY, m_iFX, m_iNZ, m_iNY, m_iNX, 0xFFFFFF, m_iFT == 1);
         } else if (m_iFT == 100 || m_iFT == 101) {
             putSelectRegion(m_iFT);

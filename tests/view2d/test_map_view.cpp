@@ -328,6 +328,8 @@ TEST_F(MapView, RailCursorPreviewsTheStroke) {
     mc.m_sdwa[13] = 5000;
     mc.m_sdwa[14] = 7000;
     mc.m_bRailGrid = 1;
+    // The lay tool works the stroke out on the tick side; the paint shows it.
+    mc.extendRail(0, mc.m_iFT);
     paint();
     EXPECT_EQ(mc.m_iNY, 5000);
     EXPECT_EQ(mc.m_iNX, 7000);
