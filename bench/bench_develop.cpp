@@ -23,14 +23,14 @@ struct Town {
 
     Town() {
         mc.clearRailTables();
-        mc.m_swa[7] = 100;
+        mc.m_swa[swa::gridUnit] = 100;
         mc.setMeshSize(100);
         mc.setMapSize(2048, 2048);
         mc.createMap(Sub::m_iBY, Sub::m_iBX);
         Crossing::init(0);
         RoadExtend::init();
         mc.clearStationTables();
-        mc.m_sba[17] = 1;
+        mc.m_sba[sba::timeScale] = 1;
         mc.m_iBeforeYear = 1970;
         mc.m_iBeforeMonth = 4;
         mc.setFund(int64_t{1} << 50);

@@ -31,7 +31,7 @@ struct World {
     MainCanvas mc{platform};
     explicit World(int32_t meshes, int32_t ms = 100) {
         mc.clearRailTables();
-        mc.m_swa[7] = 10;
+        mc.m_swa[swa::gridUnit] = 10;
         mc.setMeshSize(ms);
         mc.setMapSize(meshes, meshes);
         mc.m_bEmptyLand = true;

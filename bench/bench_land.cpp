@@ -61,8 +61,8 @@ struct World {
         mc.m_iWndH = 1080;
         mc.m_iWndW = 1920;
         mc.m_iBlockSize = 24;
-        mc.m_sdwa[15] = Map::getRYMax() / 2;
-        mc.m_sdwa[16] = Map::getRXMax() / 2;
+        mc.m_sdwa[sdwa::centreRY] = Map::getRYMax() / 2;
+        mc.m_sdwa[sdwa::centreRX] = Map::getRXMax() / 2;
     }
 };
 

@@ -32,13 +32,13 @@ struct World {
         platform.setQuiet(true);
         mc = std::make_unique<MainCanvas>(platform);
         mc->_wm_size(kH, kW);
-        for (int i = 0; i < 100 && mc->m_iState < 2; ++i)
+        for (int i = 0; i < 100 && mc->m_iState < screen::title; ++i)
             tick();
         mc->m_bStartContinue = true;
-        mc->m_iState = 14;
-        for (int i = 0; i < 1000 && mc->m_iState == 14; ++i)
+        mc->m_iState = screen::preparing;
+        for (int i = 0; i < 1000 && mc->m_iState == screen::preparing; ++i)
             tick();
-        ok = mc->m_iState == 15;
+        ok = mc->m_iState == screen::game;
     }
     void tick() {
         platform.advanceClock(16);
@@ -56,11 +56,11 @@ World& world() {
 // Centre of the map, the given zoom divisor and view mode; the tick-side
 // work (cars' positions, visible area, rail put list) done once.
 void setView(MainCanvas& mc, int32_t divisor, int32_t mode) {
-    mc.m_sba[5] = static_cast<int8_t>(mode);
+    mc.m_sba[sba::viewMode] = static_cast<int8_t>(mode);
     mc.m_bCursorM = mc.m_bCursorR = 0;
-    mc.m_sdwa[13] = mc.m_sdwa[15] = Map::getRYMax() / 2;
-    mc.m_sdwa[14] = mc.m_sdwa[16] = Map::getRXMax() / 2;
-    mc.m_swa[2] = static_cast<int16_t>(divisor);
+    mc.m_sdwa[sdwa::cursorRY] = mc.m_sdwa[sdwa::centreRY] = Map::getRYMax() / 2;
+    mc.m_sdwa[sdwa::cursorRX] = mc.m_sdwa[sdwa::centreRX] = Map::getRXMax() / 2;
+    mc.m_swa[swa::zoom] = static_cast<int16_t>(divisor);
     mc.renewBlockSize(0);
     mc.renewTrainPositions();
     mc.setPutArea();

@@ -68,12 +68,12 @@ struct World {
         mc.m_bEmptyLand = true;
         mc.setMapSize(1024, 1024);
         mc.createMap(Sub::m_iBY, Sub::m_iBX);
-        mc.m_sba[17] = 6;
+        mc.m_sba[sba::timeScale] = 6;
         MainCanvas::setPassengerTimeScale(1000);
         Station::clear();
         MainCanvas::clearPassengerTables();
         MainCanvas::setPassengerLimits();
-        mc.m_la[0] = 1000LL * 86400000;
+        mc.m_la[la::clock] = 1000LL * 86400000;
         install();
         for (int32_t i = 0; i < 1000; ++i) st.push_back(Station::add(false, 20 + (i / 32) * 31, 20 + (i % 32) * 31));
         g_fleet = Fleet{};
@@ -125,11 +125,11 @@ struct World {
     void hour() {
         const int64_t steps = 20000, len = 3600000 / steps;
         for (int64_t s = 0; s < steps; ++s) {
-            mc.m_la[0] += len;
+            mc.m_la[la::clock] += len;
             Traveler::advance(len);
             mc.advanceCars(len);
             // 1000 trains, each every 600 s: one train every 0.6 s of game time.
-            const int64_t t = mc.m_la[0] % 600000;
+            const int64_t t = mc.m_la[la::clock] % 600000;
             for (int32_t ti = static_cast<int32_t>((t - len) * 1000 / 600000);
                  ti < static_cast<int32_t>(t * 1000 / 600000) && ti < 1000; ++ti) {
                 if (ti < 0) continue;

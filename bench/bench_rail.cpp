@@ -33,7 +33,7 @@ struct World {
 
     World() {
         mc.clearRailTables();
-        mc.m_swa[7] = 10;
+        mc.m_swa[swa::gridUnit] = 10;
         mc.setMeshSize(100);
         mc.setMapSize(2048, 2048);
         mc.createMap(Sub::m_iBY, Sub::m_iBX);

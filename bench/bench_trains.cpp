@@ -41,7 +41,7 @@ struct World {
         TrainQueue::reset();
         Train::m_timesc = timesc;
         mc.initTrains();
-        mc.m_la[0] = 7808400000;
+        mc.m_la[la::clock] = 7808400000;
         const int32_t side = 4096 * 400 - 4000;
         std::vector<std::vector<int32_t>> ring(kRings);
         {

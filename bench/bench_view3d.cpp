@@ -35,18 +35,18 @@ Shell* world() {
             return std::unique_ptr<Shell>();
         }
         MainCanvas& mc = s->canvas();
-        for (int i = 0; i < 400 && mc.m_iState < 2; ++i)
+        for (int i = 0; i < 400 && mc.m_iState < screen::title; ++i)
             s->iterate(5);
         if (!mc.prepareNewGame(400, 2048, true)) return std::unique_ptr<Shell>();
-        mc.m_iState = 14;
-        for (int i = 0; i < 100000 && mc.m_iState == 14; ++i)
+        mc.m_iState = screen::preparing;
+        for (int i = 0; i < 100000 && mc.m_iState == screen::preparing; ++i)
             s->iterate(0);
         const TestNetworkResult net = layTestNetwork(mc, "large");
         if (!net.ok) {
             std::fprintf(stderr, "bench_view3d: %s\n", net.error.c_str());
             return std::unique_ptr<Shell>();
         }
-        mc.m_sba[2] = 1; // paused: every frame draws the same scene
+        mc.m_sba[sba::pause] = 1; // paused: every frame draws the same scene
         mc.m_iPutChar = 2;
         return s;
     }();
@@ -67,11 +67,11 @@ void frames(benchmark::State& state, int mode) {
         mc.toQV3();
     else
         mc.to3D();
-    mc.m_la[15] = mc.m_la[17] = int64_t{Map::getRYMax() / 2} * 1000;
-    mc.m_la[16] = mc.m_la[18] = int64_t{Map::getRXMax() / 2} * 1000;
+    mc.m_la[la::viewFineY] = mc.m_la[la::focusFineY] = int64_t{Map::getRYMax() / 2} * 1000;
+    mc.m_la[la::viewFineX] = mc.m_la[la::focusFineX] = int64_t{Map::getRXMax() / 2} * 1000;
     mc.m_iVA = mode >= 4 ? 8000 * 4 / 3 : 8000;
-    mc.m_swa[2] = static_cast<int16_t>(state.range(0));
-    mc.m_swa[3] = 315;
+    mc.m_swa[swa::zoom] = static_cast<int16_t>(state.range(0));
+    mc.m_swa[swa::heading] = 315;
     mc.m_view3d->active = true;
     auto frame = [&] {
         mc.checkPutObj();

@@ -351,7 +351,7 @@ void reportLine(std::ostream& out, const char* head, MainCanvas& mc, int64_t far
     for (int32_t n = 0; n < Car::size(); ++n)
         if (Car::isValid(n)) people += Car::m_swNP[static_cast<size_t>(n)];
     std::ostringstream line;
-    line << head << " " << dateTime(mc.m_la[0]) << " funds=" << mc.m_la[1] << " assets=" << mc.reportAssets()
+    line << head << " " << dateTime(mc.m_la[la::clock]) << " funds=" << mc.m_la[la::funds] << " assets=" << mc.reportAssets()
          << " capital=" << mc.m_iCapitalState << " trains=" << mc.reportTrains()
          << " stations=" << mc.reportStations() << " travelers=" << mc.reportTravelers()
          << " fares=" << faresOfPeriod << " passengers=" << people << " cars=" << Car::count()
@@ -364,7 +364,7 @@ void reportLine(std::ostream& out, const char* head, MainCanvas& mc, int64_t far
 void eventLine(std::ostream& out, const char* name, MainCanvas& mc, const std::string& extra,
                const char* action) {
     std::ostringstream line;
-    line << "event " << name << " " << dateTime(mc.m_la[0]) << " funds=" << mc.m_la[1]
+    line << "event " << name << " " << dateTime(mc.m_la[la::clock]) << " funds=" << mc.m_la[la::funds]
          << " assets=" << mc.reportAssets() << " capital=" << mc.m_iCapitalState << extra
          << " action=" << action;
     emit(out, line.str().c_str());
@@ -425,7 +425,7 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         }
     };
 
-    while (mc.m_iState < 2) tick();
+    while (mc.m_iState < screen::title) tick();
     if (o.seed) mc.m_rnd.type = *o.seed;
     // The permutation generator lives as long as the process; every run
     // starts it afresh so that one seed plays one game, however many runs
@@ -436,8 +436,8 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         mc.m_bStartContinue = true;
         mc.m_iStartAutosave = o.loadAutosave;
     } else {
-        mc.m_sba[6] = static_cast<int8_t>(o.mode == SimOptions::Mode::Scenario ? o.stage : 0);
-        mc.m_sba[17] = static_cast<int8_t>(o.mode == SimOptions::Mode::Scenario ? 6 : o.scale);
+        mc.m_sba[sba::stage] = static_cast<int8_t>(o.mode == SimOptions::Mode::Scenario ? o.stage : 0);
+        mc.m_sba[sba::timeScale] = static_cast<int8_t>(o.mode == SimOptions::Mode::Scenario ? 6 : o.scale);
         if (!mc.prepareNewGame(o.mode == SimOptions::Mode::Scenario ? 100 : mesh,
                                o.mode == SimOptions::Mode::Scenario ? 256 : mapMeshes,
                                o.mode == SimOptions::Mode::Empty)) {
@@ -447,9 +447,9 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         }
         mc.m_bStartContinue = false;
     }
-    mc.m_iState = 14;
-    for (int guard = 0; mc.m_iState == 14 && guard < 1000; ++guard) tick();
-    if (mc.m_iState != 15) {
+    mc.m_iState = screen::preparing;
+    for (int guard = 0; mc.m_iState == screen::preparing && guard < 1000; ++guard) tick();
+    if (mc.m_iState != screen::game) {
         if (!o.loadDir.empty())
             err << "zelvor-sim: the " << (o.loadAutosave > 0 ? "autosave" : "saved game") << " in "
                 << o.loadDir << " could not be loaded: "
@@ -458,7 +458,7 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
             err << "zelvor-sim: the game did not start\n";
         return kSimExitFailed;
     }
-    mc.m_sba[3] = static_cast<int8_t>(o.speed);
+    mc.m_sba[sba::speed] = static_cast<int8_t>(o.speed);
 
     if (!o.network.empty()) {
         const auto n0 = std::chrono::steady_clock::now();
@@ -519,7 +519,7 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         if (r.count == autosavesTold) return;
         autosavesTold = r.count;
         std::ostringstream line;
-        line << "autosave " << dateTime(mc.m_la[0]);
+        line << "autosave " << dateTime(mc.m_la[la::clock]);
         char ms[32];
         std::snprintf(ms, sizeof ms, "%.1f", r.ms);
         if (r.ok)
@@ -530,12 +530,12 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     };
     // A game saved while the player had stopped the clock stands until the
     // player starts it again; the runner does what the player would do.
-    if (mc.m_sba[2] != 0) {
+    if (mc.m_sba[sba::pause] != 0) {
         eventLine(out, "paused-by-save", mc, "", "resume");
         mc.changeStop();
     }
     const auto t0 = std::chrono::steady_clock::now();
-    const int64_t startClock = mc.m_la[0];
+    const int64_t startClock = mc.m_la[la::clock];
     const int64_t endClock = startClock + o.hours * 3600000LL;
     const int64_t period = o.report == SimOptions::Report::Hourly ? 3600000LL : 86400000LL;
     int64_t faresMark = mc.reportFares();
@@ -556,9 +556,9 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
             firstMs = ms;
         } else if (ms > slowestMs) {
             slowestMs = ms;
-            slowestAt = mc.m_la[0];
+            slowestAt = mc.m_la[la::clock];
         }
-        if (o.report == SimOptions::Report::None || mc.m_la[0] % period != 0) return;
+        if (o.report == SimOptions::Report::None || mc.m_la[la::clock] % period != 0) return;
         const int64_t fares = mc.reportFares();
         reportLine(out, o.report == SimOptions::Report::Hourly ? "hour" : "day", mc, fares - faresMark);
         faresMark = fares;
@@ -566,9 +566,9 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
 
     enum class End { TimeUp, StageCleared, Bankrupt, Stalled };
     End end = End::TimeUp;
-    int64_t lastClock = mc.m_la[0];
+    int64_t lastClock = mc.m_la[la::clock];
     int idleTicks = 0;
-    while (mc.m_la[0] < endClock) {
+    while (mc.m_la[la::clock] < endClock) {
         tick();
         tellAutosave();
         if (mc.m_iCapitalState == 6) {
@@ -576,26 +576,26 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
             // leaves for the title: the game is over.
             eventLine(out, "bankrupt", mc, "", "confirm");
             if (mc.msgWaitingConfirm()) mc.clearMsg();
-            for (int guard = 0; mc.m_iState == 15 && guard < 1000; ++guard)
+            for (int guard = 0; mc.m_iState == screen::game && guard < 1000; ++guard)
                 tick();
             end = End::Bankrupt;
             break;
         }
-        if (mc.m_iState == 16) {
+        if (mc.m_iState == screen::stageCleared) {
             // Next would come the ranking, which needs the online service;
             // the run ends with the stage cleared.
-            eventLine(out, "stage-clear", mc, " stage=" + std::to_string(mc.m_sba[6]), "end");
+            eventLine(out, "stage-clear", mc, " stage=" + std::to_string(mc.m_sba[sba::stage]), "end");
             end = End::StageCleared;
             break;
         }
-        if (mc.m_iState != 15) {
+        if (mc.m_iState != screen::game) {
             // Nothing else leaves the game on its own; should anything come
             // to, the run must end rather than tick on the title for ever.
             end = End::Stalled;
             break;
         }
-        if (mc.m_la[0] != lastClock) {
-            lastClock = mc.m_la[0];
+        if (mc.m_la[la::clock] != lastClock) {
+            lastClock = mc.m_la[la::clock];
             idleTicks = 0;
         } else if (++idleTicks >= kStallTicks) {
             end = End::Stalled;
@@ -606,7 +606,7 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
 
     static const char* const kReason[] = {"time-up", "stage-clear", "bankrupt", "stalled"};
     const double realS = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    const double gameDays = static_cast<double>(mc.m_la[0] - startClock) / 86400000.0;
+    const double gameDays = static_cast<double>(mc.m_la[la::clock] - startClock) / 86400000.0;
     char b[256];
     std::snprintf(b, sizeof b, "done game_days=%.3f real_s=%.3f days_per_s=%.1f first_hour_ms=%.1f slowest_hour_ms=%.1f",
                   gameDays, realS, realS > 0 ? gameDays / realS : 0.0, std::max(0.0, firstMs), slowestMs);
@@ -633,8 +633,8 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         status = kSimExitBankrupt;
         break;
     case End::Stalled:
-        err << "zelvor-sim: the game " << (mc.m_iState == 15 ? "stopped" : "left the game screen") << " at "
-            << dateTime(mc.m_la[0]) << " and does not go on"
+        err << "zelvor-sim: the game " << (mc.m_iState == screen::game ? "stopped" : "left the game screen") << " at "
+            << dateTime(mc.m_la[la::clock]) << " and does not go on"
             << (mc.msgWaitingConfirm() ? " (it waits for: " + mc.m_sMsg.toUtf8() + ")" : std::string())
             << "\n";
         status = kSimExitStalled;
@@ -660,7 +660,7 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     if (!o.saveDir.empty()) {
         // A bankrupt company has left the game; a player could not save it
         // either, and a save of it would only go bankrupt again.
-        if (end == End::Bankrupt || mc.m_iState < 14) {
+        if (end == End::Bankrupt || mc.m_iState < screen::preparing) {
             err << "zelvor-sim: " << (end == End::Bankrupt ? "the company went bankrupt" : "the game is over")
                 << "; nothing was saved in " << o.saveDir << "\n";
             return status;

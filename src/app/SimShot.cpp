@@ -73,7 +73,7 @@ bool takeShotOption(const std::string& a, const std::string& v, SimOptions& o, s
 
 bool writeShot(MainCanvas& mc, const SimOptions& o, std::ostream& err) {
     const int32_t W = o.shotW, H = o.shotH;
-    mc.m_sba[5] = static_cast<int8_t>(o.shotDiagram ? 0 : 1);
+    mc.m_sba[sba::viewMode] = static_cast<int8_t>(o.shotDiagram ? 0 : 1);
     // A picture of the network: no cursor, cross-hair or tool preview.
     mc.m_bCursorM = mc.m_bCursorR = 0;
     mc.m_iFY = -1;
@@ -87,7 +87,7 @@ bool writeShot(MainCanvas& mc, const SimOptions& o, std::ostream& err) {
     mc.m_fontS = DJFont(DJFont::nominalSize(DJFont::STYLE_PLAIN | DJFont::SIZE_SMALL, side));
     mc.m_fontT = DJFont(DJFont::nominalSize(DJFont::STYLE_PLAIN | DJFont::SIZE_TINY, side));
     mc.setFontStandard();
-    const int32_t ms = mc.m_swa[6] > 0 ? mc.m_swa[6] : 1;
+    const int32_t ms = mc.m_swa[swa::meshSize] > 0 ? mc.m_swa[swa::meshSize] : 1;
     // What the picture must hold: the track and the stations, or the whole
     // map when there is none.
     int64_t fy = INT64_MAX, fx = INT64_MAX, ty = INT64_MIN, tx = INT64_MIN;
@@ -125,13 +125,13 @@ bool writeShot(MainCanvas& mc, const SimOptions& o, std::ostream& err) {
         want = std::max<int64_t>(1, std::min(int64_t{H} / mh, int64_t{W} / mw));
     }
     const int32_t L = std::min(W, H);
-    const int32_t bmin = std::max(2, L / std::max<int32_t>(1, mc.m_swa[0]));
+    const int32_t bmin = std::max(2, L / std::max<int32_t>(1, mc.m_swa[swa::mapHeight]));
     int32_t z = 3;
     while (z < 32767 && std::max((L * 8 / z) / 10, bmin) > want && (L * 8 / z) / 10 > bmin)
         ++z;
-    mc.m_swa[2] = static_cast<int16_t>(z);
-    mc.m_sdwa[13] = mc.m_sdwa[15] = cy;
-    mc.m_sdwa[14] = mc.m_sdwa[16] = cx;
+    mc.m_swa[swa::zoom] = static_cast<int16_t>(z);
+    mc.m_sdwa[sdwa::cursorRY] = mc.m_sdwa[sdwa::centreRY] = cy;
+    mc.m_sdwa[sdwa::cursorRX] = mc.m_sdwa[sdwa::centreRX] = cx;
     mc.renewBlockSize(0);
 
     Graphics g;

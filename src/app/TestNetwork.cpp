@@ -59,7 +59,7 @@ struct LineSpec {
 
 class Layer {
   public:
-    explicit Layer(MainCanvas& mc) : mc(mc), ms(mc.m_swa[6]) {}
+    explicit Layer(MainCanvas& mc) : mc(mc), ms(mc.m_swa[swa::meshSize]) {}
 
     // False with the failed act in result.error.
     bool line(const LineSpec& s) {
@@ -83,9 +83,9 @@ class Layer {
         for (int32_t k = 0; k < 2; ++k) {
             const int32_t num = nextTrain++;
             if (!mc.buyTrain_main(s.trainType, s.cars[k], num)) return fail("train purchase", num, s.cars[k]);
-            mc.m_sdwa[12] = kZ;
-            mc.m_sdwa[13] = ys[k];
-            mc.m_sdwa[14] = (s.c0 + s.c1) / 2 * ms;
+            mc.m_sdwa[sdwa::cursorZ] = kZ;
+            mc.m_sdwa[sdwa::cursorRY] = ys[k];
+            mc.m_sdwa[sdwa::cursorRX] = (s.c0 + s.c1) / 2 * ms;
             if (!mc.placeTrain(Train::toIndex(num), 0, k == 0 ? 1 : -1)) return fail("train placing", num, 0);
             ++result.trains;
         }
@@ -224,7 +224,7 @@ std::vector<int32_t> expressRun(int32_t nodes, int32_t step) {
 class GridLayer {
   public:
     GridLayer(MainCanvas& mc, const GridPlan& plan)
-        : mc(mc), plan(plan), ms(mc.m_swa[6]), maxCars(carsFor(plan.platform, ms)) {
+        : mc(mc), plan(plan), ms(mc.m_swa[swa::meshSize]), maxCars(carsFor(plan.platform, ms)) {
         lanes.push_back(localRuns(plan.nodes, 7));
         lanes.push_back(localRuns(plan.nodes, 5));
         const std::vector<int32_t> express = expressRun(plan.nodes, plan.expressStep);
@@ -410,9 +410,9 @@ class GridLayer {
         const int32_t gap = (centre(run[from + 1]) - centre(run[from]) - plan.platform) / 2;
         const int32_t along = (centre(run[from]) + plan.platform - plan.platform / 2 + gap) * ms;
         const int32_t e = laneEdge(c, k) * ms;
-        mc.m_sdwa[12] = viaduct ? kViaductZ : kZ;
-        mc.m_sdwa[13] = viaduct ? along : e;
-        mc.m_sdwa[14] = viaduct ? e : along;
+        mc.m_sdwa[sdwa::cursorZ] = viaduct ? kViaductZ : kZ;
+        mc.m_sdwa[sdwa::cursorRY] = viaduct ? along : e;
+        mc.m_sdwa[sdwa::cursorRX] = viaduct ? e : along;
         if (!mc.placeTrain(Train::toIndex(num), viaduct ? 1 : 0, viaduct ? 0 : 1)) return fail("train placing", num, 0);
         ++result.trains;
         return true;
@@ -426,7 +426,7 @@ constexpr int64_t kGrant = int64_t{1} << 50;
 
 TestNetworkResult finish(const TestNetworkResult& laid, int64_t funds0, MainCanvas& mc) {
     TestNetworkResult r = laid;
-    r.cost = funds0 + kGrant - mc.m_la[1];
+    r.cost = funds0 + kGrant - mc.m_la[la::funds];
     r.segments = Rail::count();
     mc.setFund(funds0);
     return r;
@@ -437,14 +437,14 @@ TestNetworkResult finish(const TestNetworkResult& laid, int64_t funds0, MainCanv
 TestNetworkResult layTestNetwork(MainCanvas& mc, const std::string& kind) {
     Layer layer(mc);
     const int32_t my = Map::m_my, mx = Map::m_mx;
-    const int64_t funds0 = mc.m_la[1];
+    const int64_t funds0 = mc.m_la[la::funds];
     if (kind == "small") {
         mc.setFund(funds0 + kGrant);
         LineSpec s;
         s.row = std::min(my / 2 + 12, my - 12);
         s.c0 = mx / 4;
         s.c1 = 3 * mx / 4;
-        s.platformMeshes = std::max(s.platformMeshes, platformMeshesFor(std::max(s.cars[0], s.cars[1]), mc.m_swa[6]));
+        s.platformMeshes = std::max(s.platformMeshes, platformMeshesFor(std::max(s.cars[0], s.cars[1]), mc.m_swa[swa::meshSize]));
         layer.result.ok = layer.line(s);
         return finish(layer.result, funds0, mc);
     }
@@ -470,7 +470,7 @@ TestNetworkResult layGridNetwork(MainCanvas& mc, int32_t stationsPerSide, int32_
                   " stations does not fit the map";
         return r;
     }
-    const int64_t funds0 = mc.m_la[1];
+    const int64_t funds0 = mc.m_la[la::funds];
     mc.setFund(funds0 + kGrant);
     grid.result.ok = grid.lay();
     return finish(grid.result, funds0, mc);

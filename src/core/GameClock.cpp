@@ -39,9 +39,9 @@ std::string rightAligned(int32_t v, int width) {
 
 // A clock before the epoch still gives slots 0..143 and a time inside the
 // week.
-int32_t MainCanvas::getDiaTime() const { return static_cast<int32_t>(floorMod(floorDiv(m_la[0], kSlotMs), 144)); }
+int32_t MainCanvas::getDiaTime() const { return static_cast<int32_t>(floorMod(floorDiv(m_la[la::clock], kSlotMs), 144)); }
 
-int64_t MainCanvas::getDiaRecordTime() const { return floorMod(m_la[0], kWeekMs); }
+int64_t MainCanvas::getDiaRecordTime() const { return floorMod(m_la[la::clock], kWeekMs); }
 
 J_String MainCanvas::createTimeString(int32_t h, int32_t m) { return J_String((twoDigits(h) + ":" + twoDigits(m)).c_str()); }
 
@@ -85,32 +85,32 @@ J_String MainCanvas::getDateTime() {
 }
 
 void MainCanvas::upSpeed() {
-    if (m_sba[3] >= 16) return;
-    ++m_sba[3];
-    putMsg(J_String::fromUtf8("ゲームスピード:" + std::to_string(m_sba[3])), 500);
+    if (m_sba[sba::speed] >= 16) return;
+    ++m_sba[sba::speed];
+    putMsg(J_String::fromUtf8("ゲームスピード:" + std::to_string(m_sba[sba::speed])), 500);
     m_bRepaint = 1;
 }
 
 void MainCanvas::downSpeed() {
-    if (m_sba[3] <= 1) return;
-    --m_sba[3];
-    putMsg(J_String::fromUtf8("ゲームスピード:" + std::to_string(m_sba[3])), 500);
+    if (m_sba[sba::speed] <= 1) return;
+    --m_sba[sba::speed];
+    putMsg(J_String::fromUtf8("ゲームスピード:" + std::to_string(m_sba[sba::speed])), 500);
     m_bRepaint = 1;
 }
 
 void MainCanvas::changeStop() {
-    if (m_sba[2] == 0) {
-        m_sba[2] = 1;
+    if (m_sba[sba::pause] == 0) {
+        m_sba[sba::pause] = 1;
         putMsg("停止", 500);
-    } else if (m_sba[2] == 1) {
-        m_sba[2] = 0;
+    } else if (m_sba[sba::pause] == 1) {
+        m_sba[sba::pause] = 0;
         putMsg("再開", 500);
     }
 }
 
 void MainCanvas::initTimeScale() {
     // A saved value outside 1..6 would make the factor 0 or shift too far.
-    const int32_t s = std::clamp<int32_t>(m_sba[17], 1, 6);
+    const int32_t s = std::clamp<int32_t>(m_sba[sba::timeScale], 1, 6);
     m_iTimeSc = 1000 * (1 << (6 - s));
     distributeTimeScale(m_iTimeSc);
 }
@@ -122,13 +122,13 @@ void MainCanvas::clearCalendarMarkers() {
 
 bool MainCanvas::putDT() {
     Calendar cal;
-    cal.setTimeInMillis(m_la[0]);
+    cal.setTimeInMillis(m_la[la::clock]);
     const int32_t year = cal.get(Calendar::YEAR) - 1969;
     const int32_t month = cal.get(Calendar::MONTH) + 1;
     const int32_t day = cal.get(Calendar::DATE);
     const int32_t hour = cal.get(Calendar::HOUR_OF_DAY);
 
-    m_sWndTime = getTimeString_main(m_la[0]);
+    m_sWndTime = getTimeString_main(m_la[la::clock]);
     m_sWndDate = J_String::fromUtf8(rightAligned(year, 2) + "年" + rightAligned(month, 2) + "月" +
                                     rightAligned(day, 2) + "日");
     if (hour != m_iBeforeHour) m_bRepaint = 1;

@@ -55,12 +55,12 @@ void MainCanvas::wm_timer() {
     }
 
     // 2. Boot.
-    if (m_iState == 0) {
-        m_iState = 1;
+    if (m_iState == screen::notStarted) {
+        m_iState = screen::booting;
         boot();
         return;
     }
-    if (m_iState == 1) {
+    if (m_iState == screen::booting) {
         if (m_bRepaint) {
             m_bRepaint = 0;
             repaint();
@@ -98,7 +98,7 @@ void MainCanvas::wm_timer() {
     if (m_bForceNextFrame) {
         e = std::max(e, 1);
     } else {
-        int32_t p = m_sba[22];
+        int32_t p = m_sba[sba::tickPeriod];
         if (p < 1) p = 16;
         if (e < p - 1) return;
         e = std::max((e / p) * p, p);
@@ -125,7 +125,7 @@ void MainCanvas::wm_timer() {
         // 10. Year-end panels: the status panel, then the account panel.
         if (m_iAccountWait > 0) {
             m_iAccountWait -= e;
-            if (m_sba[3] >= 16) m_iAccountWait = 0;
+            if (m_sba[sba::speed] >= 16) m_iAccountWait = 0;
             if (m_iAccountWait <= 0) {
                 if (m_bAccount) {
                     m_bAccount = 0;
@@ -162,10 +162,10 @@ void MainCanvas::onOutOfMemory() {
 
 void MainCanvas::runState(int32_t e) {
     switch (m_iState) {
-    case 14:
+    case screen::preparing:
         startGame(false);
         break;
-    case 15:
+    case screen::game:
         runGameState(e);
         break;
     default:
@@ -210,8 +210,8 @@ void MainCanvas::runGameState(int32_t e) {
     // Layer 4: F7 cycles the bottom panel level and does not hold.
     if (keyPressed(kKeyPanel)) {
         keyHandled(kKeyPanel);
-        const int8_t level = static_cast<int8_t>(((m_sba[4] & 3) + 1) & 3);
-        m_sba[4] = static_cast<int8_t>((m_sba[4] & ~3) | level);
+        const int8_t level = static_cast<int8_t>(((m_sba[sba::bottomPanel] & 3) + 1) & 3);
+        m_sba[sba::bottomPanel] = static_cast<int8_t>((m_sba[sba::bottomPanel] & ~3) | level);
         m_bRepaint = 1;
     }
     // Layers 5 to 13: confirmations, menus, windows, cursors and tools.
@@ -226,14 +226,14 @@ void MainCanvas::simulationStep(int32_t e) {
     if (m_iCapitalState == 6 && m_iMsgWait == 0) {
         closeTools();
         startTitleMenu();
-        m_iState = 2;
+        m_iState = screen::title;
         wm_size();
         m_bRepaint = 1;
     }
 }
 
 void MainCanvas::callNextFrame(int32_t iMS) {
-    if (m_sba[2] != 0) m_iNextCount = 0;
+    if (m_sba[sba::pause] != 0) m_iNextCount = 0;
     if (iMS < 1) return;
     m_iNextCount += iMS;
     int32_t b = m_iNextCount;
@@ -241,7 +241,7 @@ void MainCanvas::callNextFrame(int32_t iMS) {
         b = kBacklogCapMs;
         m_iNextCount = 0;
     }
-    const int32_t speed = std::clamp<int32_t>(m_sba[3], 1, 16);
+    const int32_t speed = std::clamp<int32_t>(m_sba[sba::speed], 1, 16);
     const int64_t f = int64_t{1} << (speed - 1);
     if (!m_bPaint) {
         m_iNextCount -= static_cast<int32_t>(nextFrame(b * f, false) / f);
@@ -250,11 +250,11 @@ void MainCanvas::callNextFrame(int32_t iMS) {
     } else {
         m_bWaitNF = 1;
     }
-    if (m_sba[2] != 0) m_iNextCount = 0;
+    if (m_sba[sba::pause] != 0) m_iNextCount = 0;
 }
 
 int32_t MainCanvas::nextFrame(int64_t ft, bool bNoPaint) {
-    if (m_bWaitingPaint || ft <= 0 || m_sba[2] != 0) return 0;
+    if (m_bWaitingPaint || ft <= 0 || m_sba[sba::pause] != 0) return 0;
     if (m_iCapitalState == 5) {
         m_iCapitalState = 6;
         putMsg("倒産しました", -1);
@@ -270,9 +270,9 @@ int32_t MainCanvas::nextFrame(int64_t ft, bool bNoPaint) {
     while (done < ft &&
            (bNoPaint || msSince(m_platform.timeGetTime(), m_dwPaintTime) < kPaintStarvationMs)) {
         int64_t step = std::min<int64_t>(ft - done, kHourMs);
-        if (getHour(step) != getHour()) step = kHourMs - (m_la[0] % kHourMs);
+        if (getHour(step) != getHour()) step = kHourMs - (m_la[la::clock] % kHourMs);
         const int64_t h = getHour();
-        const int64_t before = m_la[0];
+        const int64_t before = m_la[la::clock];
         const int64_t adv = advanceTrain(step);
         done += adv;
         advanceCars(step);
@@ -309,7 +309,7 @@ int32_t MainCanvas::nextFrame(int64_t ft, bool bNoPaint) {
 
 void MainCanvas::prePaint() {
     m_bRepaint = 0;
-    if (m_iState != 15) {
+    if (m_iState != screen::game) {
         repaint();
         return;
     }
@@ -329,7 +329,7 @@ bool MainCanvas::renewPutArea() {
 }
 
 bool MainCanvas::beginPaint() {
-    if (m_iState < 2) return false;
+    if (m_iState < screen::title) return false;
     if (m_b2IME == 2) {
         m_bWaitingPaint = 0;
         return false;

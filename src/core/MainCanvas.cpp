@@ -13,11 +13,11 @@ MainCanvas::MainCanvas(Platform& platform) : m_platform(platform) {
     m_b2IME = 0;
     // Display defaults of a fresh installation; boot reads the saved
     // settings over them.
-    m_sba[5] = 2;
-    m_sba[19] = 1;
-    m_sba[21] = 1;
-    m_swa[6] = 100;
-    m_swa[7] = 100;
+    m_sba[sba::viewMode] = 2;
+    m_sba[sba::terrainShading] = 1;
+    m_sba[sba::buildingShading] = 1;
+    m_swa[swa::meshSize] = 100;
+    m_swa[swa::gridUnit] = 100;
     clearGameTables();
     wireTables();
 }

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "runtime/Act.h"
+#include "core/ScreenState.h"
+#include "core/SettingSlots.h"
 #include "runtime/NumberFormat.h"
 #include "runtime/Random.h"
 #include "runtime/J_String.h"
@@ -38,7 +40,7 @@ public:
 
     // ---------------------------------------------------------------------
     // Loop fields.
-    int32_t m_iState = 0;
+    int32_t m_iState = screen::notStarted;
     uint32_t m_dwCount = 0;
     uint8_t m_bForceNextFrame = 0;
     uint8_t m_bWM_TIMER = 0;
@@ -140,7 +142,7 @@ public:
 
     // ---------------------------------------------------------------------
     // Clock and speed (core/GameClock.cpp).
-    int64_t getHour(int64_t ams) const { return (m_la[0] + ams) / 3600000; }
+    int64_t getHour(int64_t ams) const { return (m_la[la::clock] + ams) / 3600000; }
     int64_t getHour() const { return getHour(0); }
     int32_t getYM() const { return m_iBeforeYear * 12 + m_iBeforeMonth - 1; }
     int32_t getDiaTime() const;

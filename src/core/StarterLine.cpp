@@ -16,7 +16,7 @@
 
 void MainCanvas::createMap(int32_t by, int32_t bx) {
     int32_t cy = 0, cx = 0;
-    if (createLand(by, bx, cy, cx) && m_sba[6] > 0) createStarterLine(cy, cx);
+    if (createLand(by, bx, cy, cx) && m_sba[sba::stage] > 0) createStarterLine(cy, cx);
 }
 
 void MainCanvas::createStarterLine(int32_t cy, int32_t cx) {
@@ -36,11 +36,11 @@ void MainCanvas::createStarterLine(int32_t cy, int32_t cx) {
         cx -= 4;
         sx = -1;
     }
-    m_swa[4] = static_cast<int16_t>(cy);
-    m_swa[5] = static_cast<int16_t>(cx);
+    m_swa[swa::cursorY] = static_cast<int16_t>(cy);
+    m_swa[swa::cursorX] = static_cast<int16_t>(cx);
     setRYXfromAYX();
 
-    const int32_t ms = m_swa[6];
+    const int32_t ms = m_swa[swa::meshSize];
     const int32_t y0 = cy * ms, x0 = cx * ms;
     const int32_t ys = cy + (3 * sy - 1) / 2;
     const int32_t xe = x0 + 106 * ms * sx;

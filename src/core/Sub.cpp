@@ -34,8 +34,8 @@ void Sub::RND_getAry(int32_t n, std::vector<int32_t>& a) {
 int32_t Sub::getDiaIndex() {
     if (!m_la) return 0;
     // Floor division keeps the slot in 0..143 even for a clock before the epoch.
-    int64_t slot = m_la[0] / 600000;
-    if (m_la[0] < 0 && m_la[0] % 600000 != 0) --slot;
+    int64_t slot = m_la[la::clock] / 600000;
+    if (m_la[la::clock] < 0 && m_la[la::clock] % 600000 != 0) --slot;
     int64_t r = slot % 144;
     return static_cast<int32_t>(r < 0 ? r + 144 : r);
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/SettingSlots.h"
 #include "land/SubLand.h"
 #include "runtime/Random.h"
 

@@ -12,7 +12,7 @@ void MainCanvas::viewerModeInput() {}
 // platform. A save that fails keeps the game open (the save says why), so
 // the game is never lost silently.
 bool MainCanvas::wm_destroy() {
-    if (m_iState != 15) return true;
+    if (m_iState != screen::game) return true;
     switch (m_platform.messageBox(" 保存しますか？", "ZELVOR", Platform::MsgButtons::YesNoCancel)) {
     case Platform::MsgResult::No:
         return true;

@@ -79,11 +79,11 @@ bool heightOk(int64_t z) {
 } // namespace
 
 double MainCanvas::getRY(double lat) const {
-    return std::trunc((lat * 1e7 - m_sdwa[20]) / 9.0);
+    return std::trunc((lat * 1e7 - m_sdwa[sdwa::originLatitude]) / 9.0);
 }
 
 double MainCanvas::getRX(double lon) const {
-    return std::trunc((lon * 1e7 - m_sdwa[21]) / 9.0 * std::cos(m_sdwa[20] / 1e7 * kPi / 180.0));
+    return std::trunc((lon * 1e7 - m_sdwa[sdwa::originLongitude]) / 9.0 * std::cos(m_sdwa[sdwa::originLatitude] / 1e7 * kPi / 180.0));
 }
 
 std::string MainCanvas::exchangeLine(const char* verb, const ExchangeResult& r) {
@@ -162,8 +162,8 @@ MainCanvas::ExchangeResult MainCanvas::loadTopogr(const std::vector<std::string>
     for (const gml::Grid& g : grids) {
         const gml::GridInfo& gi = g.info;
         if (!hasOrigin(m_sdwa)) {
-            m_sdwa[20] = static_cast<int32_t>(gi.ly);
-            m_sdwa[21] = static_cast<int32_t>(gi.lx);
+            m_sdwa[sdwa::originLatitude] = static_cast<int32_t>(gi.ly);
+            m_sdwa[sdwa::originLongitude] = static_cast<int32_t>(gi.lx);
         }
         char msg[96];
         std::snprintf(msg, sizeof msg, " 読込中(%lld.%lld,%lld.%lld)",
@@ -172,7 +172,7 @@ MainCanvas::ExchangeResult MainCanvas::loadTopogr(const std::vector<std::string>
         putMsg(msg, 1000);
         m_platform.paintNow();
 
-        const double oy = m_sdwa[20], ox = m_sdwa[21];
+        const double oy = m_sdwa[sdwa::originLatitude], ox = m_sdwa[sdwa::originLongitude];
         const double c = std::cos(oy / 1e7 * kPi / 180.0);
         // One lattice step is one mesh: 9 units of 10^-7 degree per
         // decimetre of latitude.
@@ -269,9 +269,9 @@ MainCanvas::ExchangeResult MainCanvas::saveTopogr(const std::string& file, bool 
             if (bGround) typ[i] = static_cast<int8_t>(Map::getTyp(gy, gx));
         }
     }
-    const double c = std::cos(m_sdwa[20] / 1e7 * kPi / 180.0);
+    const double c = std::cos(m_sdwa[sdwa::originLatitude] / 1e7 * kPi / 180.0);
     const double cell = 9.0 * Map::m_ms;
-    const std::string text = gml::writeGrid(z, bGround ? &typ : nullptr, w, h, m_sdwa[20], m_sdwa[21], cell,
+    const std::string text = gml::writeGrid(z, bGround ? &typ : nullptr, w, h, m_sdwa[sdwa::originLatitude], m_sdwa[sdwa::originLongitude], cell,
                                             c > 1e-9 ? cell / c : cell);
     if (!writeExternal(file, text, &r.reason)) return r;
     r.items = static_cast<int64_t>(z.size());

@@ -58,17 +58,17 @@ void MainCanvas::addFund(int64_t l) {
     const int64_t a = l < 0 ? saturate64(-static_cast<__int128>(l)) : l;
     for (int32_t i = base; i < base + 3; ++i)
         setAccount(i, saturate64(static_cast<__int128>(getAccount(i)) + a));
-    setFund(saturate64(static_cast<__int128>(m_la[1]) + l));
+    setFund(saturate64(static_cast<__int128>(m_la[la::funds]) + l));
 }
 
 void MainCanvas::setFund(int64_t l) {
-    m_la[1] = l;
+    m_la[la::funds] = l;
     setFund();
 }
 
 void MainCanvas::setFund() {
-    const int32_t u = std::clamp<int32_t>(m_sba[15], 0, 2);
-    const int64_t cash = m_la[1], assets = getAssets();
+    const int32_t u = std::clamp<int32_t>(m_sba[sba::balancePeriod], 0, 2);
+    const int64_t cash = m_la[la::funds], assets = getAssets();
     m_laFundWnd[0] = cash;
     m_laFundWnd[1] = assets;
     m_laFundWnd[2] = getAccount(3 + u) - getAccount(9 + u);
@@ -77,13 +77,13 @@ void MainCanvas::setFund() {
     m_laFundWnd[5] = getAccount(6 + u);
     m_bRepaint = 1;
 
-    if (m_iState == 15 && m_sba[6] > 0 && static_cast<__int128>(cash) + assets >= 1000000) {
+    if (m_iState == screen::game && m_sba[sba::stage] > 0 && static_cast<__int128>(cash) + assets >= 1000000) {
         J_String msg = J_String::fromUtf8("ステージ");
-        msg += static_cast<int>(m_sba[6]);
+        msg += static_cast<int>(m_sba[sba::stage]);
         msg += J_String::fromUtf8("クリア！");
         putMsg(msg, -1);
-        m_sba[20] = std::max(m_sba[20], m_sba[6]);
-        m_iState = 16;
+        m_sba[sba::bestStageCleared] = std::max(m_sba[sba::bestStageCleared], m_sba[sba::stage]);
+        m_iState = screen::stageCleared;
         return;
     }
 
@@ -97,17 +97,17 @@ void MainCanvas::setFund() {
 }
 
 void MainCanvas::putBalanceName() {
-    const int32_t u = std::clamp<int32_t>(m_sba[15], 0, 2);
+    const int32_t u = std::clamp<int32_t>(m_sba[sba::balancePeriod], 0, 2);
     for (int i = 0; i < 4; ++i)
         m_saBalanceName[i] = J_String::fromUtf8(kBalanceName[u][i]);
 }
 
 int64_t MainCanvas::getAssets() const {
-    return saturate64(static_cast<__int128>(m_la[4]) + m_la[6] + m_la[8] + m_la[10]);
+    return saturate64(static_cast<__int128>(m_la[la::trainsBookMonthEnd]) + m_la[la::stationsBookMonthEnd] + m_la[la::landBookMonthEnd] + m_la[la::trackBookMonthEnd]);
 }
 
 int32_t MainCanvas::getEquityRatio() const {
-    const int64_t cash = m_la[1];
+    const int64_t cash = m_la[la::funds];
     if (cash >= 0) return 100;
     const int64_t assets = getAssets();
     if (assets == 0) return 0;
@@ -117,12 +117,12 @@ int32_t MainCanvas::getEquityRatio() const {
 
 int32_t MainCanvas::getCapitalState() const {
     int32_t s = std::max(0, 3 - getEquityRatio() / 10);
-    if (static_cast<__int128>(getAssets()) < -static_cast<__int128>(m_la[1])) s = 4;
+    if (static_cast<__int128>(getAssets()) < -static_cast<__int128>(m_la[la::funds])) s = 4;
     return s;
 }
 
 bool MainCanvas::canAfford(int64_t co) const {
-    return static_cast<__int128>(m_la[1]) + getAssets() >= co;
+    return static_cast<__int128>(m_la[la::funds]) + getAssets() >= co;
 }
 
 bool MainCanvas::checkCost(int64_t co) {
@@ -132,7 +132,7 @@ bool MainCanvas::checkCost(int64_t co) {
 }
 
 void MainCanvas::buyAssetsL(int64_t l) {
-    m_la[7] += l;
+    m_la[la::landBook] += l;
     addFund(-l);
 }
 
@@ -181,8 +181,8 @@ std::vector<int32_t> MainCanvas::buyTochi(const std::vector<int32_t>& am, bool h
         setMapTyp(my, mx, hori ? Map::kCutting : Map::kRailway, -1);
         if (price != 0) {
             const int64_t v = getLandValue_myx(my, mx);
-            m_la[7] += v;
-            m_la[12] += price - v;
+            m_la[la::landBook] += v;
+            m_la[la::termExpenses] += price - v;
             addFund(-price);
         }
     }
@@ -200,7 +200,7 @@ void MainCanvas::clearSelectRegion() {
 
 int64_t MainCanvas::selectRegion(int32_t y, int32_t x, int32_t w, int32_t v, int32_t s,
                                  std::vector<int32_t>* taken) {
-    const bool mark3D = m_sba[5] >= 2;
+    const bool mark3D = m_sba[sba::viewMode] >= 2;
     if (mark3D) clearSelectRegion();
     const int32_t y0 = std::max(0, std::min(y, w)), y1 = std::min(Map::m_my - 1, std::max(y, w));
     const int32_t x0 = std::max(0, std::min(x, v)), x1 = std::min(Map::m_mx - 1, std::max(x, v));
@@ -260,8 +260,8 @@ int64_t MainCanvas::sellTochi(int32_t y, int32_t x, int32_t w, int32_t v) {
 }
 
 void MainCanvas::payRunningCost() {
-    const int64_t n = m_la[2] / 300000;
+    const int64_t n = m_la[la::runningCost] / 300000;
     addFund(-n);
-    m_la[12] += n;
-    m_la[2] -= n * 300000;
+    m_la[la::termExpenses] += n;
+    m_la[la::runningCost] -= n * 300000;
 }

@@ -26,7 +26,7 @@ void MainCanvas::rolloverDay() {
                                int64_t{30} * count(m_accountLinks.countStBuild)};
     for (const int64_t u : upkeep) {
         addFund(-u);
-        m_la[12] += u;
+        m_la[la::termExpenses] += u;
     }
 }
 
@@ -36,16 +36,16 @@ bool MainCanvas::rolloverMonth(int32_t endedMonth) {
     // Depreciation of the month that ended.
     const int64_t dT = sum(m_accountLinks.sumTrainValue, ym) - sum(m_accountLinks.sumTrainValue, ym + 1);
     m_lAssetsT -= dT;
-    m_la[12] += dT;
+    m_la[la::termExpenses] += dT;
     const int64_t dS = sum(m_accountLinks.sumStationValue, ym) - sum(m_accountLinks.sumStationValue, ym + 1);
-    m_la[5] -= dS;
-    m_la[12] += dS;
+    m_la[la::stationsBook] -= dS;
+    m_la[la::termExpenses] += dS;
 
     // Month-end book values.
-    m_la[4] = m_lAssetsT;
-    m_la[6] = m_la[5];
-    m_la[8] = m_la[7];
-    m_la[10] = m_la[9];
+    m_la[la::trainsBookMonthEnd] = m_lAssetsT;
+    m_la[la::stationsBookMonthEnd] = m_la[la::stationsBook];
+    m_la[la::landBookMonthEnd] = m_la[la::landBook];
+    m_la[la::trackBookMonthEnd] = m_la[la::trackBook];
 
     setAccount(4, getAccount(1));
     setAccount(1, 0);
@@ -54,10 +54,10 @@ bool MainCanvas::rolloverMonth(int32_t endedMonth) {
     if (m_accountLinks.resetTrainIncome) m_accountLinks.resetTrainIncome(1);
 
     // Interest on debt: 1 % a month, truncated toward zero.
-    if (m_la[1] < 0) {
-        const int64_t i = -(m_la[1] / 100);
+    if (m_la[la::funds] < 0) {
+        const int64_t i = -(m_la[la::funds] / 100);
         addFund(-i);
-        m_la[12] += i;
+        m_la[la::termExpenses] += i;
     }
     if (m_accountLinks.rollStationCounts) m_accountLinks.rollStationCounts();
 
@@ -69,29 +69,29 @@ bool MainCanvas::rolloverMonth(int32_t endedMonth) {
         setAccount(8, 0);
         if (m_accountLinks.resetTrainIncome) m_accountLinks.resetTrainIncome(2);
 
-        const int64_t p = m_la[11] - m_la[12];
+        const int64_t p = m_la[la::termFares] - m_la[la::termExpenses];
         const int64_t assets = getAssets();
-        m_laStatusAssets[0] = m_la[4];
-        m_laStatusAssets[1] = m_la[6];
-        m_laStatusAssets[2] = m_la[8];
-        m_laStatusAssets[3] = m_la[10];
+        m_laStatusAssets[0] = m_la[la::trainsBookMonthEnd];
+        m_laStatusAssets[1] = m_la[la::stationsBookMonthEnd];
+        m_laStatusAssets[2] = m_la[la::landBookMonthEnd];
+        m_laStatusAssets[3] = m_la[la::trackBookMonthEnd];
         m_laStatusAssets[4] = assets;
-        m_laStatusIncome[0] = m_la[11];
-        m_laStatusIncome[1] = m_la[12];
+        m_laStatusIncome[0] = m_la[la::termFares];
+        m_laStatusIncome[1] = m_la[la::termExpenses];
         m_laStatusIncome[2] = p;
 
         const int64_t income = std::max<int64_t>(p, 0);
         const int64_t propertyTax = static_cast<int64_t>(static_cast<__int128>(assets) * 14 / 1000);
         const int64_t corporateTax = static_cast<int64_t>(static_cast<__int128>(income) * 4 / 10);
-        m_la[13] = propertyTax + corporateTax;
+        m_la[la::tax] = propertyTax + corporateTax;
         m_laAccountTax[0] = assets;
         m_laAccountTax[1] = propertyTax;
         m_laAccountTax[2] = income;
         m_laAccountTax[3] = corporateTax;
-        m_laAccountTax[4] = m_la[13];
+        m_laAccountTax[4] = m_la[la::tax];
 
-        m_la[11] = 0;
-        m_la[12] = 0;
+        m_la[la::termFares] = 0;
+        m_la[la::termExpenses] = 0;
         // The status panel first; the loop follows it with the tax panel.
         m_bCStatus = 1;
         m_bAccount = 0;
@@ -105,7 +105,7 @@ bool MainCanvas::rolloverMonth(int32_t endedMonth) {
         }
     }
     if (endedMonth == 5) {
-        addFund(-m_la[13]);
+        addFund(-m_la[la::tax]);
         setFund();
     }
     return termClosed;

@@ -82,7 +82,7 @@ void MainCanvas::develop_main(int32_t st, int32_t sb) {
             addMapVal_myx(cy, cx, -1);
     }
 
-    const int32_t spread = 30 - 2 * m_sba[17];
+    const int32_t spread = 30 - 2 * m_sba[sba::timeScale];
     const int32_t r = spread * spread;
     // The product of two uniform draws puts most candidates near the centre.
     auto offset = [this](int32_t range) {

@@ -48,7 +48,7 @@ int32_t MainCanvas::constructBuilding2(int32_t my, int32_t mx, int32_t t, int32_
         n = Building::add(my, mx, t, id, owner);
         if (n < 0) return -1;
     }
-    if (onCompanyLand) m_la[7] -= landValue;
+    if (onCompanyLand) m_la[la::landBook] -= landValue;
     setMapTyp(my, mx, t, n);
     clearGroundID(my, mx);
     return n;
@@ -153,7 +153,7 @@ MainCanvas::ActOutcome MainCanvas::sellLand(int32_t y, int32_t x, int32_t w, int
 MainCanvas::ActOutcome MainCanvas::changeTerrain(int32_t kind, int32_t y, int32_t x, int32_t w, int32_t v,
                                                  int32_t cy, int32_t cx) {
     ActOutcome r;
-    if (m_sba[6] > 0) {
+    if (m_sba[sba::stage] > 0) {
         r.msg = J_String::lit("フリーモード専用です");
         putMsg(r.msg, -1);
         return r;

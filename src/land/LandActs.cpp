@@ -24,16 +24,16 @@ ActResult doneAt(int32_t index = -1) {
 int64_t takeLand(MainCanvas& mc, int32_t y, int32_t x, int32_t w, int32_t v) {
     const int64_t cost = mc.selectRegion(y, x, w, v, -1);
     const int64_t lv = mc.selectRegion(y, x, w, v, 2);
-    mc.m_la[7] += lv;
-    mc.m_la[12] += cost - lv;
+    mc.m_la[la::landBook] += lv;
+    mc.m_la[la::termExpenses] += cost - lv;
     return cost;
 }
 
 int64_t giveUpLand(MainCanvas& mc, int32_t y, int32_t x, int32_t w, int32_t v) {
     const int64_t value = mc.selectRegion(y, x, w, v, -3);
-    mc.m_la[7] -= value;
+    mc.m_la[la::landBook] -= value;
     const int64_t proceeds = value * 95 / 100;
-    mc.m_la[12] += value - proceeds;
+    mc.m_la[la::termExpenses] += value - proceeds;
     return proceeds;
 }
 

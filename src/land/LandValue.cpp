@@ -56,7 +56,7 @@ void MainCanvas::setMapVal_byx(int32_t by, int32_t bx, int32_t v) {
             for (int32_t x = x0; x < x1; ++x) {
                 const int32_t t = Map::m_aTyp[Map::meshIndex(y, x)];
                 if (t == Map::kCompanyLand || t == Map::kRailway || t == Map::kStation)
-                    m_la[7] += after - before;
+                    m_la[la::landBook] += after - before;
             }
     }
     Block::setLandValue(n, v);
@@ -119,7 +119,7 @@ void MainCanvas::checkMapVal_byx(int32_t by, int32_t bx) {
     if (v < 0 || (v & 1) == 0) return;
     // A neighbour ahead by more than the time-scale exponent pulls this block
     // up one price step; otherwise only the flag clears.
-    if (getNeiMapValMax_byx(by, bx) > v + m_sba[17])
+    if (getNeiMapValMax_byx(by, bx) > v + m_sba[sba::timeScale])
         ++v;
     else
         --v;
@@ -131,8 +131,8 @@ void MainCanvas::checkMapVal_byx(int32_t by, int32_t bx) {
 void MainCanvas::renewPassenger(int32_t nt) {
     Block::restore();
     if (nt != 0) return;
-    const int32_t my = RND_get(m_swa[0]);
-    const int32_t mx = RND_get(m_swa[1]);
+    const int32_t my = RND_get(m_swa[swa::mapHeight]);
+    const int32_t mx = RND_get(m_swa[swa::mapWidth]);
     if (!Map::isInside(my, mx)) return;
     const int32_t n = Block::index(my / blockSide(), mx / blockSide());
     if (n < 0) return;

@@ -33,12 +33,12 @@ int32_t MainCanvas::blockSide() const {
 }
 
 void MainCanvas::setMeshSize(int32_t s) {
-    m_swa[6] = static_cast<int16_t>(s);
-    m_swa[7] = std::min<int16_t>(m_swa[7], static_cast<int16_t>(s));
+    m_swa[swa::meshSize] = static_cast<int16_t>(s);
+    m_swa[swa::gridUnit] = std::min<int16_t>(m_swa[swa::gridUnit], static_cast<int16_t>(s));
 }
 
 bool MainCanvas::setMapSize(int32_t y, int32_t x) {
-    const int32_t ms = m_swa[6];
+    const int32_t ms = m_swa[swa::meshSize];
     const bool sane = y >= 0 && x >= 0 && y <= Map::kMaxMeshes && x <= Map::kMaxMeshes && Map::isMeshSize(ms);
     // The old map goes first, so that the new one never needs room for both.
     m_sdwaMapIdx.release();
@@ -46,18 +46,18 @@ bool MainCanvas::setMapSize(int32_t y, int32_t x) {
 
     bool ok = sane;
     if (ok) {
-        m_swa[0] = static_cast<int16_t>(y);
-        m_swa[1] = static_cast<int16_t>(x);
+        m_swa[swa::mapHeight] = static_cast<int16_t>(y);
+        m_swa[swa::mapWidth] = static_cast<int16_t>(x);
         Sub::init(y, x, ms);
         const size_t meshes = static_cast<size_t>(y) * static_cast<size_t>(x);
-        ok = Block::init(Sub::m_iBY * Sub::m_iBX) && Map::init(y, x, ms, m_swa[7]) &&
+        ok = Block::init(Sub::m_iBY * Sub::m_iBX) && Map::init(y, x, ms, m_swa[swa::gridUnit]) &&
              m_sdwaMapIdx.allocate(meshes) && m_sbaSelectRegion.allocate(meshes);
     }
     if (!ok) {
-        m_swa[0] = m_swa[1] = 0;
+        m_swa[swa::mapHeight] = m_swa[swa::mapWidth] = 0;
         Sub::init(0, 0, Map::isMeshSize(ms) ? ms : 100);
         Block::init(0);
-        Map::init(0, 0, Sub::m_iMS, m_swa[7]);
+        Map::init(0, 0, Sub::m_iMS, m_swa[swa::gridUnit]);
         m_sdwaMapIdx.release();
         m_sbaSelectRegion.release();
     }
@@ -95,21 +95,21 @@ int32_t MainCanvas::getVY8(int32_t d8) {
 }
 
 double MainCanvas::getBXfromSX(double x) const {
-    const double span = static_cast<double>(meshSize()) * m_swa[1];
+    const double span = static_cast<double>(meshSize()) * m_swa[swa::mapWidth];
     return span > 0 ? getRXfromSXf(x) * m_iBMPWidth / span : 0.0;
 }
 
 double MainCanvas::getBYfromPY(double y) const {
-    const double span = static_cast<double>(meshSize()) * m_swa[0];
+    const double span = static_cast<double>(meshSize()) * m_swa[swa::mapHeight];
     return span > 0 ? (span - getRYfromPYf(y)) * m_iBMPHeight / span : 0.0;
 }
 
 double MainCanvas::getBWfromSW(double w) const {
-    return m_swa[1] > 0 ? static_cast<double>(m_iBMPWidth) * w / zoom() / m_swa[1] : 0.0;
+    return m_swa[swa::mapWidth] > 0 ? static_cast<double>(m_iBMPWidth) * w / zoom() / m_swa[swa::mapWidth] : 0.0;
 }
 
 double MainCanvas::getBHfromSH(double h) const {
-    return m_swa[0] > 0 ? static_cast<double>(m_iBMPHeight) * h / zoom() / m_swa[0] : 0.0;
+    return m_swa[swa::mapHeight] > 0 ? static_cast<double>(m_iBMPHeight) * h / zoom() / m_swa[swa::mapHeight] : 0.0;
 }
 
 int32_t MainCanvas::getMapTyp(int32_t y, int32_t x) const {

@@ -106,12 +106,12 @@ int64_t MainCanvas::getCostCreateRoad(int32_t my, int32_t mx) const {
 }
 
 MainCanvas::RoadOutcome MainCanvas::createRoad() {
-    const ActResult a = LandActs::createRoad(*this, ActMode::Execute, m_swa[4], m_swa[5]);
+    const ActResult a = LandActs::createRoad(*this, ActMode::Execute, m_swa[swa::cursorY], m_swa[swa::cursorX]);
     return {a.done, a.done ? a.cost : 0, a.message};
 }
 
 MainCanvas::RoadOutcome MainCanvas::eraseRoad() {
-    const ActResult a = LandActs::eraseRoad(*this, ActMode::Execute, m_swa[4], m_swa[5]);
+    const ActResult a = LandActs::eraseRoad(*this, ActMode::Execute, m_swa[swa::cursorY], m_swa[swa::cursorX]);
     return {a.done, a.done ? a.cost : 0, a.message};
 }
 
@@ -139,7 +139,7 @@ void MainCanvas::developRoad() {
         if (extendRoad(y, x, vy, vx)) {
             RoadExtend::advance(w);
             const int32_t d = getNeiMapValMax_myx(y, x) - getMapVal_myx(y, x);
-            if (d > m_sba[17]) addMapVal_myx(y, x, d - m_sba[17]);
+            if (d > m_sba[sba::timeScale]) addMapVal_myx(y, x, d - m_sba[sba::timeScale]);
         } else {
             RoadExtend::erase(w);
         }

@@ -34,7 +34,7 @@ struct RoadHead {
 class WorldGen {
   public:
     explicit WorldGen(MainCanvas& mc)
-        : mc(mc), my(mc.m_swa[0]), mx(mc.m_swa[1]), ms(mc.m_swa[6]), L(9 - mc.m_sba[17]) {}
+        : mc(mc), my(mc.m_swa[swa::mapHeight]), mx(mc.m_swa[swa::mapWidth]), ms(mc.m_swa[swa::meshSize]), L(9 - mc.m_sba[sba::timeScale]) {}
 
     // Returns the town centre's mesh {y, x}.
     std::array<int32_t, 2> run();
@@ -85,8 +85,8 @@ std::array<int32_t, 2> WorldGen::run() {
     // 4. Town centre and cursor.
     int32_t cy = rnd(my / 3) + my / 3;
     int32_t cx = rnd(mx / 3) + mx / 3;
-    mc.m_swa[4] = static_cast<int16_t>(cy);
-    mc.m_swa[5] = static_cast<int16_t>(cx);
+    mc.m_swa[swa::cursorY] = static_cast<int16_t>(cy);
+    mc.m_swa[swa::cursorX] = static_cast<int16_t>(cx);
     mc.setRYXfromAYX();
     const int32_t ry = cy * ms + ms / 2, rx = cx * ms + ms / 2;
     mc.createRoad(cy, cx);
@@ -304,8 +304,8 @@ bool MainCanvas::createLand(int32_t by, int32_t bx, int32_t& cy, int32_t& cx) {
         if (m_sdwaMapIdx[i] != 0) m_sdwaMapIdx[i] = 0;
     m_iIdx = 0;
     if (m_bEmptyLand) {
-        m_swa[4] = static_cast<int16_t>(Map::m_my / 2);
-        m_swa[5] = static_cast<int16_t>(Map::m_mx / 2);
+        m_swa[swa::cursorY] = static_cast<int16_t>(Map::m_my / 2);
+        m_swa[swa::cursorX] = static_cast<int16_t>(Map::m_mx / 2);
         setRYXfromAYX();
         return false;
     }

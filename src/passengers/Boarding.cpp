@@ -48,8 +48,8 @@ void MainCanvas::takeTrain(int32_t n) {
 }
 
 void MainCanvas::trainGetOff(int32_t n, int32_t st) {
-    const int64_t t = links().getLastMS ? m_la[0] - links().getLastMS(n) : 0;
-    if (links().setLastMS) links().setLastMS(n, m_la[0]);
+    const int64_t t = links().getLastMS ? m_la[la::clock] - links().getLastMS(n) : 0;
+    if (links().setLastMS) links().setLastMS(n, m_la[la::clock]);
     if (!links().isTestRun || links().isTestRun(n)) return;
     const int32_t from = links().getStartStation ? links().getStartStation(n) : -1;
     const float d = Station::isValid(from) && Station::isValid(st)
@@ -58,12 +58,12 @@ void MainCanvas::trainGetOff(int32_t n, int32_t st) {
     const int32_t people = links().getTakeP ? links().getTakeP(n) : 0;
     // Two arrivals within one game millisecond earn nothing rather than an
     // unbounded speed; no leg is reckoned faster than the train can run.
-    int32_t v = getScheduledSpeed(d, t, m_sba[17]);
+    int32_t v = getScheduledSpeed(d, t, m_sba[sba::timeScale]);
     if (links().getMaxSP_km) v = std::min(v, links().getMaxSP_km(n));
     const int64_t f = t > 0 ? getFare(v, d, people) : 0;
     if (f != 0) {
         addFund(f);
-        m_la[11] += f;
+        m_la[la::termFares] += f;
         m_lFaresTaken += f;
         if (links().addIncome) links().addIncome(n, f * 300000);
     }

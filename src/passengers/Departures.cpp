@@ -10,7 +10,7 @@
 #include "passengers/Traveler.h"
 
 void MainCanvas::depart() {
-    m_lLostTravelers += Traveler::dropStale(m_la[0]);
+    m_lLostTravelers += Traveler::dropStale(m_la[la::clock]);
     const int32_t h = static_cast<int32_t>(getHour() % 24);
     // A block departs when what it may still send out, times the hour's
     // profile, exceeds 100. Departures only ever add to a block's outgoing

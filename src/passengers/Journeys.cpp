@@ -35,10 +35,10 @@ int32_t singleRouteTransfer(int32_t typ, int32_t fy, int32_t fx, int32_t ty, int
 }
 }  // namespace
 
-int32_t MainCanvas::getWalkLimit() const { return (7 - m_sba[17]) * 16; }
+int32_t MainCanvas::getWalkLimit() const { return (7 - m_sba[sba::timeScale]) * 16; }
 
 bool MainCanvas::createRoute_min(const std::vector<int32_t>& ma, int32_t y, int32_t x, int32_t w, int32_t v) const {
-    const int32_t rows = m_swa[0], cols = m_swa[1];
+    const int32_t rows = m_swa[swa::mapHeight], cols = m_swa[swa::mapWidth];
     auto inside = [rows, cols](int32_t a, int32_t b) { return a >= 0 && a < rows && b >= 0 && b < cols; };
     if (!inside(y, x) || !inside(y + w, x + v)) return false;
     const size_t here = static_cast<size_t>(y) * static_cast<size_t>(cols) + static_cast<size_t>(x);
@@ -60,7 +60,7 @@ int32_t MainCanvas::createRoute_len(const std::vector<int32_t>& ma, int32_t y, i
 
 MainCanvas::WalkTransfer MainCanvas::createTransferW(int32_t typ, int32_t fy, int32_t fx, int32_t ty, int32_t tx,
                                                      bool make) {
-    const int32_t ms = m_swa[6] > 0 ? m_swa[6] : 1;
+    const int32_t ms = m_swa[swa::meshSize] > 0 ? m_swa[swa::meshSize] : 1;
     const int32_t fmy = fy / ms, fmx = fx / ms, tmy = ty / ms, tmx = tx / ms;
     const int32_t dy = std::abs(tmy - fmy), dx = std::abs(tmx - fmx);
     if (dy + dx > getWalkLimit()) return {};
@@ -110,7 +110,7 @@ MainCanvas::WalkTransfer MainCanvas::createTransferW(int32_t typ, int32_t fy, in
 }
 
 int32_t MainCanvas::createDestination(int32_t fmy, int32_t fmx, int32_t tmy, int32_t tmx, bool walk, bool force) {
-    const int32_t ms = m_swa[6];
+    const int32_t ms = m_swa[swa::meshSize];
     // 1. On foot.
     const WalkTransfer w = createTransferW(0, fmy * ms, fmx * ms, tmy * ms, tmx * ms, walk);
     if (w.found) {
@@ -121,7 +121,7 @@ int32_t MainCanvas::createDestination(int32_t fmy, int32_t fmx, int32_t tmy, int
     }
     // 2. By train, through the first pair of nearby stations that trains join.
     if (Traveler::trains.searchRoute) {
-        const int32_t r = (9 - m_sba[17]) * 5;
+        const int32_t r = (9 - m_sba[sba::timeScale]) * 5;
         // Tens of thousands of plans an hour: the lists are kept from plan
         // to plan rather than allocated for each.
         static std::vector<int32_t> as, bs, list;

@@ -36,7 +36,7 @@ std::vector<int32_t> s_batch;
 JourneyUse s_destUse;
 std::vector<std::vector<int32_t>> s_riders;
 
-int64_t now() { return Sub::m_la ? Sub::m_la[0] : 0; }
+int64_t now() { return Sub::m_la ? Sub::m_la[la::clock] : 0; }
 
 void countDest(int32_t di, int32_t by) { s_destUse.count(di, by); }
 

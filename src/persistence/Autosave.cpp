@@ -59,17 +59,17 @@ std::vector<MainCanvas::AutosaveEntry> MainCanvas::autosaves() {
 }
 
 void MainCanvas::scheduleAutosave() {
-    m_lAutosaveDue = m_iAutosaveDays > 0 ? m_la[0] + int64_t{m_iAutosaveDays} * kDayMs : 0;
+    m_lAutosaveDue = m_iAutosaveDays > 0 ? m_la[la::clock] + int64_t{m_iAutosaveDays} * kDayMs : 0;
 }
 
 void MainCanvas::autosaveIfDue() {
-    if (m_iAutosaveDays <= 0 || m_iState != 15) return;
+    if (m_iAutosaveDays <= 0 || m_iState != screen::game) return;
     // The interval may have been set or changed while a game runs.
-    if (m_lAutosaveDue == 0 || m_lAutosaveDue > m_la[0] + int64_t{m_iAutosaveDays} * kDayMs) {
+    if (m_lAutosaveDue == 0 || m_lAutosaveDue > m_la[la::clock] + int64_t{m_iAutosaveDays} * kDayMs) {
         scheduleAutosave();
         return;
     }
-    if (m_la[0] < m_lAutosaveDue) return;
+    if (m_la[la::clock] < m_lAutosaveDue) return;
     // A bankrupt company is leaving the game; its autosave would only go
     // bankrupt again.
     if (m_iCapitalState >= 5) return;
@@ -96,13 +96,13 @@ bool MainCanvas::autosave() {
 
     // The image as the save writes it; the running game keeps its own mark
     // of whether the player has saved.
-    const int8_t oldMarker = m_sba[0];
-    m_sba[0] = 2;
+    const int8_t oldMarker = m_sba[sba::savedGame];
+    m_sba[sba::savedGame] = 2;
     settleForSave();
     std::vector<uint8_t> image;
     std::string why;
     bool ok = writeSaveImage(image, &why);
-    m_sba[0] = oldMarker;
+    m_sba[sba::savedGame] = oldMarker;
     if (ok) {
         // Each folder holds a whole save: the stat record (as saveStat
         // writes it, never with a password) beside the image.
@@ -123,7 +123,7 @@ bool MainCanvas::autosave() {
             list.erase(std::remove_if(list.begin(), list.end(),
                                       [slot](const AutosaveEntry& a) { return a.slot == slot; }),
                        list.end());
-            list.insert(list.begin(), AutosaveEntry{slot, m_la[0]});
+            list.insert(list.begin(), AutosaveEntry{slot, m_la[la::clock]});
             const std::string text = indexText(list);
             e = write(kIndexName, text.data(), text.size());
         }
@@ -175,6 +175,6 @@ bool MainCanvas::startFromAutosave(int32_t n) {
     if (n < 1 || n > static_cast<int32_t>(autosaves().size())) return false;
     m_iStartAutosave = n;
     m_bStartContinue = true;
-    m_iState = 14;
+    m_iState = screen::preparing;
     return true;
 }

@@ -171,14 +171,14 @@ bool MainCanvas::sendRank() {
     std::optional<online::Rank> rank;
     if (onlineReady()) {
         const online::Identity who{field(LoginID), field(LoginPass)};
-        rank = online::sendRank(m_platform, online::Service{m_sServiceBase, m_bServicePlain}, who, m_sba[6],
+        rank = online::sendRank(m_platform, online::Service{m_sServiceBase, m_bServicePlain}, who, m_sba[sba::stage],
                                 getDateTime()._toCP(), m_sRankComment._toCP(), &m_sOnlineError);
     }
     m_sRankResult = rank ? J_String::fromUtf8(std::to_string(rank->entrants) + " 人中 " +
                                               std::to_string(rank->rank) + " 位")
                          : J_String::fromUtf8(kFailed);
-    m_la[14] = m_la[1] + m_la[9];
-    m_iState = 19;
+    m_la[la::bestRanking] = m_la[la::funds] + m_la[la::trackBook];
+    m_iState = screen::rankingResult;
     saveGame(false);
     return rank.has_value();
 }

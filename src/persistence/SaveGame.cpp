@@ -687,7 +687,7 @@ void MainCanvas::settleForSave() {
     // How long a unit has waited or ridden is not saved either: a loaded
     // unit counts from the load, so the game played on counts from the save.
     for (int32_t n = 0; n < Traveler::size(); ++n)
-        if (Traveler::isValid(n)) Traveler::m_lSince[static_cast<size_t>(n)] = m_la[0];
+        if (Traveler::isValid(n)) Traveler::m_lSince[static_cast<size_t>(n)] = m_la[la::clock];
     // The blocks' journey slots are not saved but refilled from the journeys
     // on loading; they are refilled now too, so that the game played on and
     // the game loaded choose their journeys alike.
@@ -702,10 +702,10 @@ bool MainCanvas::saveGame(bool bNet) {
     m_sSaveError.clear();
     if (bNet) return sendSaveOnline();
     Connector::setPlatform(&platform());
-    const int8_t oldMarker = m_sba[0];
+    const int8_t oldMarker = m_sba[sba::savedGame];
     const int64_t oldSaveDT = m_lSaveDT;
-    m_lSaveDT = m_la[0];
-    m_sba[0] = 2;
+    m_lSaveDT = m_la[la::clock];
+    m_sba[sba::savedGame] = 2;
     settleForSave();
     std::vector<uint8_t> image;
     std::string why;
@@ -718,7 +718,7 @@ bool MainCanvas::saveGame(bool bNet) {
         if (!ok) why = "the save file could not be written: " + dos.fileError().message;
     }
     if (!ok) {
-        m_sba[0] = oldMarker;
+        m_sba[sba::savedGame] = oldMarker;
         m_lSaveDT = oldSaveDT;
         m_sSaveError = why;
         putMsg("保存できませんでした", -1);
@@ -922,8 +922,8 @@ bool MainCanvas::applySaveImage(const std::vector<uint8_t>& image, std::string* 
     // Sound: install everything, then rebuild what is not saved.
     for (size_t i = 0; i < 4; ++i)
         l.cols[i]->commit();
-    setMeshSize(m_swa[6]);
-    if (!setMapSize(m_swa[0], m_swa[1])) {
+    setMeshSize(m_swa[swa::meshSize]);
+    if (!setMapSize(m_swa[swa::mapHeight], m_swa[swa::mapWidth])) {
         *why = "not enough memory for the map";
         return false;
     }
@@ -955,7 +955,7 @@ void MainCanvas::rebuildAfterLoad() {
     Crossing::checkLoaded();
     RoadExtend::checkLoaded();
     clearGroundID();
-    if (m_sba[22] < 16) m_sba[22] = 16;
+    if (m_sba[sba::tickPeriod] < 16) m_sba[sba::tickPeriod] = 16;
     setMapIdxAll();
     renewStationsAfterLoad();
     renewBuildingsAfterLoad();

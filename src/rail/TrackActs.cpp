@@ -38,8 +38,8 @@ ActResult notOffered(int64_t cost = 0) {
 } // namespace
 
 void raiseEmbankment(MainCanvas& mc) {
-    const int32_t g = mc.m_swa[7] > 0 ? mc.m_swa[7] : 1;
-    const int32_t ms = mc.m_swa[6] > 0 ? mc.m_swa[6] : 1;
+    const int32_t g = mc.m_swa[swa::gridUnit] > 0 ? mc.m_swa[swa::gridUnit] : 1;
+    const int32_t ms = mc.m_swa[swa::meshSize] > 0 ? mc.m_swa[swa::meshSize] : 1;
     const int64_t dz = mc.m_iNZ - mc.m_iFZ, dy = mc.m_iNY - mc.m_iFY, dx = mc.m_iNX - mc.m_iFX;
     const int64_t n = std::max(std::abs(dx), std::abs(dy)) / g;
     if (mc.m_iFY < 0 || n <= 0) return;
@@ -88,9 +88,9 @@ ActResult layTrack(MainCanvas& mc, ActMode mode, MainCanvas::TrackTool tool, int
     mc.m_iFZ = sz;
     mc.m_iFY = sy;
     mc.m_iFX = sx;
-    mc.m_sdwa[12] = cz;
-    mc.m_sdwa[13] = cy;
-    mc.m_sdwa[14] = cx;
+    mc.m_sdwa[sdwa::cursorZ] = cz;
+    mc.m_sdwa[sdwa::cursorRY] = cy;
+    mc.m_sdwa[sdwa::cursorRX] = cx;
     mc.extendRail(0, typ);
     if (mc.m_sqwCost <= 0) return notOffered(mc.m_sqwCost);
     ActPlan plan{mc.m_sqwCost, FundsTest::Construction};
@@ -104,7 +104,7 @@ ActResult layTrack(MainCanvas& mc, ActMode mode, MainCanvas::TrackTool tool, int
     };
     auto work = [&] {
         ActResult w;
-        const int64_t before = mc.m_la[1];
+        const int64_t before = mc.m_la[la::funds];
         switch (tool) {
         case Tool::Ground:
         case Tool::Viaduct:
@@ -120,10 +120,10 @@ ActResult layTrack(MainCanvas& mc, ActMode mode, MainCanvas::TrackTool tool, int
             if (!layTunnel(mc)) return w;
             break;
         }
-        mc.m_la[9] += plan.cost;
+        mc.m_la[la::trackBook] += plan.cost;
         mc.m_bRepaint = 1;
         w.done = true;
-        w.cost = before - mc.m_la[1]; // the land under the track
+        w.cost = before - mc.m_la[la::funds]; // the land under the track
         return w;
     };
     return mc.runAct(mode, plan, check, work);
@@ -178,8 +178,8 @@ ActResult removeTrackArea(MainCanvas& mc, ActMode mode, int32_t my0, int32_t mx0
                           bool be, int32_t* removed) {
     mc.m_iFY = my0;
     mc.m_iFX = mx0;
-    mc.m_swa[4] = static_cast<int16_t>(my1);
-    mc.m_swa[5] = static_cast<int16_t>(mx1);
+    mc.m_swa[swa::cursorY] = static_cast<int16_t>(my1);
+    mc.m_swa[swa::cursorX] = static_cast<int16_t>(mx1);
     mc.m_iaRailList = mc.getRailListM(be, true);
     return removeRailList(mc, mode, removed);
 }

@@ -98,9 +98,9 @@ MainCanvas::RailStroke MainCanvas::computeStroke(int32_t typ) const {
     st.ey = sy;
     st.ex = sx;
     if (sy < 0) return st;
-    const int32_t cz = m_sdwa[12], cy = m_sdwa[13], cx = m_sdwa[14];
-    const int32_t g = m_swa[7] > 0 ? m_swa[7] : 1;
-    const int32_t ms = m_swa[6] > 0 ? m_swa[6] : 1;
+    const int32_t cz = m_sdwa[sdwa::cursorZ], cy = m_sdwa[sdwa::cursorRY], cx = m_sdwa[sdwa::cursorRX];
+    const int32_t g = m_swa[swa::gridUnit] > 0 ? m_swa[swa::gridUnit] : 1;
+    const int32_t ms = m_swa[swa::meshSize] > 0 ? m_swa[swa::meshSize] : 1;
     const int32_t f = std::max(1, ms / g);
     const int32_t p = m_iCmdPrm;
     const bool tunnel = typ == 2, viaduct = typ == 1;
@@ -228,14 +228,14 @@ MainCanvas::RailStroke MainCanvas::computeStroke(int32_t typ) const {
 }
 
 void MainCanvas::moveRailCursor(int32_t dz, int32_t dy, int32_t dx) {
-    const int32_t ms = m_swa[6];
+    const int32_t ms = m_swa[swa::meshSize];
     auto clampY = [ms](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, ms, Map::getRYMax())); };
     auto clampX = [ms](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, ms, Map::getRXMax())); };
-    m_sdwa[12] += dz;
-    m_sdwa[13] = clampY(int64_t{m_sdwa[13]} + dy);
-    m_sdwa[14] = clampX(int64_t{m_sdwa[14]} + dx);
-    m_sdwa[15] = clampY(int64_t{m_sdwa[15]} + dy);
-    m_sdwa[16] = clampX(int64_t{m_sdwa[16]} + dx);
+    m_sdwa[sdwa::cursorZ] += dz;
+    m_sdwa[sdwa::cursorRY] = clampY(int64_t{m_sdwa[sdwa::cursorRY]} + dy);
+    m_sdwa[sdwa::cursorRX] = clampX(int64_t{m_sdwa[sdwa::cursorRX]} + dx);
+    m_sdwa[sdwa::centreRY] = clampY(int64_t{m_sdwa[sdwa::centreRY]} + dy);
+    m_sdwa[sdwa::centreRX] = clampX(int64_t{m_sdwa[sdwa::centreRX]} + dx);
 }
 
 void MainCanvas::extendRail(int32_t s, int32_t typ) {
@@ -243,7 +243,7 @@ void MainCanvas::extendRail(int32_t s, int32_t typ) {
     const RailStroke st = computeStroke(typ);
     if (st.ok) m_sqwCost = st.cost;
     if (s == 0) {
-        m_sdwa[12] = st.ez;
+        m_sdwa[sdwa::cursorZ] = st.ez;
         if (st.ez != m_iNZ || st.ey != m_iNY || st.ex != m_iNX) m_bRepaint = 1;
         m_iNZ = st.ez;
         m_iNY = st.ey;
@@ -266,7 +266,7 @@ void MainCanvas::constructRail() {
     runAct(ActMode::Execute, plan, noCheck, [&] {
         extendRail(1, m_iFT);
         plan.cost = m_sqwCost;
-        m_la[9] += plan.cost;
+        m_la[la::trackBook] += plan.cost;
         ActResult w;
         w.done = true;
         return w;
@@ -290,7 +290,7 @@ void MainCanvas::constructTunnel() {
     runAct(ActMode::Execute, plan, noCheck, [&] {
         ActResult w;
         w.done = TrackActs::layTunnel(*this);
-        if (w.done) m_la[9] += plan.cost;
+        if (w.done) m_la[la::trackBook] += plan.cost;
         return w;
     });
 }
@@ -451,7 +451,7 @@ std::vector<int32_t> MainCanvas::getRailListR(int32_t y, int32_t x, bool be) {
     return out;
 }
 
-std::vector<int32_t> MainCanvas::getRailListR(bool be) { return getRailListR(m_sdwa[13], m_sdwa[14], be); }
+std::vector<int32_t> MainCanvas::getRailListR(bool be) { return getRailListR(m_sdwa[sdwa::cursorRY], m_sdwa[sdwa::cursorRX], be); }
 
 std::vector<int32_t> MainCanvas::getRailListR(int32_t fy, int32_t fx, int32_t ty, int32_t tx, bool be) {
     std::vector<int32_t> out;
@@ -462,7 +462,7 @@ std::vector<int32_t> MainCanvas::getRailListR(int32_t fy, int32_t fx, int32_t ty
 }
 
 std::vector<int32_t> MainCanvas::getRailListRA(bool be) {
-    return getRailListR(m_iFY, m_iFX, m_sdwa[13], m_sdwa[14], be);
+    return getRailListR(m_iFY, m_iFX, m_sdwa[sdwa::cursorRY], m_sdwa[sdwa::cursorRX], be);
 }
 
 std::vector<int32_t> MainCanvas::getRailListM(int32_t y, int32_t x, bool be) {
@@ -474,12 +474,12 @@ std::vector<int32_t> MainCanvas::getRailListM(int32_t y, int32_t x, bool be) {
     return out;
 }
 
-std::vector<int32_t> MainCanvas::getRailListM(bool be) { return getRailListM(m_swa[4], m_swa[5], be); }
+std::vector<int32_t> MainCanvas::getRailListM(bool be) { return getRailListM(m_swa[swa::cursorY], m_swa[swa::cursorX], be); }
 
 std::vector<int32_t> MainCanvas::getRailListM(bool be, bool re) {
     if (!re) return getRailListM(be);
     std::vector<int32_t> out;
-    const int32_t y0 = m_iFY, x0 = m_iFX, y1 = m_swa[4], x1 = m_swa[5];
+    const int32_t y0 = m_iFY, x0 = m_iFX, y1 = m_swa[swa::cursorY], x1 = m_swa[swa::cursorX];
     const int32_t sy = y1 >= y0 ? 1 : -1, sx = x1 >= x0 ? 1 : -1;
     for (int32_t y = y0;; y += sy) {
         for (int32_t x = x0;; x += sx) {

@@ -125,8 +125,8 @@ int Shell::run() {
 
 int32_t Shell::waitTime() {
     MainCanvas& mc = *m_mc;
-    if (mc.m_bForceNextFrame || mc.m_bRepaint || mc.m_iState < 2 || MainCanvas::m_b2IME == 1) return 0;
-    const int32_t p = mc.m_sba[22] > 0 ? mc.m_sba[22] : 16;
+    if (mc.m_bForceNextFrame || mc.m_bRepaint || mc.m_iState < screen::title || MainCanvas::m_b2IME == 1) return 0;
+    const int32_t p = mc.m_sba[sba::tickPeriod] > 0 ? mc.m_sba[sba::tickPeriod] : 16;
     // The tick runs once p - 1 ms have passed since its mark.
     const int32_t due =
         static_cast<int32_t>(mc.m_dwCount + static_cast<uint32_t>(p - 1) - m_platform.timeGetTime());
@@ -259,7 +259,7 @@ void Shell::paint() {
     MainCanvas& mc = *m_mc;
     SDL_GL_MakeCurrent(m_window, m_context);
     const int64_t before = m_frames;
-    if (mc.m_sba[5] >= 2 && mc.m_iState == 15 && mc.has3DView())
+    if (mc.m_sba[sba::viewMode] >= 2 && mc.m_iState == screen::game && mc.has3DView())
         mc.paint(m_gl);
     else
         mc.paint(m_g);

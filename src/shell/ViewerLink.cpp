@@ -84,10 +84,10 @@ bool privateFolder(const std::string& dir, std::string* error) {
 } // namespace
 
 bool applyViewerLink(MainCanvas& mc, const uint8_t* data, size_t size) {
-    if (mc.m_iState < 15 || !data) return false;
+    if (mc.m_iState < screen::game || !data) return false;
     const size_t len = static_cast<size_t>(std::find(data, data + size, 0) - data);
     const std::string s(reinterpret_cast<const char*>(data), len);
-    const int64_t ms = mc.m_swa[6] > 0 ? mc.m_swa[6] : 100;
+    const int64_t ms = mc.m_swa[swa::meshSize] > 0 ? mc.m_swa[swa::meshSize] : 100;
     mc.m_sCopyData.clear();
     int32_t r = 0;
     size_t i = 0;
@@ -95,7 +95,7 @@ bool applyViewerLink(MainCanvas& mc, const uint8_t* data, size_t size) {
         if (s[i] == 't') {
             i += 2; // the letter and its separator
             const std::optional<int64_t> v = readInt64(s, i);
-            if (v && *v >= 0 && *v <= kMaxClock) mc.m_la[0] = *v;
+            if (v && *v >= 0 && *v <= kMaxClock) mc.m_la[la::clock] = *v;
         } else if (s[i] == 'p') {
             i += 2;
             const size_t end = std::min(s.find(',', std::min(i, s.size())), s.size());
@@ -106,10 +106,10 @@ bool applyViewerLink(MainCanvas& mc, const uint8_t* data, size_t size) {
                 mc.m_sCopyData += ',';
                 if (r == mc.m_i3DView) {
                     mc.m_lMCZ = (f[3] + 25) * 10 * ms;
-                    mc.m_la[15] = f[2] * 10 * ms;
-                    mc.m_la[16] = f[1] * 10 * ms;
-                    if (mc.m_sba[5] == 4)
-                        mc.m_swa[3] = static_cast<int16_t>(((f[4] + 180) % 360 + 360) % 360);
+                    mc.m_la[la::viewFineY] = f[2] * 10 * ms;
+                    mc.m_la[la::viewFineX] = f[1] * 10 * ms;
+                    if (mc.m_sba[sba::viewMode] == 4)
+                        mc.m_swa[swa::heading] = static_cast<int16_t>(((f[4] + 180) % 360 + 360) % 360);
                 }
                 ++r;
             }

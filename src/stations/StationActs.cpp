@@ -37,7 +37,7 @@ int32_t placeStBuild(MainCanvas& mc, bool yard, int32_t my, int32_t mx, int32_t 
     const int32_t old = mc.getMapTyp(my, mx);
     if (old != Map::kCompanyLand) {
         const int64_t land = mc.getLandValue_myx(my, mx);
-        mc.m_la[7] += land;
+        mc.m_la[la::landBook] += land;
         *price += land;
     }
     if (mc.isHouse(old) || mc.isOffice(old)) mc.removeBuildingRecord(my, mx);
@@ -55,7 +55,7 @@ int32_t placeStBuild(MainCanvas& mc, bool yard, int32_t my, int32_t mx, int32_t 
         }
         mc.renewRoadGraph(my, mx);
     }
-    mc.m_la[5] += StBuild::getCost();
+    mc.m_la[la::stationsBook] += StBuild::getCost();
     mc.clearGroundID(my, mx);
     RoadExtend::addStBuild(sb, my, mx);
     return sb;
@@ -91,12 +91,12 @@ int32_t placeFoBuild(MainCanvas& mc, bool yard, int32_t fz, int32_t fy, int32_t 
         if (t == Map::kRailway || t == Map::kCutting) mc.setMapTyp(m[i], m[i + 1], Map::kRailway, piece);
     }
     *price = FoBuild::getCost(piece);
-    mc.m_la[5] += *price;
+    mc.m_la[la::stationsBook] += *price;
     return piece;
 }
 
 void clearFoBuild(MainCanvas& mc, int32_t fz, int32_t fy, int32_t fx, int32_t nz, int32_t ny, int32_t nx) {
-    const int32_t ms = mc.m_swa[6] > 0 ? mc.m_swa[6] : 1;
+    const int32_t ms = mc.m_swa[swa::meshSize] > 0 ? mc.m_swa[swa::meshSize] : 1;
     const int32_t piece = FoBuild::searchIndex(fz, fy, fx, nz, ny, nx);
     const int32_t fo = piece >= 0 ? FoBuild::m_fo[piece] : -1;
     const int32_t ym = mc.getYM();

@@ -89,8 +89,8 @@ int32_t MainCanvas::reportStations() {
 
 void MainCanvas::writeOffStation(int64_t v) {
     if (v <= 0) return;
-    m_la[5] -= v;
-    m_la[12] += v;
+    m_la[la::stationsBook] -= v;
+    m_la[la::termExpenses] += v;
 }
 
 // --- station buildings -------------------------------------------------------------
@@ -122,7 +122,7 @@ int32_t MainCanvas::constructStation(bool yard, int32_t my, int32_t mx) {
 }
 
 int32_t MainCanvas::constructStation() {
-    return constructStation(false, m_swa[4], m_swa[5]);
+    return constructStation(false, m_swa[swa::cursorY], m_swa[swa::cursorX]);
 }
 
 bool MainCanvas::removeStBuild(int32_t my, int32_t mx) {
@@ -131,7 +131,7 @@ bool MainCanvas::removeStBuild(int32_t my, int32_t mx) {
 }
 
 bool MainCanvas::removeStBuild() {
-    return removeStBuild(m_swa[4], m_swa[5]);
+    return removeStBuild(m_swa[swa::cursorY], m_swa[swa::cursorX]);
 }
 
 int32_t MainCanvas::getStIndex(int32_t my, int32_t mx) const {
@@ -173,7 +173,7 @@ int32_t MainCanvas::searchStationIndex(int32_t y, int32_t x) const {
 }
 
 int32_t MainCanvas::searchStationIndex() const {
-    return searchStationIndex(m_sdwa[13], m_sdwa[14]);
+    return searchStationIndex(m_sdwa[sdwa::cursorRY], m_sdwa[sdwa::cursorRX]);
 }
 
 // --- platforms and yards -------------------------------------------------------------
@@ -256,7 +256,7 @@ int32_t MainCanvas::searchFormIndex(const std::vector<int32_t>& myx) const {
 }
 
 int32_t MainCanvas::searchFormIndex() const {
-    return searchFormIndex(SubLand::RtoM(m_sdwa[13], m_sdwa[14]));
+    return searchFormIndex(SubLand::RtoM(m_sdwa[sdwa::cursorRY], m_sdwa[sdwa::cursorRX]));
 }
 
 // --- the player's acts ---------------------------------------------------------------

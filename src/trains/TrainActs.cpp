@@ -44,7 +44,7 @@ ActResult sellTrain(MainCanvas& mc, ActMode mode, int32_t n) {
     const int64_t proceeds = value * 8 / 10;
     auto work = [&] {
         mc.m_lAssetsT -= value;
-        mc.m_la[12] += value - proceeds;
+        mc.m_la[la::termExpenses] += value - proceeds;
         Train::sell(n);
         ActResult w;
         w.done = true;
@@ -58,7 +58,7 @@ ActResult placeTrain(MainCanvas& mc, ActMode mode, int32_t ti, int32_t w, int32_
     mc.initTrains();
     auto work = [&] {
         ActResult r;
-        if (!Train::setRail(ti, mc.m_sdwa[12], mc.m_sdwa[13], mc.m_sdwa[14], w, v)) {
+        if (!Train::setRail(ti, mc.m_sdwa[sdwa::cursorZ], mc.m_sdwa[sdwa::cursorRY], mc.m_sdwa[sdwa::cursorRX], w, v)) {
             r.message = J_String::lit("配置できません");
             return r;
         }

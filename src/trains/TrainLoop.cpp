@@ -306,12 +306,12 @@ void touch(int32_t ti) {
     ensureSize();
     if (at(ti) >= g_fast.size()) return;
     Fast& f = g_fast[at(ti)];
-    if (f.state == 2 && Sub::m_la) syncTo(ti, Sub::m_la[0]);
+    if (f.state == 2 && Sub::m_la) syncTo(ti, Sub::m_la[la::clock]);
     markDirty(ti);
 }
 void bringUp(int32_t ti) {
     if (ti < 0 || at(ti) >= g_fast.size() || !Sub::m_la) return;
-    if (g_fast[at(ti)].state == 2) syncTo(ti, Sub::m_la[0]);
+    if (g_fast[at(ti)].state == 2) syncTo(ti, Sub::m_la[la::clock]);
 }
 void reset() {
     g_fast.assign(at(Train::size()), Fast{});
@@ -375,12 +375,12 @@ int64_t MainCanvas::advanceTrain_main(int64_t ft, bool plain) {
             for (int32_t ti : g_list)
                 if (Train::isArrange(ti) && g_fast[at(ti)].state == 1 &&
                     Train::m_SP[at(ti)] <= Train::getMaxSP_um(ti))
-                    defer(ti, m_la[0]);
+                    defer(ti, m_la[la::clock]);
             if (g_r[0] == 0 && g_r.size() == 1) break;
         }
     }
     if (!plain) {
-        const int64_t now = m_la[0];
+        const int64_t now = m_la[la::clock];
         for (int32_t ti = 0; ti < static_cast<int32_t>(g_fast.size()); ++ti)
             if (g_fast[at(ti)].state == 2) syncTo(ti, now);
     }
@@ -398,7 +398,7 @@ std::vector<int64_t> MainCanvas::advanceTrain_nextCountPlain(int64_t ft) {
             if (Train::isArrange(ti)) ms = TrainStep::research(ti, ms, zero);
         const int64_t dt = zero ? 0 : ms;
         ft -= dt;
-        m_la[0] += dt;
+        m_la[la::clock] += dt;
         r[0] += dt;
         bool any = false;
         for (int32_t ti = 0; ti < Train::size(); ++ti) {
@@ -438,13 +438,13 @@ void MainCanvas::advanceTrain_nextCountInto(int64_t ft, std::vector<int64_t>& r)
             ms = 0;
         } else {
             const int64_t w = g_wake.next();
-            if (w < TrainStep::kNever) ms = std::min(ms, std::max<int64_t>(0, w - m_la[0]));
+            if (w < TrainStep::kNever) ms = std::min(ms, std::max<int64_t>(0, w - m_la[la::clock]));
         }
         const int64_t dt = ms;
         ft -= dt;
-        m_la[0] += dt;
+        m_la[la::clock] += dt;
         r[0] += dt;
-        const int64_t now = m_la[0];
+        const int64_t now = m_la[la::clock];
         g_wake.takeDue(now, g_due);
         keep.clear();
         evented.clear();
@@ -562,7 +562,7 @@ void MainCanvas::handleTrain(int32_t ti) {
     trainGetOff(ti, fl.getSt ? fl.getSt(fo) : -1);
     Train::m_ac[at(ti)] = Train::kPhaseStarting;
     if (DiaCode::kind(code) == DiaCode::kTurnBack || (fl.isStopForm && fl.isStopForm(fo))) Train::reverse(ti, false);
-    const int64_t s = Train::getStandingTime(fo, k0, m_la[0] % 86400000);
+    const int64_t s = Train::getStandingTime(fo, k0, m_la[la::clock] % 86400000);
     Train::m_SP[at(ti)] = static_cast<int32_t>(-s);
 }
 

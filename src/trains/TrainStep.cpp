@@ -39,7 +39,7 @@ int64_t cost(int32_t ti) {
 
 void pay(int32_t ti, int64_t c) {
     if (c == 0) return;
-    Sub::m_la[2] += c;
+    Sub::m_la[la::runningCost] += c;
     Train::m_IncomeD[at(ti)] -= c;
     Train::m_IncomeM[at(ti)] -= c;
     Train::m_IncomeY[at(ti)] -= c;
@@ -124,7 +124,7 @@ static uint32_t stand(int32_t ti, int64_t dt) {
     // Only a stop at a platform is a departure in the record; the wait for
     // an occupied section is not.
     if (Train::m_NF[at(ti)] >= 0 && Train::m_NP[at(ti)] <= 0) {
-        Train::leave(ti, Sub::m_la[0] % 604800000);
+        Train::leave(ti, Sub::m_la[la::clock] % 604800000);
         f |= kClearState;
     }
     return f;

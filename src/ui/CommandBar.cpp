@@ -155,7 +155,7 @@ void MainCanvas::openCommandBar() {
     m_bCmd = 1;
     m_menuOpen.push_back(Cmd);
     KzWnd2::startCmd(m_iWndCmd);
-    m_sba[2] = static_cast<int8_t>(m_sba[2] | 2);
+    m_sba[sba::pause] = static_cast<int8_t>(m_sba[sba::pause] | 2);
     m_bRepaint = 1;
 }
 
@@ -177,7 +177,7 @@ void MainCanvas::startTool(int32_t code, bool mesh) {
     m_bCursorM = mesh ? 1 : 0;
     m_bCursorR = mesh ? 0 : 1;
     // The menus are closed: the game runs while the tool is used.
-    m_sba[2] = static_cast<int8_t>(m_sba[2] & ~2);
+    m_sba[sba::pause] = static_cast<int8_t>(m_sba[sba::pause] & ~2);
 }
 
 void MainCanvas::askConfirm(int32_t code, const char* question) {
@@ -196,11 +196,11 @@ bool MainCanvas::runConfirmation() {
     m_iCmdNow = 0;
     m_bCursorR = 1;
     m_bCursorM = 0;
-    m_sba[2] = static_cast<int8_t>(m_sba[2] & ~2);
+    m_sba[sba::pause] = static_cast<int8_t>(m_sba[sba::pause] & ~2);
     m_bRepaint = 1;
     // The questions of the mesh tools go back to their tool whatever the
     // answer, the fund panel no longer forced open.
-    if (code == 2001 || code == 2011 || code == 6002 || code == 6102) m_sba[4] = static_cast<int8_t>(m_sba[4] & ~4);
+    if (code == 2001 || code == 2011 || code == 6002 || code == 6102) m_sba[sba::bottomPanel] = static_cast<int8_t>(m_sba[sba::bottomPanel] & ~4);
     if (answerStationBuildingQuestion(code, r) || answerLandQuestion(code, r)) return true;
     if (r != 1) return true;
     switch (code) {
@@ -211,14 +211,14 @@ bool MainCanvas::runConfirmation() {
             putDT();
             m_bRenewPutArea = 1;
         }
-        m_sba[2] = static_cast<int8_t>(m_sba[2] | 2);
+        m_sba[sba::pause] = static_cast<int8_t>(m_sba[sba::pause] | 2);
         break;
     case 7010:
         saveGameLocal();
         break;
     case 7100:
         closeTools();
-        m_iState = 2;
+        m_iState = screen::title;
         startTitleMenu();
         wm_size();
         break;
@@ -309,7 +309,7 @@ bool MainCanvas::runCommandMenus() {
         if (menu == CRKFusetsu) m_bCRMorido = m_bCRTunnel = 0;
         if (m_menuOpen.empty()) {
             closeMenus();
-            m_sba[2] = static_cast<int8_t>(m_sba[2] & ~2);
+            m_sba[sba::pause] = static_cast<int8_t>(m_sba[sba::pause] & ~2);
         }
         m_bRepaint = 1;
     } else if (r > 0) {
@@ -332,13 +332,13 @@ void MainCanvas::chooseMenuItem(int32_t menu, int32_t item) {
         m_menuOpen.pop_back();
         m_bRepaint = 1;
     };
-    const bool scenario = m_sba[6] > 0;
+    const bool scenario = m_sba[sba::stage] > 0;
     switch (menu) {
     case Cmd: {
         constexpr int32_t subs[] = {CRail, CStation, -1, CSignal, CProp, CRoad, CFunc, CInfo};
         if (item == 3) {
             closeMenus();
-            m_sba[2] = static_cast<int8_t>(m_sba[2] & ~2);
+            m_sba[sba::pause] = static_cast<int8_t>(m_sba[sba::pause] & ~2);
             openTrainList();
             return;
         }
@@ -371,8 +371,8 @@ void MainCanvas::chooseMenuItem(int32_t menu, int32_t item) {
         const int32_t code = base + 10 * item;
         if (item == 1) {
             m_iCmdPrm = kFollowGround;
-            m_sdwa[13] = m_swa[4] * m_swa[6];
-            m_sdwa[14] = m_swa[5] * m_swa[6];
+            m_sdwa[sdwa::cursorRY] = m_swa[swa::cursorY] * m_swa[swa::meshSize];
+            m_sdwa[sdwa::cursorRX] = m_swa[swa::cursorX] * m_swa[swa::meshSize];
         }
         startTool(code, item == 3);
         if (item == 4) m_bRailTyp = true;
@@ -453,7 +453,7 @@ void MainCanvas::chooseMenuItem(int32_t menu, int32_t item) {
         }
     case CInfo:
         closeMenus();
-        m_sba[2] = static_cast<int8_t>(m_sba[2] & ~2);
+        m_sba[sba::pause] = static_cast<int8_t>(m_sba[sba::pause] & ~2);
         if (item == 1)
             openStatusPanel();
         else
@@ -473,7 +473,7 @@ void MainCanvas::chooseMenuItem(int32_t menu, int32_t item) {
         return;
     }
     case CFCBalance:
-        m_sba[15] = static_cast<int8_t>(item - 1);
+        m_sba[sba::balancePeriod] = static_cast<int8_t>(item - 1);
         closeInnermost();
         return;
     case CFCScreen:
@@ -489,18 +489,18 @@ void MainCanvas::chooseMenuItem(int32_t menu, int32_t item) {
         }
         return;
     case CFCFont:
-        m_sba[16] = static_cast<int8_t>(item - 1);
+        m_sba[sba::fontSize] = static_cast<int8_t>(item - 1);
         setFontStandard();
         wm_size();
         closeInnermost();
         return;
     case CFCGrid:
-        m_swa[7] = static_cast<int16_t>(std::min<int32_t>(kGridUnits[item - 1], m_swa[6]));
-        Map::init_gs(m_swa[7]);
+        m_swa[swa::gridUnit] = static_cast<int16_t>(std::min<int32_t>(kGridUnits[item - 1], m_swa[swa::meshSize]));
+        Map::init_gs(m_swa[swa::gridUnit]);
         closeInnermost();
         return;
     case CFCCursor:
-        m_sba[23] = static_cast<int8_t>(item - 1);
+        m_sba[sba::cursorSpeed] = static_cast<int8_t>(item - 1);
         closeInnermost();
         return;
     case CFCEtc:
@@ -543,12 +543,12 @@ void MainCanvas::chooseMenuItem(int32_t menu, int32_t item) {
         askConfirm(item == 1 ? 9200 : 9210, item == 1 ? " 旅人を初期化します" : " 経路を初期化します");
         return;
     case CFCRRate:
-        m_sba[22] = static_cast<int8_t>(kTickPeriods[item - 1]);
+        m_sba[sba::tickPeriod] = static_cast<int8_t>(kTickPeriods[item - 1]);
         closeInnermost();
         return;
     case CFCSketch:
         closeMenus();
-        m_sba[2] = static_cast<int8_t>(m_sba[2] & ~2);
+        m_sba[sba::pause] = static_cast<int8_t>(m_sba[sba::pause] & ~2);
         if (item == 1) menuSketchBitmap();
         if (item == 2) menuSketchRail();
         if (item == 3) menuSketchWater();
@@ -557,7 +557,7 @@ void MainCanvas::chooseMenuItem(int32_t menu, int32_t item) {
         return;
     case CFCXML:
         closeMenus();
-        m_sba[2] = static_cast<int8_t>(m_sba[2] & ~2);
+        m_sba[sba::pause] = static_cast<int8_t>(m_sba[sba::pause] & ~2);
         if (item == 1 || item == 2) menuLoadTerrain(item == 1);
         if (item == 3 || item == 4) menuSaveTerrain(item == 3);
         if (item == 5) menuLoadRailXML();
@@ -566,14 +566,14 @@ void MainCanvas::chooseMenuItem(int32_t menu, int32_t item) {
         return;
     case CFCDXF:
         closeMenus();
-        m_sba[2] = static_cast<int8_t>(m_sba[2] & ~2);
+        m_sba[sba::pause] = static_cast<int8_t>(m_sba[sba::pause] & ~2);
         if (item == 1) menuLoadRailDxf();
         if (item == 2) menuSaveRailDxf();
         m_bRepaint = 1;
         return;
     case CFCCSV:
         closeMenus();
-        m_sba[2] = static_cast<int8_t>(m_sba[2] & ~2);
+        m_sba[sba::pause] = static_cast<int8_t>(m_sba[sba::pause] & ~2);
         if (item == 1) menuLoadStationCsv();
         if (item == 2) menuSaveStationCsv();
         m_bRepaint = 1;

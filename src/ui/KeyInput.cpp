@@ -61,10 +61,10 @@ void MainCanvas::inputMouseButton(int32_t button, bool down) {
         // tap): the press position must not wait for the tick to be taken.
         m_iMouseLY = m_iMouseY;
         m_iMouseLX = m_iMouseX;
-        m_iMouseLRCY = m_sdwa[15];
-        m_iMouseLRCX = m_sdwa[16];
-        m_lMouseL3DY = m_la[15];
-        m_lMouseL3DX = m_la[16];
+        m_iMouseLRCY = m_sdwa[sdwa::centreRY];
+        m_iMouseLRCX = m_sdwa[sdwa::centreRX];
+        m_lMouseL3DY = m_la[la::viewFineY];
+        m_lMouseL3DX = m_la[la::viewFineX];
     }
     if (button == 0) m_iMouseL = v;
     if (button == 1) {
@@ -129,10 +129,10 @@ void MainCanvas::mouseTail(int32_t e) {
     if (m_iMouseL == 1) {
         m_iMouseLY = m_iMouseY;
         m_iMouseLX = m_iMouseX;
-        m_iMouseLRCY = m_sdwa[15];
-        m_iMouseLRCX = m_sdwa[16];
-        m_lMouseL3DY = m_la[15];
-        m_lMouseL3DX = m_la[16];
+        m_iMouseLRCY = m_sdwa[sdwa::centreRY];
+        m_iMouseLRCX = m_sdwa[sdwa::centreRX];
+        m_lMouseL3DY = m_la[la::viewFineY];
+        m_lMouseL3DX = m_la[la::viewFineX];
     }
     if (m_bMouseRUpPending) {
         m_bMouseRUpPending = 0;
@@ -177,17 +177,17 @@ void MainCanvas::checkFunctionKey(int32_t) {
         if (m_sbaKey[14] == 1 || m_sbaKey[14] == 2) zoomIn();
         if (m_sbaKey[15] == 1 || m_sbaKey[15] == 2) zoomOut();
         for (; m_iMouseWheel != 0; m_iMouseWheel += m_iMouseWheel > 0 ? -1 : 1) {
-            renewBlockSize((m_iMouseWheel > 0 ? -1 : 1) * (m_swa[2] / 8 + 1));
+            renewBlockSize((m_iMouseWheel > 0 ? -1 : 1) * (m_swa[swa::zoom] / 8 + 1));
             m_bRepaint = 1;
         }
     }
-    const int step = m_sba[5] == 2 ? 45 : 1;
+    const int step = m_sba[sba::viewMode] == 2 ? 45 : 1;
     if (m_sbaKey[18] == 1 || m_sbaKey[18] == 2) {
-        m_swa[3] = static_cast<int16_t>((m_swa[3] + step) % 360);
+        m_swa[swa::heading] = static_cast<int16_t>((m_swa[swa::heading] + step) % 360);
         m_bRepaint = 1;
     }
     if (m_sbaKey[19] == 1 || m_sbaKey[19] == 2) {
-        m_swa[3] = static_cast<int16_t>((m_swa[3] - step + 360) % 360);
+        m_swa[swa::heading] = static_cast<int16_t>((m_swa[swa::heading] - step + 360) % 360);
         m_bRepaint = 1;
     }
 }

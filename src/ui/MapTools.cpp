@@ -33,7 +33,7 @@ bool pressedOrRepeating(int slot) {
 int32_t MainCanvas::cursorSteps(int32_t slot, int32_t ms) const {
     if (m_sbaKey[slot] == 1) return 1;
     if (m_swaKey[slot] < 160) return 0;
-    const int64_t n = int64_t{m_swa[2]} * (m_sba[23] + 1) * ms / 384;
+    const int64_t n = int64_t{m_swa[swa::zoom]} * (m_sba[sba::cursorSpeed] + 1) * ms / 384;
     if (m_sbaKey[slot] == 2) return static_cast<int32_t>(std::max<int64_t>(n, 1));
     return static_cast<int32_t>(std::min<int64_t>(n, 1 << 20));
 }
@@ -44,22 +44,22 @@ void MainCanvas::cursorDragAndWheel() {
     const int32_t B = std::max(1, m_iBlockSize);
     if (m_iMouseL > 1 && m_bCursorMap) {
         const int64_t k = isShiftHeld() ? 5 : 1;
-        m_sdwa[15] = static_cast<int32_t>(m_iMouseLRCY + k * (m_iMouseY - m_iMouseLY) * ms / B);
-        m_sdwa[16] = static_cast<int32_t>(m_iMouseLRCX + k * (m_iMouseLX - m_iMouseX) * ms / B);
-        m_la[15] = int64_t{m_sdwa[15]} * 1000;
-        m_la[16] = int64_t{m_sdwa[16]} * 1000;
+        m_sdwa[sdwa::centreRY] = static_cast<int32_t>(m_iMouseLRCY + k * (m_iMouseY - m_iMouseLY) * ms / B);
+        m_sdwa[sdwa::centreRX] = static_cast<int32_t>(m_iMouseLRCX + k * (m_iMouseLX - m_iMouseX) * ms / B);
+        m_la[la::viewFineY] = int64_t{m_sdwa[sdwa::centreRY]} * 1000;
+        m_la[la::viewFineX] = int64_t{m_sdwa[sdwa::centreRX]} * 1000;
         if (setPutArea()) m_bRenewPutArea = 1;
         m_bRepaint = 1;
     }
     if (isShiftHeld()) return; // the function keys take the notches as speed
     for (; m_iMouseWheel != 0; m_iMouseWheel += m_iMouseWheel > 0 ? -1 : 1) {
-        const int32_t a = m_swa[2] / 8 + 1;
+        const int32_t a = m_swa[swa::zoom] / 8 + 1;
         if (m_iMouseWheel > 0) {
-            for (int32_t i = 0; i < 32768 && !renewBlockSize(-a) && m_swa[2] > 3; ++i) {
+            for (int32_t i = 0; i < 32768 && !renewBlockSize(-a) && m_swa[swa::zoom] > 3; ++i) {
             }
         } else {
-            for (int16_t z = -1; z != m_swa[2];) {
-                z = m_swa[2];
+            for (int16_t z = -1; z != m_swa[swa::zoom];) {
+                z = m_swa[swa::zoom];
                 if (renewBlockSize(a)) break;
             }
         }
@@ -94,28 +94,28 @@ int32_t MainCanvas::checkCursorKeyM(int32_t ms) {
     const int32_t mesh = meshSize();
     const int32_t B = m_iBlockSize, H = m_iWndH, W = m_iWndW, f = getFontSize();
     if (draws2D()) {
-        const int32_t level = m_sba[4] & 3;
+        const int32_t level = m_sba[sba::bottomPanel] & 3;
         bool moved = false;
         auto step = [&](int slot, int32_t room) {
             const int32_t n = std::min(cursorSteps(slot, ms), std::max(0, room));
             moved = moved || n > 0;
             return n;
         };
-        if (int32_t n = step(kNorth, m_swa[0] - 1 - m_swa[4])) {
-            m_swa[4] = static_cast<int16_t>(m_swa[4] + n);
-            if (getCursorY(m_swa[4]) >= H - f - B) m_sdwa[15] += n * mesh;
+        if (int32_t n = step(kNorth, m_swa[swa::mapHeight] - 1 - m_swa[swa::cursorY])) {
+            m_swa[swa::cursorY] = static_cast<int16_t>(m_swa[swa::cursorY] + n);
+            if (getCursorY(m_swa[swa::cursorY]) >= H - f - B) m_sdwa[sdwa::centreRY] += n * mesh;
         }
-        if (int32_t n = step(kSouth, m_swa[4])) {
-            m_swa[4] = static_cast<int16_t>(m_swa[4] - n);
-            if (getCursorY(m_swa[4]) < level * 2 * f + f) m_sdwa[15] -= n * mesh;
+        if (int32_t n = step(kSouth, m_swa[swa::cursorY])) {
+            m_swa[swa::cursorY] = static_cast<int16_t>(m_swa[swa::cursorY] - n);
+            if (getCursorY(m_swa[swa::cursorY]) < level * 2 * f + f) m_sdwa[sdwa::centreRY] -= n * mesh;
         }
-        if (int32_t n = step(kWest, m_swa[5])) {
-            m_swa[5] = static_cast<int16_t>(m_swa[5] - n);
-            if (getCursorX(m_swa[5]) < B) m_sdwa[16] -= n * mesh;
+        if (int32_t n = step(kWest, m_swa[swa::cursorX])) {
+            m_swa[swa::cursorX] = static_cast<int16_t>(m_swa[swa::cursorX] - n);
+            if (getCursorX(m_swa[swa::cursorX]) < B) m_sdwa[sdwa::centreRX] -= n * mesh;
         }
-        if (int32_t n = step(kEast, m_swa[1] - 1 - m_swa[5])) {
-            m_swa[5] = static_cast<int16_t>(m_swa[5] + n);
-            if (getCursorX(m_swa[5]) > W - 2 * B) m_sdwa[16] += n * mesh;
+        if (int32_t n = step(kEast, m_swa[swa::mapWidth] - 1 - m_swa[swa::cursorX])) {
+            m_swa[swa::cursorX] = static_cast<int16_t>(m_swa[swa::cursorX] + n);
+            if (getCursorX(m_swa[swa::cursorX]) > W - 2 * B) m_sdwa[sdwa::centreRX] += n * mesh;
         }
         if (moved) {
             if (m_iMsgWait > 0) clearMsg();
@@ -127,15 +127,15 @@ int32_t MainCanvas::checkCursorKeyM(int32_t ms) {
             // Pixel rows beyond the map's south or west edge give negative
             // R; they round towards the edge, then clamp onto the map.
             const int32_t ry = getRYfromSY(H - m_iMouseY - 1), rx = getRXfromSX(m_iMouseX);
-            m_swa[4] = static_cast<int16_t>(std::clamp(ry < 0 ? -1 : ry / mesh, 0, m_swa[0] - 1));
-            m_swa[5] = static_cast<int16_t>(std::clamp(rx < 0 ? -1 : rx / mesh, 0, m_swa[1] - 1));
+            m_swa[swa::cursorY] = static_cast<int16_t>(std::clamp(ry < 0 ? -1 : ry / mesh, 0, m_swa[swa::mapHeight] - 1));
+            m_swa[swa::cursorX] = static_cast<int16_t>(std::clamp(rx < 0 ? -1 : rx / mesh, 0, m_swa[swa::mapWidth] - 1));
             m_bRepaint = 1;
         }
         if (moved || pointed) {
-            m_la[15] = m_la[17] = int64_t{m_swa[4]} * mesh * 1000;
-            m_la[16] = m_la[18] = int64_t{m_swa[5]} * mesh * 1000;
-            m_sdwa[13] = m_swa[4] * mesh;
-            m_sdwa[14] = m_swa[5] * mesh;
+            m_la[la::viewFineY] = m_la[la::focusFineY] = int64_t{m_swa[swa::cursorY]} * mesh * 1000;
+            m_la[la::viewFineX] = m_la[la::focusFineX] = int64_t{m_swa[swa::cursorX]} * mesh * 1000;
+            m_sdwa[sdwa::cursorRY] = m_swa[swa::cursorY] * mesh;
+            m_sdwa[sdwa::cursorRX] = m_swa[swa::cursorX] * mesh;
         }
         if (moved && setPutArea()) m_bRenewPutArea = 1;
     } else if (m_bMouseMove) {
@@ -148,11 +148,11 @@ int32_t MainCanvas::checkCursorKeyM(int32_t ms) {
 
 int32_t MainCanvas::checkCursorKeyR(int32_t ms) {
     const int32_t mesh = meshSize();
-    const int32_t g = m_swa[7] > 0 ? m_swa[7] : 1;
+    const int32_t g = m_swa[swa::gridUnit] > 0 ? m_swa[swa::gridUnit] : 1;
     const int32_t B = m_iBlockSize, H = m_iWndH, W = m_iWndW, f = getFontSize();
     const int32_t ryMax = Map::getRYMax(), rxMax = Map::getRXMax();
     if (draws2D()) {
-        const int32_t level = m_sba[4] & 3;
+        const int32_t level = m_sba[sba::bottomPanel] & 3;
         bool moved = false;
         auto move = [&](int slot, int32_t& v, int32_t sign, int32_t hi, int32_t& centre) {
             const int32_t n = cursorSteps(slot, ms);
@@ -163,16 +163,16 @@ int32_t MainCanvas::checkCursorKeyR(int32_t ms) {
             v = static_cast<int32_t>(to);
             moved = true;
             // The view keeps the point off the window's edges.
-            if ((slot == kNorth && getSYfromRY(m_sdwa[13]) >= H - f - B) ||
-                (slot == kSouth && getSYfromRY(m_sdwa[13]) < (level * 2 * f * 13) / 12 + f) ||
-                (slot == kWest && getSXfromRX(m_sdwa[14]) < B) ||
-                (slot == kEast && getSXfromRX(m_sdwa[14]) > W - 2 * B))
+            if ((slot == kNorth && getSYfromRY(m_sdwa[sdwa::cursorRY]) >= H - f - B) ||
+                (slot == kSouth && getSYfromRY(m_sdwa[sdwa::cursorRY]) < (level * 2 * f * 13) / 12 + f) ||
+                (slot == kWest && getSXfromRX(m_sdwa[sdwa::cursorRX]) < B) ||
+                (slot == kEast && getSXfromRX(m_sdwa[sdwa::cursorRX]) > W - 2 * B))
                 centre += d;
         };
-        move(kNorth, m_sdwa[13], 1, ryMax, m_sdwa[15]);
-        move(kSouth, m_sdwa[13], -1, ryMax, m_sdwa[15]);
-        move(kWest, m_sdwa[14], -1, rxMax, m_sdwa[16]);
-        move(kEast, m_sdwa[14], 1, rxMax, m_sdwa[16]);
+        move(kNorth, m_sdwa[sdwa::cursorRY], 1, ryMax, m_sdwa[sdwa::centreRY]);
+        move(kSouth, m_sdwa[sdwa::cursorRY], -1, ryMax, m_sdwa[sdwa::centreRY]);
+        move(kWest, m_sdwa[sdwa::cursorRX], -1, rxMax, m_sdwa[sdwa::centreRX]);
+        move(kEast, m_sdwa[sdwa::cursorRX], 1, rxMax, m_sdwa[sdwa::centreRX]);
         if (moved) {
             if (m_iMsgWait > 0) clearMsg();
             m_bRepaint = 1;
@@ -184,21 +184,21 @@ int32_t MainCanvas::checkCursorKeyR(int32_t ms) {
                 const int64_t r = v >= 0 ? (int64_t{v} + g / 2) / g * g : 0;
                 return static_cast<int32_t>(std::clamp<int64_t>(r, 0, hi));
             };
-            m_sdwa[13] = snap(getRYfromSY(H - m_iMouseY - 1), ryMax);
-            m_sdwa[14] = snap(getRXfromSX(m_iMouseX), rxMax);
+            m_sdwa[sdwa::cursorRY] = snap(getRYfromSY(H - m_iMouseY - 1), ryMax);
+            m_sdwa[sdwa::cursorRX] = snap(getRXfromSX(m_iMouseX), rxMax);
             m_bRepaint = 1;
         }
         // The mesh and the height follow the point when it moved; an idle
         // cursor changes nothing of the game.
         if (moved || pointed) {
-            m_swa[4] = static_cast<int16_t>(std::clamp(m_sdwa[13] / mesh, 0, std::max(0, m_swa[0] - 1)));
-            m_swa[5] = static_cast<int16_t>(std::clamp(m_sdwa[14] / mesh, 0, std::max(0, m_swa[1] - 1)));
-            const double z = Map::getZ_RYX(m_sdwa[13], m_sdwa[14]);
-            if (z > -99999.0) m_sdwa[12] = static_cast<int32_t>(z);
+            m_swa[swa::cursorY] = static_cast<int16_t>(std::clamp(m_sdwa[sdwa::cursorRY] / mesh, 0, std::max(0, m_swa[swa::mapHeight] - 1)));
+            m_swa[swa::cursorX] = static_cast<int16_t>(std::clamp(m_sdwa[sdwa::cursorRX] / mesh, 0, std::max(0, m_swa[swa::mapWidth] - 1)));
+            const double z = Map::getZ_RYX(m_sdwa[sdwa::cursorRY], m_sdwa[sdwa::cursorRX]);
+            if (z > -99999.0) m_sdwa[sdwa::cursorZ] = static_cast<int32_t>(z);
         }
         if (moved) {
-            m_la[15] = m_la[17] = int64_t{m_swa[4]} * mesh * 1000;
-            m_la[16] = m_la[18] = int64_t{m_swa[5]} * mesh * 1000;
+            m_la[la::viewFineY] = m_la[la::focusFineY] = int64_t{m_swa[swa::cursorY]} * mesh * 1000;
+            m_la[la::viewFineX] = m_la[la::focusFineX] = int64_t{m_swa[swa::cursorX]} * mesh * 1000;
             if (setPutArea()) m_bRenewPutArea = 1;
         }
     } else if (m_bMouseMove) {
@@ -316,7 +316,7 @@ bool MainCanvas::runRailCursorTools(int32_t e) {
         // the cursor mesh.
         if (r < 0) leaveTool();
         if (r > 0) {
-            openObjectPicker(m_swa[4], m_swa[5]);
+            openObjectPicker(m_swa[swa::cursorY], m_swa[swa::cursorX]);
             return m_bWndChoice != 0;
         }
         break;
@@ -343,20 +343,20 @@ void MainCanvas::runLayTool(int32_t r) {
             return;
         }
         if (r == 0) return;
-        const int32_t y = m_sdwa[13], x = m_sdwa[14];
+        const int32_t y = m_sdwa[sdwa::cursorRY], x = m_sdwa[sdwa::cursorRX];
         const double ground = Map::getZ_RYX(y, x);
-        if (ground > -99999.0) m_sdwa[12] = static_cast<int32_t>(ground);
-        m_sdwa[12] = getRailStartZ(tool, y, x, m_sdwa[12]);
-        m_iFZ = m_sdwa[12];
+        if (ground > -99999.0) m_sdwa[sdwa::cursorZ] = static_cast<int32_t>(ground);
+        m_sdwa[sdwa::cursorZ] = getRailStartZ(tool, y, x, m_sdwa[sdwa::cursorZ]);
+        m_iFZ = m_sdwa[sdwa::cursorZ];
         m_iFY = y;
         m_iFX = x;
         m_iNY = -1;
         m_iFT = tool == TrackTool::Viaduct ? 1 : (tool == TrackTool::Tunnel ? 2 : 0);
-        m_iFCY = m_sdwa[15];
-        m_iFCX = m_sdwa[16];
+        m_iFCY = m_sdwa[sdwa::centreRY];
+        m_iFCX = m_sdwa[sdwa::centreRX];
         if (tool == TrackTool::Ground) {
-            m_lSCY = m_la[15];
-            m_lSCX = m_la[16];
+            m_lSCY = m_la[la::viewFineY];
+            m_lSCX = m_la[la::viewFineX];
         }
         m_sqwCost = -1;
         setWndCost(-1);
@@ -367,13 +367,13 @@ void MainCanvas::runLayTool(int32_t r) {
         return;
     }
     if (r < 0) {
-        m_sdwa[13] = m_iFY;
-        m_sdwa[14] = m_iFX;
-        m_sdwa[15] = m_iFCY;
-        m_sdwa[16] = m_iFCX;
+        m_sdwa[sdwa::cursorRY] = m_iFY;
+        m_sdwa[sdwa::cursorRX] = m_iFX;
+        m_sdwa[sdwa::centreRY] = m_iFCY;
+        m_sdwa[sdwa::centreRX] = m_iFCX;
         if (tool == TrackTool::Ground) {
-            m_la[15] = m_lSCY;
-            m_la[16] = m_lSCX;
+            m_la[la::viewFineY] = m_lSCY;
+            m_la[la::viewFineX] = m_lSCX;
             m_iCmdPrm = kFollowGround;
         }
         m_iFY = -1;
@@ -391,17 +391,17 @@ void MainCanvas::runLayTool(int32_t r) {
     // the cost window shows.
     // The stroke aims at the ground under the cursor point, whatever height
     // the last preview left in the cursor.
-    const double ground = Map::getZ_RYX(m_sdwa[13], m_sdwa[14]);
-    if (ground > -99999.0) m_sdwa[12] = static_cast<int32_t>(ground);
-    const int32_t cz = m_sdwa[12];
+    const double ground = Map::getZ_RYX(m_sdwa[sdwa::cursorRY], m_sdwa[sdwa::cursorRX]);
+    if (ground > -99999.0) m_sdwa[sdwa::cursorZ] = static_cast<int32_t>(ground);
+    const int32_t cz = m_sdwa[sdwa::cursorZ];
     extendRail(0, m_iFT);
     setWndCost(m_sqwCost > 0 ? m_sqwCost : -1);
     if (r == 0) return;
     const TrackResult res =
-        layTrack(tool, m_iFZ, m_iFY, m_iFX, cz, m_sdwa[13], m_sdwa[14], m_iCmdPrm, m_iRailSpd, true);
+        layTrack(tool, m_iFZ, m_iFY, m_iFX, cz, m_sdwa[sdwa::cursorRY], m_sdwa[sdwa::cursorRX], m_iCmdPrm, m_iRailSpd, true);
     if (res.outcome == TrackOutcome::Built) {
-        m_iFCY = m_sdwa[15];
-        m_iFCX = m_sdwa[16];
+        m_iFCY = m_sdwa[sdwa::centreRY];
+        m_iFCX = m_sdwa[sdwa::centreRX];
         m_iNY = -1;
         m_sqwCost = -1;
         setWndCost(-1);
@@ -416,9 +416,9 @@ void MainCanvas::runRemoveTool(int32_t r) {
         leaveTool();
         return;
     }
-    if (m_iNY != m_sdwa[13] || m_iNX != m_sdwa[14] || r > 0) {
-        m_iNY = m_sdwa[13];
-        m_iNX = m_sdwa[14];
+    if (m_iNY != m_sdwa[sdwa::cursorRY] || m_iNX != m_sdwa[sdwa::cursorRX] || r > 0) {
+        m_iNY = m_sdwa[sdwa::cursorRY];
+        m_iNX = m_sdwa[sdwa::cursorRX];
         m_iaRailList = getRailListR(be);
         m_bRepaint = 1;
     }
@@ -439,15 +439,15 @@ void MainCanvas::runClassTool(int32_t r) {
             leaveTool();
             return;
         }
-        if (m_iNY != m_sdwa[13] || m_iNX != m_sdwa[14]) {
-            m_iNY = m_sdwa[13];
-            m_iNX = m_sdwa[14];
+        if (m_iNY != m_sdwa[sdwa::cursorRY] || m_iNX != m_sdwa[sdwa::cursorRX]) {
+            m_iNY = m_sdwa[sdwa::cursorRY];
+            m_iNX = m_sdwa[sdwa::cursorRX];
             m_iaRailList = getRailListR(be);
             m_bRepaint = 1;
         }
         if (r > 0) {
-            m_iFY = m_sdwa[13];
-            m_iFX = m_sdwa[14];
+            m_iFY = m_sdwa[sdwa::cursorRY];
+            m_iFX = m_sdwa[sdwa::cursorRX];
             m_iFT = 210;
             m_iNY = -1;
             m_iCmdNow = base + 1;
@@ -456,17 +456,17 @@ void MainCanvas::runClassTool(int32_t r) {
         return;
     }
     if (r < 0) {
-        m_sdwa[13] = m_iFY;
-        m_sdwa[14] = m_iFX;
+        m_sdwa[sdwa::cursorRY] = m_iFY;
+        m_sdwa[sdwa::cursorRX] = m_iFX;
         m_iFY = -1;
         m_iNY = -1;
         m_iCmdNow = base;
         m_bRepaint = 1;
         return;
     }
-    if (m_iNY != m_sdwa[13] || m_iNX != m_sdwa[14]) {
-        m_iNY = m_sdwa[13];
-        m_iNX = m_sdwa[14];
+    if (m_iNY != m_sdwa[sdwa::cursorRY] || m_iNX != m_sdwa[sdwa::cursorRX]) {
+        m_iNY = m_sdwa[sdwa::cursorRY];
+        m_iNX = m_sdwa[sdwa::cursorRX];
         m_iaRailList = getRailListRA(be);
         m_bRepaint = 1;
     }
@@ -493,21 +493,21 @@ void MainCanvas::runAreaRemoveTool(int32_t r) {
     const int32_t base = m_iCmdNow / 10 * 10;
     const bool be = base == 1130;
     const bool second = m_iCmdNow % 10 == 1;
-    const bool meshMoved = m_iNY != m_swa[4] || m_iNX != m_swa[5];
+    const bool meshMoved = m_iNY != m_swa[swa::cursorY] || m_iNX != m_swa[swa::cursorX];
     if (!second) {
         if (r < 0) {
             leaveTool();
             return;
         }
         if (meshMoved) {
-            m_iNY = m_swa[4];
-            m_iNX = m_swa[5];
+            m_iNY = m_swa[swa::cursorY];
+            m_iNX = m_swa[swa::cursorX];
             m_iaRailList = getRailListM(be);
             m_bRepaint = 1;
         }
         if (r > 0) {
-            m_iFY = m_swa[4];
-            m_iFX = m_swa[5];
+            m_iFY = m_swa[swa::cursorY];
+            m_iFX = m_swa[swa::cursorX];
             m_iFT = 200;
             m_iNY = -1;
             m_iCmdNow = base + 1;
@@ -516,8 +516,8 @@ void MainCanvas::runAreaRemoveTool(int32_t r) {
         return;
     }
     if (r < 0) {
-        m_swa[4] = static_cast<int16_t>(m_iFY);
-        m_swa[5] = static_cast<int16_t>(m_iFX);
+        m_swa[swa::cursorY] = static_cast<int16_t>(m_iFY);
+        m_swa[swa::cursorX] = static_cast<int16_t>(m_iFX);
         m_iFY = -1;
         m_iNY = -1;
         m_iCmdNow = base;
@@ -525,8 +525,8 @@ void MainCanvas::runAreaRemoveTool(int32_t r) {
         return;
     }
     if (meshMoved || r > 0) {
-        m_iNY = m_swa[4];
-        m_iNX = m_swa[5];
+        m_iNY = m_swa[swa::cursorY];
+        m_iNX = m_swa[swa::cursorX];
         m_iaRailList = getRailListM(be, true);
         m_bRepaint = 1;
     }
@@ -548,12 +548,12 @@ bool MainCanvas::trackHeightAt(int32_t y, int32_t x, int32_t* z) {
 
 void MainCanvas::runStationBuildingTool(int32_t r) {
     if (r < 0) {
-        m_sba[4] = static_cast<int8_t>(m_sba[4] & ~4);
+        m_sba[sba::bottomPanel] = static_cast<int8_t>(m_sba[sba::bottomPanel] & ~4);
         leaveTool();
         return;
     }
     if (r == 0) return;
-    const int32_t my = m_swa[4], mx = m_swa[5];
+    const int32_t my = m_swa[swa::cursorY], mx = m_swa[swa::cursorX];
     int64_t cost;
     if (m_iCmdNow == 2000) {
         cost = getCostStation(my, mx);
@@ -565,7 +565,7 @@ void MainCanvas::runStationBuildingTool(int32_t r) {
     }
     const int32_t code = m_iCmdNow + 1;
     m_bCursorM = 0;
-    m_sba[4] = static_cast<int8_t>(m_sba[4] | 4);
+    m_sba[sba::bottomPanel] = static_cast<int8_t>(m_sba[sba::bottomPanel] | 4);
     askConfirm(code, "");
     J_String amount;
     putMsg(J_String::lit(code == 2001 ? " 建設費用:" : " 撤去費用:") + LongToFundString(amount, cost, 0), -1);
@@ -577,9 +577,9 @@ bool MainCanvas::answerStationBuildingQuestion(int32_t code, int32_t answer) {
     // The question came from the cursor mesh, which has not moved since.
     if (answer == 1) {
         if (code == 2001)
-            buildStation(m_swa[4], m_swa[5]);
+            buildStation(m_swa[swa::cursorY], m_swa[swa::cursorX]);
         else
-            demolishStation(m_swa[4], m_swa[5]);
+            demolishStation(m_swa[swa::cursorY], m_swa[swa::cursorX]);
     }
     // Back at the tool for the next building.
     m_iCmdNow = code - 1;
@@ -601,11 +601,11 @@ void MainCanvas::runFormTool(int32_t r) {
         }
         if (r == 0) return;
         int32_t z = 0;
-        if (!trackHeightAt(m_sdwa[13], m_sdwa[14], &z)) return;
-        m_sdwa[12] = z;
+        if (!trackHeightAt(m_sdwa[sdwa::cursorRY], m_sdwa[sdwa::cursorRX], &z)) return;
+        m_sdwa[sdwa::cursorZ] = z;
         m_iFZ = z;
-        m_iFY = m_sdwa[13];
-        m_iFX = m_sdwa[14];
+        m_iFY = m_sdwa[sdwa::cursorRY];
+        m_iFX = m_sdwa[sdwa::cursorRX];
         m_iFT = build ? 300 : 301;
         m_iNY = -1;
         m_sqwCost = -1;
@@ -624,20 +624,20 @@ void MainCanvas::runFormTool(int32_t r) {
         m_bRepaint = 1;
         return;
     }
-    if (m_iNY != m_sdwa[13] || m_iNX != m_sdwa[14]) {
-        m_iNY = m_sdwa[13];
-        m_iNX = m_sdwa[14];
+    if (m_iNY != m_sdwa[sdwa::cursorRY] || m_iNX != m_sdwa[sdwa::cursorRX]) {
+        m_iNY = m_sdwa[sdwa::cursorRY];
+        m_iNX = m_sdwa[sdwa::cursorRX];
         int32_t piece = -1, nz = 0;
-        m_sqwCost = build ? getCostForm(yard, m_iFZ, m_iFY, m_iFX, m_sdwa[13], m_sdwa[14], nullptr)
-                          : getCostRForm(m_iFZ, m_iFY, m_iFX, m_sdwa[13], m_sdwa[14], &piece, &nz);
+        m_sqwCost = build ? getCostForm(yard, m_iFZ, m_iFY, m_iFX, m_sdwa[sdwa::cursorRY], m_sdwa[sdwa::cursorRX], nullptr)
+                          : getCostRForm(m_iFZ, m_iFY, m_iFX, m_sdwa[sdwa::cursorRY], m_sdwa[sdwa::cursorRX], &piece, &nz);
         setWndCost(m_sqwCost > 0 ? m_sqwCost : -1);
         m_bRepaint = 1;
     }
     if (r == 0 || m_sqwCost <= 0) return;
-    const ActOutcome res = build ? buildForm(yard, m_iFZ, m_iFY, m_iFX, m_sdwa[13], m_sdwa[14])
-                                 : demolishForm(m_iFZ, m_iFY, m_iFX, m_sdwa[13], m_sdwa[14]);
+    const ActOutcome res = build ? buildForm(yard, m_iFZ, m_iFY, m_iFX, m_sdwa[sdwa::cursorRY], m_sdwa[sdwa::cursorRX])
+                                 : demolishForm(m_iFZ, m_iFY, m_iFX, m_sdwa[sdwa::cursorRY], m_sdwa[sdwa::cursorRX]);
     if (!res.done) return; // the act said why; the tool stays
-    m_sdwa[12] = m_iFZ;
+    m_sdwa[sdwa::cursorZ] = m_iFZ;
     m_iFY = -1;
     m_iNY = -1;
     m_bCCost = false;
@@ -653,12 +653,12 @@ void MainCanvas::runSignalTool(int32_t r) {
     }
     if (r == 0) return;
     int32_t z = 0;
-    if (!trackHeightAt(m_sdwa[13], m_sdwa[14], &z)) return;
+    if (!trackHeightAt(m_sdwa[sdwa::cursorRY], m_sdwa[sdwa::cursorRX], &z)) return;
     if (m_iCmdNow == 4000) {
         if (!checkCost(kSignalCost)) return;
-        setSignal(z, m_sdwa[13], m_sdwa[14]);
+        setSignal(z, m_sdwa[sdwa::cursorRY], m_sdwa[sdwa::cursorRX]);
     } else {
-        eraseSignal(z, m_sdwa[13], m_sdwa[14]);
+        eraseSignal(z, m_sdwa[sdwa::cursorRY], m_sdwa[sdwa::cursorRX]);
     }
 }
 
@@ -666,19 +666,19 @@ void MainCanvas::runRoadTool(int32_t r) {
     const bool build = m_iCmdNow == 5000;
     if (r < 0) {
         m_bCCost = false;
-        m_sba[4] = static_cast<int8_t>(m_sba[4] & ~4);
+        m_sba[sba::bottomPanel] = static_cast<int8_t>(m_sba[sba::bottomPanel] & ~4);
         leaveTool();
         return;
     }
-    if (m_iNY != m_swa[4] || m_iNX != m_swa[5]) {
-        m_iNY = m_swa[4];
-        m_iNX = m_swa[5];
-        m_sqwCost = build ? getCostCreateRoad(m_swa[4], m_swa[5]) : kCostEraseRoad;
+    if (m_iNY != m_swa[swa::cursorY] || m_iNX != m_swa[swa::cursorX]) {
+        m_iNY = m_swa[swa::cursorY];
+        m_iNX = m_swa[swa::cursorX];
+        m_sqwCost = build ? getCostCreateRoad(m_swa[swa::cursorY], m_swa[swa::cursorX]) : kCostEraseRoad;
         setWndCost(m_sqwCost);
         m_bRepaint = 1;
     }
     if (r == 0) return;
-    const int32_t t = getMapTyp(m_swa[4], m_swa[5]);
+    const int32_t t = getMapTyp(m_swa[swa::cursorY], m_swa[swa::cursorX]);
     if (build) {
         if (t < 0 || isRoad(t) || m_sqwCost < 0) return;
         if (!checkCost(m_sqwCost)) return;
@@ -703,7 +703,7 @@ void MainCanvas::runBuildingTool(int32_t r) {
     }
     // Where no building may stand the act's cost is -1 and the window says
     // so; the tool offers what the act allows and nothing more.
-    const int32_t my = m_swa[4], mx = m_swa[5];
+    const int32_t my = m_swa[swa::cursorY], mx = m_swa[swa::cursorX];
     m_sqwCost = build ? getCostBuildProp(my, mx, m_iIdx) : getCostRemoveProp(my, mx);
     setWndCost(m_sqwCost);
     m_bCCost = true;
@@ -725,8 +725,8 @@ void MainCanvas::runLandTool(int32_t r) {
             return;
         }
         if (r == 0) return;
-        m_iFY = m_swa[4];
-        m_iFX = m_swa[5];
+        m_iFY = m_swa[swa::cursorY];
+        m_iFX = m_swa[swa::cursorX];
         m_iFT = buy ? 100 : 101;
         m_bCCost = true;
         m_iCmdNow = base + 1;
@@ -734,15 +734,15 @@ void MainCanvas::runLandTool(int32_t r) {
         return;
     }
     if (r < 0) {
-        m_swa[4] = static_cast<int16_t>(m_iFY);
-        m_swa[5] = static_cast<int16_t>(m_iFX);
+        m_swa[swa::cursorY] = static_cast<int16_t>(m_iFY);
+        m_swa[swa::cursorX] = static_cast<int16_t>(m_iFX);
         m_iFY = -1;
         m_bCCost = false;
         m_iCmdNow = base;
         m_bRepaint = 1;
         return;
     }
-    const int64_t cost = selectRegion(m_iFY, m_iFX, m_swa[4], m_swa[5], buy ? -1 : -2);
+    const int64_t cost = selectRegion(m_iFY, m_iFX, m_swa[swa::cursorY], m_swa[swa::cursorX], buy ? -1 : -2);
     setWndCost(cost > 0 ? cost : -1);
     if (r == 0 || cost <= 0) return;
     if (buy && !canAfford(cost)) {
@@ -751,7 +751,7 @@ void MainCanvas::runLandTool(int32_t r) {
     }
     const int32_t code = base + 2;
     m_bCursorM = 0;
-    m_sba[4] = static_cast<int8_t>(m_sba[4] | 4);
+    m_sba[sba::bottomPanel] = static_cast<int8_t>(m_sba[sba::bottomPanel] | 4);
     askConfirm(code, "");
     J_String amount;
     putMsg(J_String::lit(buy ? " 購入費用:" : " 売却価格:") +
@@ -763,9 +763,9 @@ bool MainCanvas::answerLandQuestion(int32_t code, int32_t answer) {
     if (code != 6002 && code != 6102) return false;
     if (answer == 1) {
         if (code == 6002)
-            buyLand(m_iFY, m_iFX, m_swa[4], m_swa[5]);
+            buyLand(m_iFY, m_iFX, m_swa[swa::cursorY], m_swa[swa::cursorX]);
         else
-            sellLand(m_iFY, m_iFX, m_swa[4], m_swa[5]);
+            sellLand(m_iFY, m_iFX, m_swa[swa::cursorY], m_swa[swa::cursorX]);
     }
     m_iFY = -1;
     m_bCCost = false;
@@ -784,8 +784,8 @@ bool MainCanvas::runTerrainBrush(int32_t e) {
     const int32_t r = checkCursorKeyM(e);
     if (r < 0) {
         if (m_iFY >= 0) {
-            m_swa[4] = static_cast<int16_t>(m_iFY);
-            m_swa[5] = static_cast<int16_t>(m_iFX);
+            m_swa[swa::cursorY] = static_cast<int16_t>(m_iFY);
+            m_swa[swa::cursorX] = static_cast<int16_t>(m_iFX);
             m_iFY = -1;
         } else {
             m_bCursorM = 0; // back to the terrain window
@@ -795,11 +795,11 @@ bool MainCanvas::runTerrainBrush(int32_t e) {
     }
     if (r == 0) return true;
     if (m_iFY < 0) {
-        m_iFY = m_swa[4];
-        m_iFX = m_swa[5];
+        m_iFY = m_swa[swa::cursorY];
+        m_iFX = m_swa[swa::cursorX];
         m_iFT = 400;
     } else {
-        changeTerrain(m_iIdx, m_iFY, m_iFX, m_swa[4], m_swa[5], m_swa[4], m_swa[5]);
+        changeTerrain(m_iIdx, m_iFY, m_iFX, m_swa[swa::cursorY], m_swa[swa::cursorX], m_swa[swa::cursorY], m_swa[swa::cursorX]);
     }
     m_bRepaint = 1;
     return true;
@@ -837,7 +837,7 @@ int32_t MainCanvas::checkArrowKey() {
     if (next) {
         const std::vector<int32_t> dirs = m_iArrowR >= 0
                                               ? Rail::getAllDVYX(m_iArrowR)
-                                              : Rail::getAllDVYX(m_sdwa[12], m_sdwa[13], m_sdwa[14]);
+                                              : Rail::getAllDVYX(m_sdwa[sdwa::cursorZ], m_sdwa[sdwa::cursorRY], m_sdwa[sdwa::cursorRX]);
         size_t k = 0;
         for (size_t i = 0; i + 1 < dirs.size(); i += 2)
             if (dirs[i] == m_iArrowY && dirs[i + 1] == m_iArrowX) {
@@ -871,7 +871,7 @@ void MainCanvas::runPlaceTrainTool(int32_t e) {
             return;
         }
         if (r == 0) return;
-        const int32_t y = m_sdwa[13], x = m_sdwa[14];
+        const int32_t y = m_sdwa[sdwa::cursorRY], x = m_sdwa[sdwa::cursorRX];
         const std::vector<int32_t> at = Rail::getAll_RYX(y, x);
         if (at.empty()) return;
         const int32_t ri = at[0];
@@ -880,7 +880,7 @@ void MainCanvas::runPlaceTrainTool(int32_t e) {
             return;
         }
         const int32_t sign = Rail::isEnd(ri, y, x) ? -1 : 1;
-        m_sdwa[12] = Rail::getZ(ri, y, x);
+        m_sdwa[sdwa::cursorZ] = Rail::getZ(ri, y, x);
         m_iArrowR = -1;
         // The segment's way in lowest terms, as the direction lists give it.
         const int32_t vy = Rail::getVectorY(ri), vx = Rail::getVectorX(ri);

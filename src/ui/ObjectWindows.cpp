@@ -238,7 +238,7 @@ void MainCanvas::openObjectWindow(int32_t kind, int32_t idx) {
     KzWnd2::startCmd(openObjectWnd());
     m_bCursorR = 0;
     m_bCursorM = 0;
-    m_sba[2] = static_cast<int8_t>(m_sba[2] | 2);
+    m_sba[sba::pause] = static_cast<int8_t>(m_sba[sba::pause] | 2);
     m_bRepaint = 1;
 }
 
@@ -258,8 +258,8 @@ void MainCanvas::closeObjectWindows() {
     if (m_bTrainCmd) {
         // The cursor snaps back to the corner of its mesh.
         m_iTrainIdx = -1;
-        m_sdwa[13] = m_swa[4] * m_swa[6];
-        m_sdwa[14] = m_swa[5] * m_swa[6];
+        m_sdwa[sdwa::cursorRY] = m_swa[swa::cursorY] * m_swa[swa::meshSize];
+        m_sdwa[sdwa::cursorRX] = m_swa[swa::cursorX] * m_swa[swa::meshSize];
     }
     m_bTrainCmd = m_bFormCmd = m_bFormAssets = m_bStation = m_bBunkiCmd = 0;
     m_bTravelerCmd = m_bCarCmd = 0;
@@ -301,13 +301,13 @@ bool MainCanvas::runObjectWindows() {
             if (at + 1 >= m_iaChoiceWnd.size()) return true;
             const int32_t si = m_iaChoiceWnd[at + 1];
             if (!Station::isValid(si)) return true;
-            const int32_t ms = m_swa[6];
-            m_swa[4] = Station::m_y[si];
-            m_swa[5] = Station::m_x[si];
-            m_sdwa[13] = m_swa[4] * ms + ms / 2;
-            m_sdwa[14] = m_swa[5] * ms + ms / 2;
-            m_sdwa[15] = m_sdwa[13];
-            m_sdwa[16] = m_sdwa[14];
+            const int32_t ms = m_swa[swa::meshSize];
+            m_swa[swa::cursorY] = Station::m_y[si];
+            m_swa[swa::cursorX] = Station::m_x[si];
+            m_sdwa[sdwa::cursorRY] = m_swa[swa::cursorY] * ms + ms / 2;
+            m_sdwa[sdwa::cursorRX] = m_swa[swa::cursorX] * ms + ms / 2;
+            m_sdwa[sdwa::centreRY] = m_sdwa[sdwa::cursorRY];
+            m_sdwa[sdwa::centreRX] = m_sdwa[sdwa::cursorRX];
             m_bRenewPutArea = 1;
             openObjectWindow(kObjStation, si);
             m_iStationPage = 1;
@@ -326,7 +326,7 @@ bool MainCanvas::runObjectWindows() {
     if (r < 0) {
         closeObjectWindows();
         m_bCursorR = 1;
-        m_sba[2] = static_cast<int8_t>(m_sba[2] & ~2);
+        m_sba[sba::pause] = static_cast<int8_t>(m_sba[sba::pause] & ~2);
     } else if (r > 0) {
         chooseObjectItem(r);
     }
@@ -368,7 +368,7 @@ void MainCanvas::chooseObjectItem(int32_t item) {
             Form::copyDia(m_iIdx, m_sbaDiaForm);
             closeObjectWindows();
             m_bCursorR = 1;
-            m_sba[2] = static_cast<int8_t>(m_sba[2] & ~2);
+            m_sba[sba::pause] = static_cast<int8_t>(m_sba[sba::pause] & ~2);
             return;
         default:
             m_bFormAssets = m_bFormAssets ? 0 : 1;
@@ -397,7 +397,7 @@ void MainCanvas::chooseObjectItem(int32_t item) {
             Bunki::copyDia(m_iBunkiIdx, m_sbaDiaBunki);
             closeObjectWindows();
             m_bCursorR = 1;
-            m_sba[2] = static_cast<int8_t>(m_sba[2] & ~2);
+            m_sba[sba::pause] = static_cast<int8_t>(m_sba[sba::pause] & ~2);
             return;
         }
     }

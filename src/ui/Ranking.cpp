@@ -38,7 +38,7 @@ void MainCanvas::renewRankWnd() {
 
 void MainCanvas::runRankState() {
     switch (m_iState) {
-    case 16:
+    case screen::stageCleared:
         // The clear message waits for its confirm.
         if (!anyConfirm()) return;
         clearMsg();
@@ -49,10 +49,10 @@ void MainCanvas::runRankState() {
         renewRankWnd();
         KzWnd2::setPos(m_iWndRankCmd, 0);
         KzWnd2::startCmd(m_iWndRankCmd);
-        m_iState = 17;
+        m_iState = screen::rankingEntry;
         m_bRepaint = 1;
         return;
-    case 17: {
+    case screen::rankingEntry: {
         if (m_b2IME == 3) {
             // Whole characters only: a lead byte never loses its trail byte.
             int8_t buf[kCommentBytes + 1] = {};
@@ -71,30 +71,30 @@ void MainCanvas::runRankState() {
         } else if (r == 2) {
             KzWnd2::endCmd(m_iWndRankCmd);
             putMsg("送信中……", -1);
-            m_iState = 18;
+            m_iState = screen::sendingRank;
         } else if (r == 3 || r < 0) {
             // Play goes on in this game, as a free game.
             KzWnd2::endCmd(m_iWndRankCmd);
-            m_sba[6] = 0;
-            m_iState = 15;
+            m_sba[sba::stage] = 0;
+            m_iState = screen::game;
         }
         m_bRepaint = 1;
         return;
     }
-    case 18: {
+    case screen::sendingRank: {
         // The result line, the best result sent, the save and state 19.
         sendRank();
-        m_iState = 19;
+        m_iState = screen::rankingResult;
         clearMsg();
         KzWnd::setString(m_iWndRankResult, 0, m_sRankResult);
         KzWnd2::_wm_size_main(m_iWndRankResult);
         m_bRepaint = 1;
         return;
     }
-    case 19:
+    case screen::rankingResult:
         if (!anyConfirm()) return;
         if (!startNextStage()) putMsg("ゲームを開始できませんでした", -1);
-        m_iState = 15;
+        m_iState = screen::game;
         m_bRenewPutArea = 1;
         m_bRepaint = 1;
         return;

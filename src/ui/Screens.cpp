@@ -143,13 +143,13 @@ bool MainCanvas::anyConfirm() {
     } while (0)
 
 void MainCanvas::runMenuState(int32_t) {
-    if (m_iState >= 16 && m_iState <= 19) {
+    if (m_iState >= screen::stageCleared && m_iState <= screen::rankingResult) {
         runRankState();
         return;
     }
     // A message waiting for its confirm holds every menu below it; the
     // login dialog and the service's work states handle their own.
-    const bool working = m_iState == 5 || m_iState == 6 || m_iState == 8 || m_iState == 9;
+    const bool working = m_iState == screen::loginDialog || m_iState == screen::loggingIn || m_iState == screen::sending || m_iState == screen::receiving;
     if (msgWaitingConfirm() && !working) {
         if (anyConfirm()) {
             clearMsg();
@@ -158,16 +158,16 @@ void MainCanvas::runMenuState(int32_t) {
         return;
     }
     switch (m_iState) {
-    case 2: {
+    case screen::title: {
         const int32_t r = checkWndKey(m_iWndTitleMenu);
         if (r <= 0) return;
         KzWnd2::endCmd(m_iWndTitleMenu);
         if (r == 1) {
-            m_sba[17] = 6;
+            m_sba[sba::timeScale] = 6;
             GO(m_iWndTitleHajime, 3);
         } else if (r == 2) {
             m_bStartContinue = true;
-            m_iState = 14;
+            m_iState = screen::preparing;
             m_bRepaint = 1;
         } else if (m_bLogin) {
             GO(m_iWndTitleSonotaB, 7);
@@ -176,66 +176,66 @@ void MainCanvas::runMenuState(int32_t) {
         }
         return;
     }
-    case 3: {
+    case screen::newGameMenu: {
         const int32_t r = checkWndKey(m_iWndTitleHajime);
         if (r == 0) return;
         if (r < 0) {
             KzWnd2::endCmd(m_iWndTitleHajime);
-            m_iState = 2;
+            m_iState = screen::title;
             startTitleMenu();
             return;
         }
         m_bStartContinue = false;
         m_bEmptyLand = r == 3;
         if (r == 1) {
-            if (m_sba[20] <= 0) {
+            if (m_sba[sba::bestStageCleared] <= 0) {
                 startScenario(1);
                 return;
             }
             createChoiceWnd(MID | 40, MID | NEG | F | 22);
-            for (int32_t k = 1; k <= m_sba[20] + 1; ++k)
+            for (int32_t k = 1; k <= m_sba[sba::bestStageCleared] + 1; ++k)
                 KzWnd2::addTextChoice(m_iWndChoice, J_String("STAGE ") + k);
             m_bWndChoice = 1;
             GO(m_iWndChoice, 10);
             return;
         }
-        m_sba[6] = 0;
+        m_sba[sba::stage] = 0;
         KzWnd2::setPos(m_iWndTitleChoMeshSize, 2);
         GO(m_iWndTitleChoMeshSize, 11);
         return;
     }
-    case 10: {
+    case screen::stageChoice: {
         const int32_t r = checkWndKey(m_iWndChoice);
         if (r == 0) return;
         KzWnd2::erase(m_iWndChoice);
         m_iWndChoice = -1;
         m_bWndChoice = 0;
         if (r < 0) {
-            m_iState = 3;
+            m_iState = screen::newGameMenu;
             m_bRepaint = 1;
             return;
         }
         startScenario(r);
         return;
     }
-    case 11:
-    case 12:
-    case 13: {
-        const int32_t wnd = m_iState == 11   ? m_iWndTitleChoMeshSize
-                            : m_iState == 12 ? m_iWndTitleChoMapSize
+    case screen::meshSizeMenu:
+    case screen::mapSizeMenu:
+    case screen::timeScaleMenu: {
+        const int32_t wnd = m_iState == screen::meshSizeMenu   ? m_iWndTitleChoMeshSize
+                            : m_iState == screen::mapSizeMenu ? m_iWndTitleChoMapSize
                                              : m_iWndTitleChoTimeScale;
         const int32_t r = checkWndKey(wnd);
         if (r == 0) return;
         KzWnd2::endCmd(wnd);
         if (r < 0) {
-            m_iState = 3;
+            m_iState = screen::newGameMenu;
             m_bRepaint = 1;
             return;
         }
-        if (m_iState == 11) {
+        if (m_iState == screen::meshSizeMenu) {
             setMeshSize(kMeshSizes[static_cast<size_t>(std::min(r, 5) - 1)]);
             GO(m_iWndTitleChoMapSize, 12);
-        } else if (m_iState == 12) {
+        } else if (m_iState == screen::mapSizeMenu) {
             const int32_t n = kMapSizes[static_cast<size_t>(std::min(r, 6) - 1)];
             if (!setMapSize(n, n)) {
                 // The map could not be allocated: stay and let a smaller one
@@ -247,25 +247,25 @@ void MainCanvas::runMenuState(int32_t) {
             }
             GO(m_iWndTitleChoTimeScale, 13);
         } else {
-            m_sba[17] = static_cast<int8_t>(7 - std::min(r, 6));
-            m_iState = 14;
+            m_sba[sba::timeScale] = static_cast<int8_t>(7 - std::min(r, 6));
+            m_iState = screen::preparing;
             m_bRepaint = 1;
         }
         return;
     }
-    case 4: {
+    case screen::otherMenu: {
         const int32_t r = checkWndKey(m_iWndTitleSonotaA);
         if (r == 0) return;
         if (r < 0) {
             KzWnd2::endCmd(m_iWndTitleSonotaA);
-            m_iState = 2;
+            m_iState = screen::title;
             startTitleMenu();
         } else if (r == 1) {
             loadStat();
             renewLoginWnd();
             m_iYesNoY = 0;
             startWndYesNo();
-            m_iState = 5;
+            m_iState = screen::loginDialog;
             m_bRepaint = 1;
         } else {
             const std::string url = onlinePageUrl(r == 2 ? 0 : 1);
@@ -275,7 +275,7 @@ void MainCanvas::runMenuState(int32_t) {
         }
         return;
     }
-    case 5: {
+    case screen::loginDialog: {
         if (msgWaitingConfirm()) {
             if (anyConfirm()) {
                 clearMsg();
@@ -303,34 +303,34 @@ void MainCanvas::runMenuState(int32_t) {
             m_b2IME = 1;
         } else if (r == 1) {
             putMsg("ログイン中……", -1);
-            m_iState = 6;
+            m_iState = screen::loggingIn;
         } else if (r != 0) {
             m_bYesNo = 0;
-            m_iState = 4;
+            m_iState = screen::otherMenu;
         }
         m_bRepaint = 1;
         return;
     }
-    case 6:
+    case screen::loggingIn:
         putMsg(auth() ? "ログインしました" : "ID又はPASSが違います", -1);
         saveStat();
         startWndYesNo();
-        m_iState = 5;
+        m_iState = screen::loginDialog;
         m_bRepaint = 1;
         return;
-    case 7: {
+    case screen::onlineMenu: {
         const int32_t r = checkWndKey(m_iWndTitleSonotaB);
         if (r == 0) return;
         if (r < 0) {
             KzWnd2::endCmd(m_iWndTitleSonotaB);
-            m_iState = 2;
+            m_iState = screen::title;
             startTitleMenu();
         } else if (r == 1) {
             putMsg("データ送信中……", -1);
-            m_iState = 8;
+            m_iState = screen::sending;
         } else if (r == 2) {
             putMsg("データ受信中……", -1);
-            m_iState = 9;
+            m_iState = screen::receiving;
         } else {
             const std::string url = onlinePageUrl(1);
             if (url.empty() || !m_platform.openUrl(url))
@@ -339,18 +339,18 @@ void MainCanvas::runMenuState(int32_t) {
         m_bRepaint = 1;
         return;
     }
-    case 8:
+    case screen::sending:
         // A failed upload leaves its message for the player to confirm.
         if (sendSaveOnline()) clearMsg();
-        m_iState = 7;
+        m_iState = screen::onlineMenu;
         m_bRepaint = 1;
         return;
-    case 9:
+    case screen::receiving:
         if (receiveSaveOnline())
             clearMsg();
         else
             putMsg("受信できませんでした", -1);
-        m_iState = 7;
+        m_iState = screen::onlineMenu;
         m_bRepaint = 1;
         return;
     default:
@@ -505,50 +505,50 @@ int32_t MainCanvas::checkWndKey(int32_t iWnd, bool dia) {
 void MainCanvas::paintWindows() {
     KzW_Text::m_tug = &m_tug;
     switch (m_iState) {
-    case 2:
+    case screen::title:
         KzWnd2::put(m_iWndTitleBG);
         KzWnd2::put(m_iWndTitleMenu);
         break;
-    case 3:
+    case screen::newGameMenu:
         KzWnd2::put(m_iWndTitleBG);
         KzWnd2::put(m_iWndTitleHajime);
         break;
-    case 4:
+    case screen::otherMenu:
         KzWnd2::put(m_iWndTitleBG);
         KzWnd2::put(m_iWndTitleSonotaA);
         break;
-    case 5:
-    case 6:
+    case screen::loginDialog:
+    case screen::loggingIn:
         KzWnd2::put(m_iWndTitleBG);
         KzWnd2::put(m_iWndTitleLogin);
-        if (m_iState == 5 && m_bYesNo) KzWnd2::put(m_iWndYesNo);
+        if (m_iState == screen::loginDialog && m_bYesNo) KzWnd2::put(m_iWndYesNo);
         break;
-    case 7:
+    case screen::onlineMenu:
         KzWnd2::put(m_iWndTitleBG);
         KzWnd2::put(m_iWndTitleSonotaB);
         break;
-    case 10:
+    case screen::stageChoice:
         KzWnd2::put(m_iWndTitleBG);
         KzWnd2::put(m_iWndChoice);
         break;
-    case 11:
+    case screen::meshSizeMenu:
         KzWnd2::put(m_iWndTitleBG);
         KzWnd2::put(m_iWndTitleChoMeshSize);
         break;
-    case 12:
+    case screen::mapSizeMenu:
         KzWnd2::put(m_iWndTitleBG);
         KzWnd2::put(m_iWndTitleChoMapSize);
         break;
-    case 13:
+    case screen::timeScaleMenu:
         KzWnd2::put(m_iWndTitleBG);
         KzWnd2::put(m_iWndTitleChoTimeScale);
         break;
-    case 17:
-    case 18:
+    case screen::rankingEntry:
+    case screen::sendingRank:
         KzWnd2::put(m_iWndRankInfo);
         KzWnd2::put(m_iWndRankCmd);
         break;
-    case 19:
+    case screen::rankingResult:
         KzWnd2::put(m_iWndRankResult);
         break;
     default:

@@ -53,7 +53,7 @@ void MainCanvas::closeTrainList() {
     KzWnd2::erase(m_iWndTrainPut);
     m_iWndTrainPut = -1;
     m_bBuyTrainList = m_bBuyTrainPrm = 0;
-    m_sba[4] = static_cast<int8_t>(m_sba[4] & ~4);
+    m_sba[sba::bottomPanel] = static_cast<int8_t>(m_sba[sba::bottomPanel] & ~4);
     if (m_iCmdNow == kCodeBuyList || m_iCmdNow == kCodeBuyPrm) m_iCmdNow = 0;
     m_bRepaint = 1;
 }
@@ -231,7 +231,7 @@ bool MainCanvas::runBuyTrain(int32_t e) {
         } else if (r < 0) {
             m_iCmdNow = 0;
             m_bBuyTrainList = 0;
-            m_sba[4] = static_cast<int8_t>(m_sba[4] & ~4);
+            m_sba[sba::bottomPanel] = static_cast<int8_t>(m_sba[sba::bottomPanel] & ~4);
             m_bRepaint = 1;
         }
         return true;
@@ -245,7 +245,7 @@ bool MainCanvas::runBuyTrain(int32_t e) {
             }
             m_iCmdNow = 0;
             m_bBuyTrainList = m_bBuyTrainPrm = 0;
-            m_sba[4] = static_cast<int8_t>(m_sba[4] & ~4);
+            m_sba[sba::bottomPanel] = static_cast<int8_t>(m_sba[sba::bottomPanel] & ~4);
             m_bRepaint = 1;
         } else if (r < 0) {
             m_iCmdNow = kCodeBuyList;
@@ -292,7 +292,7 @@ bool MainCanvas::runTrainList() {
         m_iCmdNow = kCodeBuyList;
         m_bBuyTrainList = 1;
         m_bBuyTrainPrm = 0;
-        m_sba[4] = static_cast<int8_t>(m_sba[4] | 4);
+        m_sba[sba::bottomPanel] = static_cast<int8_t>(m_sba[sba::bottomPanel] | 4);
     } else if (Train::isNonPlacement(ti)) {
         int32_t y, x, h, w;
         trainListRect(y, x, h, w);

@@ -56,51 +56,51 @@ int32_t stationPotential(int32_t si) {
 // Zoom and visible area.
 
 bool MainCanvas::renewBlockSize(int32_t a) {
-    if (m_swa[0] <= 0 || m_iWndW <= 0 || m_iWndH <= 0) return false;
+    if (m_swa[swa::mapHeight] <= 0 || m_iWndW <= 0 || m_iWndH <= 0) return false;
     const int32_t L = std::min(m_iWndW, m_iWndH);
     m_iDiaSizeY = m_iDiaSizeX = L / 80;
-    int32_t z = std::clamp<int32_t>(int32_t{m_swa[2]} + a, 3, 32767);
-    if (m_sba[5] > 1 && z > 116) z = 116;
-    m_swa[2] = static_cast<int16_t>(z);
-    const int32_t bmin = std::max(2, L / m_swa[0]);
-    const int32_t oy = getSYfromRY(m_sdwa[13]), ox = getSXfromRX(m_sdwa[14]);
+    int32_t z = std::clamp<int32_t>(int32_t{m_swa[swa::zoom]} + a, 3, 32767);
+    if (m_sba[sba::viewMode] > 1 && z > 116) z = 116;
+    m_swa[swa::zoom] = static_cast<int16_t>(z);
+    const int32_t bmin = std::max(2, L / m_swa[swa::mapHeight]);
+    const int32_t oy = getSYfromRY(m_sdwa[sdwa::cursorRY]), ox = getSXfromRX(m_sdwa[sdwa::cursorRX]);
     const int32_t before = m_iBlockSize;
     const int32_t b = (L * 8 / z) / 10;
     m_iBlockSize = b > bmin ? b : bmin;
-    const int32_t ms = m_swa[6] > 0 ? m_swa[6] : 1;
-    m_sdwa[15] += static_cast<int32_t>(int64_t{getSYfromRY(m_sdwa[13]) - oy} * ms / m_iBlockSize);
-    m_sdwa[16] += static_cast<int32_t>(int64_t{getSXfromRX(m_sdwa[14]) - ox} * ms / m_iBlockSize);
-    m_la[15] = int64_t{m_sdwa[15]} * 1000;
-    m_la[16] = int64_t{m_sdwa[16]} * 1000;
+    const int32_t ms = m_swa[swa::meshSize] > 0 ? m_swa[swa::meshSize] : 1;
+    m_sdwa[sdwa::centreRY] += static_cast<int32_t>(int64_t{getSYfromRY(m_sdwa[sdwa::cursorRY]) - oy} * ms / m_iBlockSize);
+    m_sdwa[sdwa::centreRX] += static_cast<int32_t>(int64_t{getSXfromRX(m_sdwa[sdwa::cursorRX]) - ox} * ms / m_iBlockSize);
+    m_la[la::viewFineY] = int64_t{m_sdwa[sdwa::centreRY]} * 1000;
+    m_la[la::viewFineX] = int64_t{m_sdwa[sdwa::centreRX]} * 1000;
     if (a > 0) clearGroundID();
-    return m_iBlockSize != before || (m_iBlockSize == bmin && a > 0) || (z == 116 && m_sba[5] > 1);
+    return m_iBlockSize != before || (m_iBlockSize == bmin && a > 0) || (z == 116 && m_sba[sba::viewMode] > 1);
 }
 
 void MainCanvas::zoomIn() {
     for (int32_t i = 0; i < 32768; ++i) {
-        const int16_t z = m_swa[2];
-        if (renewBlockSize(-1) || m_swa[2] == z) break;
+        const int16_t z = m_swa[swa::zoom];
+        if (renewBlockSize(-1) || m_swa[swa::zoom] == z) break;
     }
     m_bRepaint = 1;
 }
 
 void MainCanvas::zoomOut() {
     for (int32_t i = 0; i < 32768; ++i) {
-        const int16_t z = m_swa[2];
-        if (renewBlockSize(1) || m_swa[2] == z) break;
+        const int16_t z = m_swa[swa::zoom];
+        if (renewBlockSize(1) || m_swa[swa::zoom] == z) break;
     }
     m_bRepaint = 1;
 }
 
 int32_t MainCanvas::putAreaRadius() const {
-    const int32_t ms = m_swa[6] > 0 ? m_swa[6] : 1;
-    int64_t a = int64_t{m_swa[2]} * 100, b = a;
+    const int32_t ms = m_swa[swa::meshSize] > 0 ? m_swa[swa::meshSize] : 1;
+    int64_t a = int64_t{m_swa[swa::zoom]} * 100, b = a;
     if (m_iWndH > m_iWndW)
         a = a * m_iWndH / m_iWndW;
     else
         b = b * m_iWndW / m_iWndH;
     int64_t r = std::max(a, b) / ms + 1;
-    const int32_t mode = m_sba[5];
+    const int32_t mode = m_sba[sba::viewMode];
     if (draws2D()) {
         r = r * 3 / 4;
         r = std::clamp<int64_t>(r, 2, 190);
@@ -117,13 +117,13 @@ int32_t MainCanvas::putAreaRadius() const {
 
 bool MainCanvas::setPutArea() {
     // A minimised window has no size to divide by, and no map no areas.
-    if (m_iWndW <= 0 || m_iWndH <= 0 || m_swa[6] <= 0 || Map::m_puy <= 0 || Map::m_pux <= 0) return false;
-    const int32_t ms = m_swa[6];
+    if (m_iWndW <= 0 || m_iWndH <= 0 || m_swa[swa::meshSize] <= 0 || Map::m_puy <= 0 || Map::m_pux <= 0) return false;
+    const int32_t ms = m_swa[swa::meshSize];
     const int32_t r = putAreaRadius();
-    int64_t cy = m_sdwa[15], cx = m_sdwa[16];
+    int64_t cy = m_sdwa[sdwa::centreRY], cx = m_sdwa[sdwa::centreRX];
     if (!draws2D()) {
-        cy = m_la[15] / 1000;
-        cx = m_la[16] / 1000;
+        cy = m_la[la::viewFineY] / 1000;
+        cx = m_la[la::viewFineX] / 1000;
     }
     // Near the south and west edges the quotients go negative, and far out
     // past the map: the rows and columns stay on the map.
@@ -214,14 +214,14 @@ void MainCanvas::followLockedObject() {
     } else {
         return;
     }
-    m_sdwa[15] = m_sdwa[13] = y;
-    m_sdwa[16] = m_sdwa[14] = x;
-    m_la[15] = m_la[17] = int64_t{y} * 1000;
-    m_la[16] = m_la[18] = int64_t{x} * 1000;
+    m_sdwa[sdwa::centreRY] = m_sdwa[sdwa::cursorRY] = y;
+    m_sdwa[sdwa::centreRX] = m_sdwa[sdwa::cursorRX] = x;
+    m_la[la::viewFineY] = m_la[la::focusFineY] = int64_t{y} * 1000;
+    m_la[la::viewFineX] = m_la[la::focusFineX] = int64_t{x} * 1000;
     m_lMCZ = z * 1000;
-    const int32_t ms = m_swa[6] > 0 ? m_swa[6] : 1;
-    m_swa[4] = static_cast<int16_t>(y / ms);
-    m_swa[5] = static_cast<int16_t>(x / ms);
+    const int32_t ms = m_swa[swa::meshSize] > 0 ? m_swa[swa::meshSize] : 1;
+    m_swa[swa::cursorY] = static_cast<int16_t>(y / ms);
+    m_swa[swa::cursorX] = static_cast<int16_t>(x / ms);
 }
 
 // ---------------------------------------------------------------------------
@@ -341,7 +341,7 @@ void MainCanvas::paintGameInto(Graphics& g) {
 void MainCanvas::putMap() {
     if (m_bNoPutMap) return;
     const int32_t W = m_iWndW, H = m_iWndH;
-    const bool diagram = m_sba[5] == 0;
+    const bool diagram = m_sba[sba::viewMode] == 0;
     m_tug.setColor(diagram ? 0x000000 : 0x000066);
     m_tug.fillRect(0, 0, W, H);
     if (Map::m_my <= 0 || Map::m_mx <= 0) return;
@@ -349,7 +349,7 @@ void MainCanvas::putMap() {
     const int32_t B = m_iBlockSize > 0 ? m_iBlockSize : 1;
     const int32_t x0 = std::max(0, getSXfromMX(0) + 1), x1 = std::min(W, getSXfromMX(Map::m_mx) + 1);
     const int32_t y0 = std::max(0, H - getSYfromMY(Map::m_my) - 1), y1 = std::min(H, H - getSYfromMY(0) - 1);
-    const bool grid = B > 6 && m_sba[11] && !m_bPutSketch;
+    const bool grid = B > 6 && m_sba[sba::showGrid] && !m_bPutSketch;
     if (x1 > x0 && y1 > y0 && !diagram) {
         if (grid) {
             m_tug.setColor(0xBBAA44);
@@ -404,7 +404,7 @@ void MainCanvas::putMap() {
         putTrains2D(el == 1);
     }
     putTravelersAndCars();
-    if (m_sba[9]) putStationNames(false);
+    if (m_sba[sba::showStationNames]) putStationNames(false);
     for (size_t i = 0; i + 4 < m_iaRailList.size(); i += 5)
         putRail2D(m_iaRailList[i], 0x0000FF, Rail::getElevated(m_iaRailList[i]), true);
 }
@@ -413,9 +413,9 @@ void MainCanvas::putMapMeshes(int32_t gridShrink) {
     const int32_t W = m_iWndW, H = m_iWndH;
     const int32_t B = m_iBlockSize > 0 ? m_iBlockSize : 1;
     const int32_t s = B - gridShrink;
-    const int32_t ms = m_swa[6] > 0 ? m_swa[6] : 1;
+    const int32_t ms = m_swa[swa::meshSize] > 0 ? m_swa[swa::meshSize] : 1;
     // Rows and columns on screen: sy and sx grow by exactly B per mesh.
-    const int64_t offY = int64_t{m_sdwa[15]} * B / ms - H / 2, offX = int64_t{m_sdwa[16]} * B / ms - W / 2;
+    const int64_t offY = int64_t{m_sdwa[sdwa::centreRY]} * B / ms - H / 2, offX = int64_t{m_sdwa[sdwa::centreRX]} * B / ms - W / 2;
     const int32_t myFrom = static_cast<int32_t>(std::clamp<int64_t>((offY - B) / B - 1, 0, Map::m_my));
     const int32_t myTo = static_cast<int32_t>(std::clamp<int64_t>((H + offY) / B + 2, 0, Map::m_my));
     const int32_t mxFrom = static_cast<int32_t>(std::clamp<int64_t>((offX - B) / B - 1, 0, Map::m_mx));
@@ -480,7 +480,7 @@ void MainCanvas::drawMesh(int32_t x, int32_t y, int32_t s, int32_t c) {
         m_tug.fillRect(x, y, s, std::min(s, B));
         return;
     }
-    if (!m_sba[11]) return;
+    if (!m_sba[sba::showGrid]) return;
     const int32_t B = m_iBlockSize;
     const int32_t d = B > 14 ? 1 : 0;
     m_tug.drawRect(x + d, y + d, s - 2 * d, s - 2 * d);
@@ -531,8 +531,8 @@ void MainCanvas::putRail2D_main(int32_t el, int32_t rt, int32_t hi, int32_t fy, 
     if ((ax < -m && bx < -m) || (ax > m_iWndW + m && bx > m_iWndW + m) || (ay < -m && by < -m) ||
         (ay > m_iWndH + m && by > m_iWndH + m))
         return;
-    const int32_t holder = m_sba[12] ? getSectionTrainColor(hi) : -1;
-    const int32_t railColor = m_sba[14] ? getRailColor_spd(rt) : 0xFFFFFF;
+    const int32_t holder = m_sba[sba::showSections] ? getSectionTrainColor(hi) : -1;
+    const int32_t railColor = m_sba[sba::colourByRailType] ? getRailColor_spd(rt) : 0xFFFFFF;
     if (diagram) {
         const int32_t c = holder >= 0 ? holder : railColor;
         if (el) {
@@ -560,7 +560,7 @@ void MainCanvas::putRail2D_main(int32_t el, int32_t rt, int32_t hi, int32_t fy, 
 void MainCanvas::putRail2D(int32_t fy, int32_t fx, int32_t ty, int32_t tx, int32_t c, int32_t el, bool hs) {
     const int32_t B = m_iBlockSize;
     const int32_t ax = getSXfromRX(fx), ay = getPYfromRY(fy), bx = getSXfromRX(tx), by = getPYfromRY(ty);
-    if (m_sba[5] == 0) {
+    if (m_sba[sba::viewMode] == 0) {
         if (el) {
             m_tug.setColor(0x000000);
             m_tug.drawLineD(ax, ay, bx, by, 13);
@@ -585,7 +585,7 @@ void MainCanvas::putRail2D(int32_t fy, int32_t fx, int32_t ty, int32_t tx, int32
 void MainCanvas::putRail2D(int32_t rn, int32_t c, int32_t el, bool hs) {
     if (!Rail::isValid(rn)) return;
     const size_t k = static_cast<size_t>(rn & Rail::kMask);
-    const int32_t col = (m_sba[14] && c == 0xFFFFFF) ? getRailColor_spd(Rail::m_spd[k]) : c;
+    const int32_t col = (m_sba[sba::colourByRailType] && c == 0xFFFFFF) ? getRailColor_spd(Rail::m_spd[k]) : c;
     putRail2D(Rail::m_iFY[k], Rail::m_iFX[k], Rail::m_iTY[k], Rail::m_iTX[k], col, el, hs);
     const int32_t holder = getSectionTrainColor(Rail::m_iHS[k]);
     if (holder >= 0) {
@@ -597,7 +597,7 @@ void MainCanvas::putRail2D(int32_t rn, int32_t c, int32_t el, bool hs) {
 
 void MainCanvas::putRailGrid2D(int32_t fy, int32_t fx, int32_t ty, int32_t tx) {
     if (!m_bRailGrid) return;
-    const int32_t gu = m_swa[7] > 0 ? m_swa[7] : 1;
+    const int32_t gu = m_swa[swa::gridUnit] > 0 ? m_swa[swa::gridUnit] : 1;
     const int32_t dy = ty - fy, dx = tx - fx;
     const int32_t g = KzJLib::getGCD(dy, dx);
     if (g <= 0) return;
@@ -734,13 +734,13 @@ void MainCanvas::putTrainRS(int32_t i) {
     if (!shown) return;
     J_String text;
     int32_t fc = 0, bc = 0;
-    if (m_sba[7]) {
+    if (m_sba[sba::showTrainNumbers]) {
         char b[8];
         std::snprintf(b, sizeof b, "%02d", (i + 1) % 100);
         text = J_String(b);
         fc = 0x000000;
         bc = 0x1000000 | 0xFFFFFF;
-    } else if (m_sba[8]) {
+    } else if (m_sba[sba::showRiders]) {
         if (Train::isTestRun(i)) {
             text = J_String::lit("試");
             fc = 0x00FFFF;
@@ -800,7 +800,7 @@ void MainCanvas::putStationNames(bool diagram) {
         const int32_t y = getPYfromMY(Station::m_y[static_cast<size_t>(si)]) - 5 * b / 2;
         if (x < 0 || y < 0 || x >= m_iWndW || y >= m_iWndH) continue;
         J_String text;
-        if (m_sba[13] && !Station::isYard(si))
+        if (m_sba[sba::showRiderDetails] && !Station::isYard(si))
             text = J_String("[") + num(Station::getWaitingNum(si)) + J_String("]") + Station::getName(si);
         else
             text = Station::getName(si);
@@ -853,7 +853,7 @@ void MainCanvas::putMapH() {
     // Grid lines on every mesh boundary; at a zoom where meshes are a few
     // pixels they would paint the whole map red, so only from where the
     // map view shows its own grid.
-    if (m_sba[11] && B > 6) {
+    if (m_sba[sba::showGrid] && B > 6) {
         m_tug.setColor(0xFF0000);
         const int32_t x0 = std::max(0, getSXfromMX(0)), x1 = std::min(W - 1, getSXfromMX(Map::m_mx));
         const int32_t y0 = std::max(0, getPYfromMY(Map::m_my)), y1 = std::min(H - 1, getPYfromMY(0));
@@ -876,7 +876,7 @@ void MainCanvas::putMapH() {
         putRails2D(el == 1, true);
         putTrains2D(el == 1);
     }
-    if (m_sba[9]) putStationNames(true);
+    if (m_sba[sba::showStationNames]) putStationNames(true);
     for (size_t i = 0; i + 4 < m_iaRailList.size(); i += 5)
         putRail2D(m_iaRailList[i], 0x0099FF, Rail::getElevated(m_iaRailList[i]), true);
 }
@@ -905,16 +905,16 @@ void MainCanvas::putDateTime() {
 
 void MainCanvas::putCursorM() {
     const int32_t B = m_iBlockSize;
-    const int32_t x = getSXfromMX(m_swa[5]) + 1, y = getPYfromMY(m_swa[4]) - B;
+    const int32_t x = getSXfromMX(m_swa[swa::cursorX]) + 1, y = getPYfromMY(m_swa[swa::cursorY]) - B;
     m_tug.setColor(0x000000);
     m_tug.drawRect(x - 2, y - 2, B + 4, B + 4);
     m_tug.setColor(0xFFFFFF);
     m_tug.drawRect(x - 1, y - 1, B + 2, B + 2);
     m_tug.setColor(0x000000);
     m_tug.drawRect(x, y, B, B);
-    const J_String text = J_String("(") + num(m_swa[5]) + J_String(",") + num(m_swa[4]) + J_String(")");
+    const J_String text = J_String("(") + num(m_swa[swa::cursorX]) + J_String(",") + num(m_swa[swa::cursorY]) + J_String(")");
     const int32_t fs = getFontSize();
-    const int32_t level = m_sba[4] & 3;
+    const int32_t level = m_sba[sba::bottomPanel] & 3;
     m_tug.drawStringEx(text, m_iWndW - fs * text.byteLength() / 2, m_iWndH - fs * (13 * level + 6) / 6, 0, 0,
                        0xFFFFFF, 0x000000);
     if (m_iFY >= 0) {
@@ -929,13 +929,13 @@ void MainCanvas::putCursorM() {
 
 void MainCanvas::putCursorR() {
     if (m_iPutChar >= 2) return;
-    const int32_t px = getSXfromRX(m_sdwa[14]), py = getPYfromRY(m_sdwa[13]);
+    const int32_t px = getSXfromRX(m_sdwa[sdwa::cursorRX]), py = getPYfromRY(m_sdwa[sdwa::cursorRY]);
     m_tug.setColor(0x000000);
     m_tug.drawRect(px - 4, py - 4, 9, 9);
     m_tug.drawRect(px - 2, py - 2, 5, 5);
     m_tug.setColor(0xFFFFFF);
     m_tug.drawRect(px - 3, py - 3, 7, 7);
-    m_tug.setColor(m_sba[5] == 0 ? 0x99FF99 : 0xFFFFFF);
+    m_tug.setColor(m_sba[sba::viewMode] == 0 ? 0x99FF99 : 0xFFFFFF);
     m_tug.drawLine(0, py, m_iWndW - 1, py);
     m_tug.drawLine(px, 0, px, m_iWndH - 1);
     if (m_iFY >= 0) {
@@ -962,12 +962,12 @@ void MainCanvas::putCursorR() {
 
 void MainCanvas::putCoordinateR() {
     const int32_t fs = getFontSize();
-    const bool fine = m_swa[7] < 10;
+    const bool fine = m_swa[swa::gridUnit] < 10;
     char line[128];
-    int32_t n = std::snprintf(line, sizeof line, "[%s,%s,%s]", metresText(m_sdwa[14], fine).c_str(),
-                              metresText(m_sdwa[13], fine).c_str(), metresText(m_sdwa[12], true).c_str());
+    int32_t n = std::snprintf(line, sizeof line, "[%s,%s,%s]", metresText(m_sdwa[sdwa::cursorRX], fine).c_str(),
+                              metresText(m_sdwa[sdwa::cursorRY], fine).c_str(), metresText(m_sdwa[sdwa::cursorZ], true).c_str());
     if (m_iFY >= 0) {
-        const double d = std::hypot(double(m_sdwa[13] - m_iFY), double(m_sdwa[14] - m_iFX));
+        const double d = std::hypot(double(m_sdwa[sdwa::cursorRY] - m_iFY), double(m_sdwa[sdwa::cursorRX] - m_iFX));
         char with[128];
         const int32_t m = std::snprintf(with, sizeof with, "%.1f %s", d / 10.0, line);
         if (fs * m / 2 <= m_iWndW) {
@@ -976,13 +976,13 @@ void MainCanvas::putCoordinateR() {
         }
     }
     (void)n;
-    const int32_t level = m_sba[4] & 3;
+    const int32_t level = m_sba[sba::bottomPanel] & 3;
     const int32_t y = m_iWndH - fs * (13 * level + 6) / 6;
     const J_String text(line);
     m_tug.drawStringEx(text, m_iWndW - fs * text.byteLength() / 2, y, 0, 0, 0xFFFFFF, 0x000000);
-    const double ground = Map::getZ_RYX(m_sdwa[13], m_sdwa[14]);
+    const double ground = Map::getZ_RYX(m_sdwa[sdwa::cursorRY], m_sdwa[sdwa::cursorRX]);
     if (ground > -99999.0) {
-        const int32_t h = m_sdwa[12] - static_cast<int32_t>(ground);
+        const int32_t h = m_sdwa[sdwa::cursorZ] - static_cast<int32_t>(ground);
         char u[24];
         std::snprintf(u, sizeof u, "%c%d", h > 0 ? '+' : (h < 0 ? '-' : ' '), std::abs(h));
         const J_String ut(u);
@@ -996,7 +996,7 @@ void MainCanvas::putRailTyp() {
                   static_cast<long long>(Rail::getCost(m_iRailSpd)));
     const J_String text(b);
     const int32_t fs = getFontSize();
-    const int32_t level = std::max(1, m_sba[4] & 3);
+    const int32_t level = std::max(1, m_sba[sba::bottomPanel] & 3);
     m_tug.drawStringEx(text, 0, m_iWndH - fs * (13 * (level + 1) + 6) / 6, 0, 0, 0xFFFFFF, 0x000000);
 }
 
@@ -1006,7 +1006,7 @@ void MainCanvas::drawArrow() {
     const int32_t h = (B + 1) / 2;
     const int32_t vy = getVY8(m_iArrowD) * 100, vx = getVX8(m_iArrowD) * 100;
     const int32_t dy = vy * h / 50, dx = vx * h / 50;
-    const int32_t cy = getPYfromRY(m_sdwa[13]), cx = getSXfromRX(m_sdwa[14]);
+    const int32_t cy = getPYfromRY(m_sdwa[sdwa::cursorRY]), cx = getSXfromRX(m_sdwa[sdwa::cursorRX]);
     const int32_t by = cy + dy / 4, bx = cx - dx / 4;
     m_tug.setColor(0xFF0000);
     m_tug.fillPolygon({cy - 2 * dy, cx + 2 * dx, by + dx / 2, bx + dy / 2, by - dx / 2, bx - dy / 2});

@@ -37,8 +37,8 @@ bool MainCanvas::initFont() {
 }
 
 DJFont& MainCanvas::getDJFont() {
-    if (m_iState < 15) return m_fontM;
-    switch (m_sba[16]) {
+    if (m_iState < screen::game) return m_fontM;
+    switch (m_sba[sba::fontSize]) {
     case 1:
         return m_fontS;
     case 2:
@@ -49,7 +49,7 @@ DJFont& MainCanvas::getDJFont() {
 }
 
 DJFont& MainCanvas::getDJFontSmall() {
-    return m_sba[16] == 0 ? m_fontS : m_fontT;
+    return m_sba[sba::fontSize] == 0 ? m_fontS : m_fontT;
 }
 
 int32_t MainCanvas::getFontSize() {
@@ -73,25 +73,25 @@ void MainCanvas::paintScreen(Graphics& g) {
     m_tug.setGraphics(&g);
     setFontStandard();
     switch (m_iState) {
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 10:
-    case 11:
-    case 12:
-    case 13:
+    case screen::title:
+    case screen::newGameMenu:
+    case screen::otherMenu:
+    case screen::loginDialog:
+    case screen::loggingIn:
+    case screen::onlineMenu:
+    case screen::stageChoice:
+    case screen::meshSizeMenu:
+    case screen::mapSizeMenu:
+    case screen::timeScaleMenu:
         paintTitleBackground();
         paintWindows();
         break;
-    case 14:
+    case screen::preparing:
         m_tug.setColor(0x000000);
         m_tug.fillRect(0, 0, m_iWndW, m_iWndH);
         paintPreparing();
         return;
-    case 15:
+    case screen::game:
         paintGame();
         break;
     default:
@@ -101,7 +101,7 @@ void MainCanvas::paintScreen(Graphics& g) {
         break;
     }
     // The game's panels end with the message line.
-    if (m_iState == 15) return;
+    if (m_iState == screen::game) return;
     paintMessageLine();
 }
 
@@ -111,7 +111,7 @@ void MainCanvas::paintPreparing() {
     J_String text;
     if (m_iIdx >= 0)
         text = J_String::lit("MAP生成中 ") + J_String(std::to_string(m_iIdx).c_str()) + J_String("/") +
-               J_String(std::to_string((m_swa[0] / 128) * m_swa[1] / 128).c_str());
+               J_String(std::to_string((m_swa[swa::mapHeight] / 128) * m_swa[swa::mapWidth] / 128).c_str());
     else
         text = J_String::lit("ｼﾅﾘｵ生成中 ") + J_String(std::to_string(-m_iIdx).c_str()) + J_String("/32");
     const int32_t fh = getFontSize();

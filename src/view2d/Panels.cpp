@@ -311,7 +311,7 @@ MainCanvas::PanelWnd& MainCanvas::panel(int32_t iWnd) {
 }
 
 int32_t MainCanvas::getPanelLevel() const {
-    const int32_t b = m_sba[4];
+    const int32_t b = m_sba[sba::bottomPanel];
     if (b & 3) return b & 3;
     return (b & 4) ? 1 : 0;
 }
@@ -362,15 +362,15 @@ void MainCanvas::fillAccountPanel(int64_t assets, int64_t ptax, int64_t income, 
 }
 
 int64_t MainCanvas::putStatus() {
-    const int64_t a[5] = {m_la[4], m_la[6], m_la[8], m_la[10], getAssets()};
-    fillStatusPanels(a, m_la[11], m_la[12]);
-    return m_la[11] - m_la[12];
+    const int64_t a[5] = {m_la[la::trainsBookMonthEnd], m_la[la::stationsBookMonthEnd], m_la[la::landBookMonthEnd], m_la[la::trackBookMonthEnd], getAssets()};
+    fillStatusPanels(a, m_la[la::termFares], m_la[la::termExpenses]);
+    return m_la[la::termFares] - m_la[la::termExpenses];
 }
 
 int64_t MainCanvas::putAccount() {
     const int64_t assets = getAssets();
     const int64_t ptax = static_cast<int64_t>(static_cast<__int128>(assets) * 14 / 1000);
-    const int64_t income = std::max<int64_t>(0, m_la[11] - m_la[12]);
+    const int64_t income = std::max<int64_t>(0, m_la[la::termFares] - m_la[la::termExpenses]);
     const int64_t ctax = static_cast<int64_t>(static_cast<__int128>(income) * 4 / 10);
     fillAccountPanel(assets, ptax, income, ctax, ptax + ctax);
     return ptax + ctax;
@@ -395,13 +395,13 @@ void MainCanvas::putTrainState() {
     bar.set(0, num(Train::m_n[ti], 3, '0'));
     const int32_t sp = Train::m_SP[ti];
     if (sp < 0)
-        bar.set(1, hourMinute(m_la[0] + (-static_cast<int64_t>(sp))) + L("発"));
+        bar.set(1, hourMinute(m_la[la::clock] + (-static_cast<int64_t>(sp))) + L("発"));
     else if (Train::isTestRun(ti))
         bar.set(1, L("試運転"));
     else
         bar.set(1, num(m_iTakeTrainNum, 4, ' ') + L("名"));
     const int64_t inc[3] = {Train::m_IncomeD[ti], Train::m_IncomeM[ti], Train::m_IncomeY[ti]};
-    const int64_t v = inc[std::clamp<int32_t>(m_sba[15], 0, 2)] / 300000;
+    const int64_t v = inc[std::clamp<int32_t>(m_sba[sba::balancePeriod], 0, 2)] / 300000;
     bar.set(2, fund(v, 9));
     bar.setFC(2, v < 0 ? 0xFF0000 : kWhite);
     bar.set(3, Train::getName(ti, Train::kNameBytes));
@@ -424,7 +424,7 @@ void MainCanvas::putTrainPrm() {
 }
 
 void MainCanvas::putDriveState() {
-    const int32_t s = std::clamp<int32_t>(m_sba[17], 1, 30);
+    const int32_t s = std::clamp<int32_t>(m_sba[sba::timeScale], 1, 30);
     const int32_t u = m_iDriveSpeed / 10 / (1 << (s - 1));
     PanelWnd& w = panel(m_iWndDriveStateA);
     w.set(1, num(u / 10, 3, ' '));

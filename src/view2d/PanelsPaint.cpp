@@ -100,7 +100,7 @@ void MainCanvas::putPanelPart(int32_t iWnd, int32_t y, int32_t x, int32_t items,
 
 int64_t MainCanvas::putSelectRegion2D(int32_t kind) {
     std::vector<int32_t> taken;
-    const int64_t cost = selectRegion(m_iFY, m_iFX, m_swa[4], m_swa[5], kind == 101 ? -2 : -1, &taken);
+    const int64_t cost = selectRegion(m_iFY, m_iFX, m_swa[swa::cursorY], m_swa[swa::cursorX], kind == 101 ? -2 : -1, &taken);
     const int32_t b = zoom();
     m_tug.setColor(0x666666);
     for (size_t i = 0; i + 1 < taken.size(); i += 2) {
@@ -116,7 +116,7 @@ void MainCanvas::putTrainLines(int32_t ti) {
     setFontSmall();
     const int32_t f = getFontSize(), h = std::max(1, getFontSizeSmall());
     const int32_t y0 = 3 * f / 2 + h, lh = std::max(1, 13 * h / 12);
-    if (m_sba[13] == 1) {
+    if (m_sba[sba::showRiderDetails] == 1) {
         if (m_iTrainPassengerFor != ti || m_iTrainPassengerNum != m_iTakeTrainNum) {
             m_iaTrainPassenger = Traveler::getPassengerListSort(ti);
             m_iTrainPassengerFor = ti;
@@ -130,7 +130,7 @@ void MainCanvas::putTrainLines(int32_t ti) {
             m_tug.drawStringEx(Station::getName(m_iaTrainPassenger[i]), 2 * h, y, 0, 0, 0xFFFFFF, kShadow);
         }
     }
-    if (m_sba[10] != 0) {
+    if (m_sba[sba::showTimetable] != 0) {
         const int32_t idx = Train::getDiaIdx(ti), size = Train::getDiaSize(ti), cur = Train::getDiaIdx2(ti);
         const int32_t maxLines = std::max(0, (m_iWndH - 3 * getFontSizeBig()) / lh);
         // A closed cycle wraps round; a record still being made (test run)
@@ -167,7 +167,7 @@ void MainCanvas::putPanels(int32_t layer) {
     const int32_t H = m_iWndH, W = m_iWndW, f = getFontSize();
     if (H <= 0 || W <= 0 || f <= 0) return;
     const int32_t step = f * 13 / 6;
-    const bool fundShown = m_sba[4] != 0 && m_iPutChar < 2;
+    const bool fundShown = m_sba[sba::bottomPanel] != 0 && m_iPutChar < 2;
     const int32_t level = fundShown ? getPanelLevel() : 0;
 
     if (layer == kPanelsUnderCursor) {
@@ -185,7 +185,7 @@ void MainCanvas::putPanels(int32_t layer) {
         return;
     }
     if (layer == kPanelsCursor) {
-        if (m_bCursorM && (m_iFT == 100 || m_iFT == 101) && m_iFY >= 0 && m_sba[5] <= 1)
+        if (m_bCursorM && (m_iFT == 100 || m_iFT == 101) && m_iFY >= 0 && m_sba[sba::viewMode] <= 1)
             setWndCost(putSelectRegion2D(m_iFT));
         return;
     }
@@ -215,7 +215,7 @@ void MainCanvas::putPanels(int32_t layer) {
 
     // The selected train.
     const int32_t ti = m_iTrainIdx;
-    const int32_t boxY = H - f * (13 * (m_sba[4] & 3) + 6) / 6;
+    const int32_t boxY = H - f * (13 * (m_sba[sba::bottomPanel] & 3) + 6) / 6;
     if (m_iPutChar < 2 && Train::isArrange(ti)) {
         putTrainState();
         putPanel(m_iWndTrainState, 0, 0);

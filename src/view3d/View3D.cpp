@@ -86,12 +86,12 @@ Camera computeCamera(const MainCanvas& mc, int32_t w, int32_t h) {
     Camera c;
     c.vp = {0, 0, w, h};
     if (w <= 0 || h <= 0) return c;
-    const int32_t mode = mc.m_sba[5];
+    const int32_t mode = mc.m_sba[sba::viewMode];
     // The figures of the views are laid out for the 100 dm mesh; other mesh
     // sizes scale the whole camera, so a zoom shows the same meshes at any
     // mesh size.
-    const double k = mc.m_swa[6] > 0 ? mc.m_swa[6] / 100.0 : 1.0;
-    int32_t ew = static_cast<int32_t>(mc.m_swa[2] * 120 * k), eh = ew;
+    const double k = mc.m_swa[swa::meshSize] > 0 ? mc.m_swa[swa::meshSize] / 100.0 : 1.0;
+    int32_t ew = static_cast<int32_t>(mc.m_swa[swa::zoom] * 120 * k), eh = ew;
     if (w > h)
         ew = ew * w / h;
     else
@@ -104,7 +104,7 @@ Camera computeCamera(const MainCanvas& mc, int32_t w, int32_t h) {
     c.zFar = 10000 * k;
     c.proj = c.perspective ? math3d::perspective(30.0, static_cast<double>(w) / h, c.zNear, c.zFar)
                            : math3d::ortho(-(ew / 2), ew / 2, -(eh / 2), eh / 2, 0, 32767 * k);
-    const double th = mc.m_swa[3] * kDeg;
+    const double th = mc.m_swa[swa::heading] * kDeg;
     if (riding && mode >= 4) {
         // The seat: 1/32 of the way from the end point of the first (or, for
         // the rear view, the last) car towards its other point.
@@ -126,14 +126,14 @@ Camera computeCamera(const MainCanvas& mc, int32_t w, int32_t h) {
         c.target[1] = c.eye[1] + 1000 * std::sin(yaw);
         c.target[2] = c.eye[2] - mc.m_iVA / 10.0 + 750 + 1000 * std::sin(pitch);
     } else {
-        c.target[0] = static_cast<double>(mc.m_la[16]) / 1000.0;
-        c.target[1] = static_cast<double>(mc.m_la[15]) / 1000.0;
+        c.target[0] = static_cast<double>(mc.m_la[la::viewFineX]) / 1000.0;
+        c.target[1] = static_cast<double>(mc.m_la[la::viewFineY]) / 1000.0;
         c.target[2] = static_cast<double>(mc.m_lMCZ) / 1000.0;
         double hx = std::cos(th) * 13856 * k, hy = std::sin(th) * 13856 * k, hz = mc.m_iVA * k;
         if (mode >= 4) {
-            hx = hx * mc.m_swa[2] / 80;
-            hy = hy * mc.m_swa[2] / 80;
-            hz = hz * mc.m_swa[2] / 96;
+            hx = hx * mc.m_swa[swa::zoom] / 80;
+            hy = hy * mc.m_swa[swa::zoom] / 80;
+            hz = hz * mc.m_swa[swa::zoom] / 96;
         }
         c.eye[0] = c.target[0] + hx;
         c.eye[1] = c.target[1] + hy;
@@ -178,10 +178,10 @@ AreaRange visibleAreas(const Camera& cam, int32_t ms) {
 } // namespace view3d
 
 double MainCanvas::get3DPosX() const {
-    return std::cos(m_swa[3] * kDeg) * 13856;
+    return std::cos(m_swa[swa::heading] * kDeg) * 13856;
 }
 double MainCanvas::get3DPosY() const {
-    return std::sin(m_swa[3] * kDeg) * 13856;
+    return std::sin(m_swa[swa::heading] * kDeg) * 13856;
 }
 
 bool view3d::boxVisible(const Camera& cam, double x0, double y0, double z0, double x1, double y1, double z1) {

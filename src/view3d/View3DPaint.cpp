@@ -147,9 +147,9 @@ void MainCanvas::createGroundResources() {
         s.texLoaded[i] = decodeTexture(bmp, nullptr, nullptr, s.texPixels[i]);
     }
     s.texUploaded = false;
-    s.models.setPrimitiveBuilding(m_sba[21] != 0);
-    s.modelsShaded = m_sba[21] != 0;
-    s.ms = m_swa[6] > 0 ? m_swa[6] : 100;
+    s.models.setPrimitiveBuilding(m_sba[sba::buildingShading] != 0);
+    s.modelsShaded = m_sba[sba::buildingShading] != 0;
+    s.ms = m_swa[swa::meshSize] > 0 ? m_swa[swa::meshSize] : 100;
     s.models.setPrimitiveCursor(s.ms);
     clearDisplayList();
     clearGroundID();
@@ -162,7 +162,7 @@ void MainCanvas::clearDisplayList() {
 
 void MainCanvas::setNormal(int32_t nor) {
     View3DState& s = *m_view3d;
-    const bool want = nor != 0 && m_sba[21] != 0;
+    const bool want = nor != 0 && m_sba[sba::buildingShading] != 0;
     if (s.models.m_bBuNorNow == want) return;
     s.models.setPrimitiveBuilding(want);
     s.modelsShaded = want;
@@ -172,42 +172,42 @@ void MainCanvas::setNormal(int32_t nor) {
 }
 
 void MainCanvas::to2DH() {
-    m_sba[5] = 0;
-    m_sdwa[15] = m_swa[4] * m_swa[6];
-    m_sdwa[16] = m_swa[5] * m_swa[6];
+    m_sba[sba::viewMode] = 0;
+    m_sdwa[sdwa::centreRY] = m_swa[swa::cursorY] * m_swa[swa::meshSize];
+    m_sdwa[sdwa::centreRX] = m_swa[swa::cursorX] * m_swa[swa::meshSize];
     m_bRepaint = 1;
 }
 
 void MainCanvas::to2D() {
-    m_sba[5] = 1;
-    m_sdwa[15] = m_swa[4] * m_swa[6];
-    m_sdwa[16] = m_swa[5] * m_swa[6];
-    m_sdwa[13] = m_sdwa[15];
-    m_sdwa[14] = m_sdwa[16];
+    m_sba[sba::viewMode] = 1;
+    m_sdwa[sdwa::centreRY] = m_swa[swa::cursorY] * m_swa[swa::meshSize];
+    m_sdwa[sdwa::centreRX] = m_swa[swa::cursorX] * m_swa[swa::meshSize];
+    m_sdwa[sdwa::cursorRY] = m_sdwa[sdwa::centreRY];
+    m_sdwa[sdwa::cursorRX] = m_sdwa[sdwa::centreRX];
     m_bRepaint = 1;
 }
 
 void MainCanvas::toQV2() {
-    m_sba[5] = 2;
-    m_swa[3] = static_cast<int16_t>((m_swa[3] + 22) / 45 * 45 % 360);
+    m_sba[sba::viewMode] = 2;
+    m_swa[swa::heading] = static_cast<int16_t>((m_swa[swa::heading] + 22) / 45 * 45 % 360);
     m_iVA = 8000;
     setNormal(0);
     m_bRepaint = 1;
 }
 
 void MainCanvas::toQV3() {
-    m_sba[5] = 3;
+    m_sba[sba::viewMode] = 3;
     m_iVA = 8000;
     setNormal(1);
     // The view centre and the mouse point on the cursor mesh.
-    const int64_t ms = m_swa[6];
-    m_la[15] = m_la[17] = (m_swa[4] * ms + ms / 2) * 1000;
-    m_la[16] = m_la[18] = (m_swa[5] * ms + ms / 2) * 1000;
+    const int64_t ms = m_swa[swa::meshSize];
+    m_la[la::viewFineY] = m_la[la::focusFineY] = (m_swa[swa::cursorY] * ms + ms / 2) * 1000;
+    m_la[la::viewFineX] = m_la[la::focusFineX] = (m_swa[swa::cursorX] * ms + ms / 2) * 1000;
     m_bRepaint = 1;
 }
 
 void MainCanvas::to3D() {
-    m_sba[5] = 4;
+    m_sba[sba::viewMode] = 4;
     m_iVA = 8000 * 4 / 3;
     setNormal(1);
     m_bRepaint = 1;
@@ -221,11 +221,11 @@ void MainCanvas::change3D() {
         to2DH();
         return;
     }
-    if (m_sba[5] == 4 && m_iTrainView < 0 && Train::isArrange(m_iLockTrain)) {
+    if (m_sba[sba::viewMode] == 4 && m_iTrainView < 0 && Train::isArrange(m_iLockTrain)) {
         startTrainView(-m_iTrainView);
         return;
     }
-    switch (m_sba[5]) {
+    switch (m_sba[sba::viewMode]) {
     case 0:
         to2D();
         break;
@@ -247,7 +247,7 @@ void MainCanvas::change3D() {
 void MainCanvas::startTrainView(int32_t typ) {
     if (typ == 0) typ = 1;
     m_iTrainView = typ;
-    m_sba[5] = 4;
+    m_sba[sba::viewMode] = 4;
     setNormal(1);
     m_iVA = 8000;
     m_iVV = 27;
@@ -260,11 +260,11 @@ void MainCanvas::startTrainView(int32_t typ) {
 
 void MainCanvas::checkPutObj() {
     View3DState& s = *m_view3d;
-    if (!s.active || m_iState != 15 || m_sba[5] < 2 || m_iWndW <= 0 || m_iWndH <= 0) return;
-    if (s.ms != m_swa[6] || !s.models.m_prSea) createGroundResources();
+    if (!s.active || m_iState != screen::game || m_sba[sba::viewMode] < 2 || m_iWndW <= 0 || m_iWndH <= 0) return;
+    if (s.ms != m_swa[swa::meshSize] || !s.models.m_prSea) createGroundResources();
     if (!m_b3DView) {
         // The orbit turns about the ground under the view centre.
-        const int32_t ry = static_cast<int32_t>(m_la[15] / 1000), rx = static_cast<int32_t>(m_la[16] / 1000);
+        const int32_t ry = static_cast<int32_t>(m_la[la::viewFineY] / 1000), rx = static_cast<int32_t>(m_la[la::viewFineX] / 1000);
         const double z =
             Map::getZ_RYX(std::clamp(ry, 0, Map::getRYMax()), std::clamp(rx, 0, Map::getRXMax()));
         m_lMCZ = z > -99999 ? static_cast<int64_t>(z * 1000) : 0;
@@ -278,7 +278,7 @@ void MainCanvas::checkPutObj() {
     s.cam = view3d::computeCamera(*this, m_iWndW, m_iWndH);
     const view3d::AreaRange r = view3d::visibleAreas(s.cam, s.ms);
     s.range = r;
-    const bool shaded = m_sba[19] != 0 && m_sba[5] != 2;
+    const bool shaded = m_sba[sba::terrainShading] != 0 && m_sba[sba::viewMode] != 2;
     const int32_t ms = s.ms;
     for (int32_t ay = r.fy; ay <= r.ty; ++ay)
         for (int32_t ax = r.fx; ax <= r.tx; ++ax) {
@@ -424,7 +424,7 @@ void MainCanvas::checkPutObj() {
     mix(r.fx);
     mix(r.ty);
     mix(r.tx);
-    mix(m_sba[14]);
+    mix(m_sba[sba::colourByRailType]);
     mix(m_iPutRailCol);
     mix(s.models.m_bBuNorNow);
     if (ts != s.trackSig || !s.prepared) {
@@ -492,7 +492,7 @@ void MainCanvas::putMap3D() {
         s.texUploaded = true;
         clearDisplayList();
     }
-    const view3d::DayLight light = view3d::dayLight(m_la[0]);
+    const view3d::DayLight light = view3d::dayLight(m_la[la::clock]);
     g.setViewport(w, h);
     g.begin(light.sky[0], light.sky[1], light.sky[2]);
     if (!s.prepared) {
@@ -660,13 +660,13 @@ void MainCanvas::putMap3D() {
 
         // The cursor: the mesh cursor or the point cursor at the cursor
         // height, unless riding along or in the perspective view.
-        if (m_iTrainView <= 0 && m_sba[5] <= 4 && m_iPutChar < 2) {
+        if (m_iTrainView <= 0 && m_sba[sba::viewMode] <= 4 && m_iPutChar < 2) {
             glDisable(GL_LIGHTING);
             if (m_bCursorM)
-                g.renderObject3D(mo.m_grCursorM, place((m_swa[5] + 0.5) * ms, (m_swa[4] + 0.5) * ms,
-                                                       m_sdwa[12], 0, 0, 1, 1, 1));
+                g.renderObject3D(mo.m_grCursorM, place((m_swa[swa::cursorX] + 0.5) * ms, (m_swa[swa::cursorY] + 0.5) * ms,
+                                                       m_sdwa[sdwa::cursorZ], 0, 0, 1, 1, 1));
             else
-                g.renderObject3D(mo.m_grCursorR, place(m_sdwa[14], m_sdwa[13], m_sdwa[12], 0, 0, 1, 1, 1));
+                g.renderObject3D(mo.m_grCursorR, place(m_sdwa[sdwa::cursorRX], m_sdwa[sdwa::cursorRY], m_sdwa[sdwa::cursorZ], 0, 0, 1, 1, 1));
         }
         g.flushBuffer();
 
@@ -676,19 +676,19 @@ void MainCanvas::putMap3D() {
             if (pick3D(m_iMouseX, m_iMouseY, p)) {
                 const int64_t maxY = int64_t{Map::getRYMax()} * 1000 - 1,
                               maxX = int64_t{Map::getRXMax()} * 1000 - 1;
-                m_la[17] =
+                m_la[la::focusFineY] =
                     std::clamp<int64_t>(static_cast<int64_t>(p[1] * 1000), 0, std::max<int64_t>(0, maxY));
-                m_la[18] =
+                m_la[la::focusFineX] =
                     std::clamp<int64_t>(static_cast<int64_t>(p[0] * 1000), 0, std::max<int64_t>(0, maxX));
-                const int32_t gu = std::max<int32_t>(1, m_swa[7]);
-                const int32_t cy = static_cast<int32_t>(m_la[17] / 1000 + gu / 2) / gu * gu;
-                const int32_t cx = static_cast<int32_t>(m_la[18] / 1000 + gu / 2) / gu * gu;
-                m_sdwa[13] = std::clamp(cy, 0, Map::getRYMax());
-                m_sdwa[14] = std::clamp(cx, 0, Map::getRXMax());
-                const double gz = Map::getZ_RYX(m_sdwa[13], m_sdwa[14]);
-                if (gz > -99999) m_sdwa[12] = static_cast<int32_t>(gz);
-                m_swa[4] = static_cast<int16_t>(std::min(Map::m_my - 1, m_sdwa[13] / ms));
-                m_swa[5] = static_cast<int16_t>(std::min(Map::m_mx - 1, m_sdwa[14] / ms));
+                const int32_t gu = std::max<int32_t>(1, m_swa[swa::gridUnit]);
+                const int32_t cy = static_cast<int32_t>(m_la[la::focusFineY] / 1000 + gu / 2) / gu * gu;
+                const int32_t cx = static_cast<int32_t>(m_la[la::focusFineX] / 1000 + gu / 2) / gu * gu;
+                m_sdwa[sdwa::cursorRY] = std::clamp(cy, 0, Map::getRYMax());
+                m_sdwa[sdwa::cursorRX] = std::clamp(cx, 0, Map::getRXMax());
+                const double gz = Map::getZ_RYX(m_sdwa[sdwa::cursorRY], m_sdwa[sdwa::cursorRX]);
+                if (gz > -99999) m_sdwa[sdwa::cursorZ] = static_cast<int32_t>(gz);
+                m_swa[swa::cursorY] = static_cast<int16_t>(std::min(Map::m_my - 1, m_sdwa[sdwa::cursorRY] / ms));
+                m_swa[swa::cursorX] = static_cast<int16_t>(std::min(Map::m_mx - 1, m_sdwa[sdwa::cursorRX] / ms));
             }
         }
     }
@@ -703,8 +703,8 @@ void MainCanvas::putMap3D() {
     if (err == GL_OUT_OF_MEMORY) {
         // The driver could not hold the scene: back to the 2D map with the
         // game held until the player has read why.
-        m_sba[5] = 1;
-        m_sba[2] = static_cast<int8_t>(m_sba[2] | 2);
+        m_sba[sba::viewMode] = 1;
+        m_sba[sba::pause] = static_cast<int8_t>(m_sba[sba::pause] | 2);
         putMsg("3D表示に失敗", -1);
         m_bRepaint = 1;
     }
@@ -759,17 +759,17 @@ void MainCanvas::putLabels3D() {
     };
     setFontSmall();
     const int32_t fh = getFontSizeSmall();
-    if (m_sba[7] == 1 || m_sba[8] == 1) {
+    if (m_sba[sba::showTrainNumbers] == 1 || m_sba[sba::showRiders] == 1) {
         for (int32_t ti = 0; ti < Train::size(); ++ti) {
             if (!Train::isArrange(ti)) continue;
             const size_t f = static_cast<size_t>(Train::m_rs[static_cast<size_t>(ti)]) * 2;
             if (f >= Train_rs::m_ax.size()) continue;
             int32_t sx = 0, sy = 0;
-            if (!at(Train_rs::m_ax[f], Train_rs::m_ay[f], Train_rs::m_az[f] + 50 + 8 * m_swa[2], sx, sy))
+            if (!at(Train_rs::m_ax[f], Train_rs::m_ay[f], Train_rs::m_az[f] + 50 + 8 * m_swa[swa::zoom], sx, sy))
                 continue;
             J_String text;
             int32_t c = 0xFFFFFF;
-            if (m_sba[7] == 1) {
+            if (m_sba[sba::showTrainNumbers] == 1) {
                 const int32_t n = ti + 1;
                 char two[12];
                 std::snprintf(two, sizeof two, "%02d", n);
@@ -783,8 +783,8 @@ void MainCanvas::putLabels3D() {
             m_tug.drawStringEx(text, sx - text.byteLength() * fh / 4, sy - fh, 0, 0, c, 0x1000000);
         }
     }
-    if (m_sba[9] == 1) {
-        const int32_t ms = m_swa[6];
+    if (m_sba[sba::showStationNames] == 1) {
+        const int32_t ms = m_swa[swa::meshSize];
         for (int32_t st = 0; st < Station::size(); ++st) {
             if (!Station::isValid(st)) continue;
             const int32_t my = Station::m_y[static_cast<size_t>(st)],
@@ -793,7 +793,7 @@ void MainCanvas::putLabels3D() {
             int32_t sx = 0, sy = 0;
             if (!at((mx + 0.5) * ms, (my + 0.5) * ms, Map::getAZ(my, mx) + 200, sx, sy)) continue;
             J_String text = Station::getName(st);
-            if (m_sba[13] && !Station::isYard(st))
+            if (m_sba[sba::showRiderDetails] && !Station::isYard(st))
                 text = J_String("[") +
                        J_String(std::to_string(Station::m_wrT[static_cast<size_t>(st)].size()).c_str()) +
                        J_String("]") + text;
@@ -869,7 +869,7 @@ void MainCanvas::buildTrack3D() {
         const double a = std::atan2(ty - fy, tx - fx) * kRad,
                      tilt = std::atan2(tz - fz, std::max(1.0, hl)) * kRad;
         const double len = std::hypot(hl, tz - fz);
-        const int32_t bed = m_sba[14] ? getRailColor_spd(spd) : m_iPutRailCol;
+        const int32_t bed = m_sba[sba::colourByRailType] ? getRailColor_spd(spd) : m_iPutRailCol;
         std::fill(mo.m_prRail2->m_color.begin(), mo.m_prRail2->m_color.end(), bed);
         const Group& gr = kind == 1   ? mo.m_grRailE
                           : kind == 2 ? mo.m_grRailH

@@ -116,22 +116,22 @@ TEST(Links, EveryLinkIsSetInTheRunningGame) {
             if (mc.m_bWaitingPaint || mc.m_bRepaint)
                 if (mc.beginPaint()) mc.endPaint();
         };
-        for (int i = 0; i < 100 && mc.m_iState < 2; ++i)
+        for (int i = 0; i < 100 && mc.m_iState < screen::title; ++i)
             tick();
         ASSERT_EQ(mc.m_iState, 2);
         ASSERT_TRUE(mc.prepareNewGame(100, 256, false));
         mc.m_bStartContinue = false;
-        mc.m_iState = 14;
-        for (int i = 0; i < 100 && mc.m_iState == 14; ++i)
+        mc.m_iState = screen::preparing;
+        for (int i = 0; i < 100 && mc.m_iState == screen::preparing; ++i)
             tick();
         ASSERT_EQ(mc.m_iState, 15);
         expectWired(mc, "a new game");
         ASSERT_TRUE(mc.saveGame(false)) << mc.m_sSaveError;
 
-        mc.m_iState = 2;
+        mc.m_iState = screen::title;
         mc.m_bStartContinue = true;
-        mc.m_iState = 14;
-        for (int i = 0; i < 100 && mc.m_iState == 14; ++i)
+        mc.m_iState = screen::preparing;
+        for (int i = 0; i < 100 && mc.m_iState == screen::preparing; ++i)
             tick();
         ASSERT_EQ(mc.m_iState, 15) << mc.m_sSaveError;
         expectWired(mc, "a continued game");

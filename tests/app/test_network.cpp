@@ -140,16 +140,16 @@ class NewWorld {
         platform.setQuiet(true);
         mc = std::make_unique<MainCanvas>(platform);
         mc->_wm_size(432, 768);
-        while (mc->m_iState < 2) tick();
+        while (mc->m_iState < screen::title) tick();
         mc->m_rnd.type = seed;
         Sub::s_rnd = RandomGen{RandomGen::Kind::Permutation};
-        mc->m_sba[6] = 0;
-        mc->m_sba[17] = 6;
+        mc->m_sba[sba::stage] = 0;
+        mc->m_sba[sba::timeScale] = 6;
         started = mc->prepareNewGame(100, mapMeshes, true);
-        mc->m_iState = 14;
-        for (int guard = 0; started && mc->m_iState == 14 && guard < 1000; ++guard) tick();
-        started = started && mc->m_iState == 15;
-        mc->m_sba[3] = 16;
+        mc->m_iState = screen::preparing;
+        for (int guard = 0; started && mc->m_iState == screen::preparing && guard < 1000; ++guard) tick();
+        started = started && mc->m_iState == screen::game;
+        mc->m_sba[sba::speed] = 16;
     }
     void tick() {
         platform.advanceClock(16);
@@ -158,9 +158,9 @@ class NewWorld {
     }
     // Runs until every train is in service or `hours` have passed.
     bool runUntilInService(int64_t hours) {
-        const int64_t end = mc->m_la[0] + hours * 3600000;
-        while (mc->m_la[0] < end) {
-            for (int32_t k = 0; k < 3600000 / 16 && mc->m_la[0] < end; ++k) tick();
+        const int64_t end = mc->m_la[la::clock] + hours * 3600000;
+        while (mc->m_la[la::clock] < end) {
+            for (int32_t k = 0; k < 3600000 / 16 && mc->m_la[la::clock] < end; ++k) tick();
             bool all = true;
             for (int32_t n = 0; n < Train::size(); ++n) all = all && (!Train::isValid(n) || Train::isService(n));
             if (all) return true;

@@ -14,11 +14,11 @@ protected:
 
     void SetUp() override {
         mc._wm_size(432, 768);
-        for (int i = 0; i < 10 && mc.m_iState < 2; ++i) tick(16);
+        for (int i = 0; i < 10 && mc.m_iState < screen::title; ++i) tick(16);
         ASSERT_EQ(mc.m_iState, 2);
         mc.prepareNewGame(100, 256, true);
-        mc.m_iState = 14;
-        for (int i = 0; i < 10 && mc.m_iState == 14; ++i) tickAndPaint(16);
+        mc.m_iState = screen::preparing;
+        for (int i = 0; i < 10 && mc.m_iState == screen::preparing; ++i) tickAndPaint(16);
         ASSERT_EQ(mc.m_iState, 15);
         paintNow();
     }
@@ -37,7 +37,7 @@ protected:
         if (mc.m_bWaitingPaint || mc.m_bRepaint) paintNow();
     }
     void setClock(int64_t ms) {
-        mc.m_la[0] = ms;
+        mc.m_la[la::clock] = ms;
         mc.clearCalendarMarkers();
         mc.putDT();
     }

@@ -10,9 +10,9 @@ constexpr int64_t kStart = 7808400000LL;  // year 1, April 1, 09:00
 using GameLoop = GameFixture;
 
 TEST_F(GameLoop, StartsTheGameAtNineOnAprilFirst) {
-    EXPECT_EQ(mc.m_la[0], kStart);
-    EXPECT_EQ(mc.m_sba[3], 7);
-    EXPECT_EQ(mc.m_sba[22], 16);
+    EXPECT_EQ(mc.m_la[la::clock], kStart);
+    EXPECT_EQ(mc.m_sba[sba::speed], 7);
+    EXPECT_EQ(mc.m_sba[sba::tickPeriod], 16);
     for (int slot : {8, 9, 11, 12, 13}) EXPECT_EQ(mc.m_sba[slot], 1) << slot;
 }
 
@@ -29,11 +29,11 @@ TEST_F(GameLoop, TickAccountsWholePeriods) {
         paintNow();
         const uint32_t mark = mc.m_dwCount = platform.now;
         platform.advance(c.elapsed);
-        const int64_t clock = mc.m_la[0];
+        const int64_t clock = mc.m_la[la::clock];
         mc.wm_timer();
         EXPECT_EQ(mc.m_dwCount - mark, c.accounted) << c.elapsed;
         // Speed 7: 64 game milliseconds per real millisecond.
-        EXPECT_EQ(mc.m_la[0] - clock, int64_t{c.accounted} * 64) << c.elapsed;
+        EXPECT_EQ(mc.m_la[la::clock] - clock, int64_t{c.accounted} * 64) << c.elapsed;
         EXPECT_EQ(c.runs, c.accounted > 0);
     }
 }
@@ -45,10 +45,10 @@ TEST_F(GameLoop, MarkAheadOfTheClockIsNotAWrap) {
     mc.wm_timer();
     paintNow();
     ASSERT_EQ(mc.m_dwCount, platform.now + 1);
-    const int64_t clock = mc.m_la[0];
+    const int64_t clock = mc.m_la[la::clock];
     mc.m_bForceNextFrame = 1;
     mc.wm_timer();
-    EXPECT_EQ(mc.m_la[0] - clock, 64) << "a forced tick in the same millisecond simulates 1 ms, not a second";
+    EXPECT_EQ(mc.m_la[la::clock] - clock, 64) << "a forced tick in the same millisecond simulates 1 ms, not a second";
 }
 
 TEST_F(GameLoop, InputRunsTheTickDespiteAPendingPaint) {
@@ -66,30 +66,30 @@ TEST_F(GameLoop, StallIsCappedAndDoesNotFreezeLaterTicks) {
     mc.m_dwCount = platform.now;
     platform.advance(5000);
     mc.m_dwPaintTime = platform.now;  // the window kept painting
-    int64_t clock = mc.m_la[0];
+    int64_t clock = mc.m_la[la::clock];
     mc.wm_timer();
     paintNow();
-    EXPECT_EQ(mc.m_la[0] - clock, 1000 * 64) << "one tick simulates at most one second";
+    EXPECT_EQ(mc.m_la[la::clock] - clock, 1000 * 64) << "one tick simulates at most one second";
 
     // A backlog beyond the cap is dropped; the debt of the capped frame must
     // not stall the ticks that follow.
     mc.m_iNextCount = 1000;
     tickAndPaint(1000);
-    clock = mc.m_la[0];
+    clock = mc.m_la[la::clock];
     tickAndPaint(16);
-    EXPECT_EQ(mc.m_la[0] - clock, 16 * 64);
+    EXPECT_EQ(mc.m_la[la::clock] - clock, 16 * 64);
 }
 
 TEST_F(GameLoop, PausedGameKeepsNoBacklog) {
-    mc.m_sba[2] = 2;  // a window is open
-    const int64_t clock = mc.m_la[0];
+    mc.m_sba[sba::pause] = 2;  // a window is open
+    const int64_t clock = mc.m_la[la::clock];
     for (int i = 0; i < 50; ++i) tickAndPaint(16);
-    EXPECT_EQ(mc.m_la[0], clock);
+    EXPECT_EQ(mc.m_la[la::clock], clock);
     EXPECT_EQ(mc.m_iNextCount, 0);
     paintNow();  // closing the window repaints
-    mc.m_sba[2] = 0;
+    mc.m_sba[sba::pause] = 0;
     tickAndPaint(16);
-    EXPECT_EQ(mc.m_la[0] - clock, 16 * 64) << "the clock resumes without a jump";
+    EXPECT_EQ(mc.m_la[la::clock] - clock, 16 * 64) << "the clock resumes without a jump";
 }
 
 TEST_F(GameLoop, FrameYieldsWhenPaintingStarves) {
@@ -104,7 +104,7 @@ TEST_F(GameLoop, StepsEndOnTheHourAtEverySpeed) {
     for (int speed = 1; speed <= 16; ++speed) {
         const int64_t from = kStart + kHour - 1000;  // 09:59:59
         setClock(from);
-        mc.m_sba[3] = static_cast<int8_t>(speed);
+        mc.m_sba[sba::speed] = static_cast<int8_t>(speed);
         int hours = 0;
         bool crossed = false;
         mc.m_stepObserver = [&](int64_t clock, int64_t step, bool hourDone) {
@@ -115,11 +115,11 @@ TEST_F(GameLoop, StepsEndOnTheHourAtEverySpeed) {
         };
         // Slow speeds cross one hour, fast ones several.
         const int64_t target = speed < 8 ? kStart + kHour + 500 : kStart + 3 * kHour;
-        for (int i = 0; i < 100000 && mc.m_la[0] < target; ++i) tickAndPaint(16);
+        for (int i = 0; i < 100000 && mc.m_la[la::clock] < target; ++i) tickAndPaint(16);
         mc.m_stepObserver = nullptr;
         EXPECT_FALSE(crossed) << "speed " << speed;
-        EXPECT_GE(mc.m_la[0], target) << "speed " << speed;
-        EXPECT_EQ(hours, static_cast<int>(mc.m_la[0] / kHour - from / kHour)) << "speed " << speed;
+        EXPECT_GE(mc.m_la[la::clock], target) << "speed " << speed;
+        EXPECT_EQ(hours, static_cast<int>(mc.m_la[la::clock] / kHour - from / kHour)) << "speed " << speed;
     }
 }
 
@@ -132,7 +132,7 @@ TEST_F(GameLoop, FirstStepEndsExactlyOnTheHour) {
     EXPECT_EQ(steps[0], std::make_pair(int64_t{30000}, true));
     EXPECT_EQ(steps[1], std::make_pair(kHour, true));
     EXPECT_EQ(steps[2], std::make_pair(kHour - 30000, false));
-    EXPECT_EQ(mc.m_la[0], kStart + 3 * kHour - 30000);
+    EXPECT_EQ(mc.m_la[la::clock], kStart + 3 * kHour - 30000);
 }
 
 TEST_F(GameLoop, TermCloseEndsTheFrameAtMidnight) {
@@ -140,7 +140,7 @@ TEST_F(GameLoop, TermCloseEndsTheFrameAtMidnight) {
     const int64_t april1Next = kStart - 9 * kHour + 365 * 24 * kHour;
     setClock(april1Next - kHour / 2);
     EXPECT_EQ(mc.nextFrame(2 * kHour, true), kHour / 2);
-    EXPECT_EQ(mc.m_la[0], april1Next);
+    EXPECT_EQ(mc.m_la[la::clock], april1Next);
 }
 
 TEST_F(GameLoop, BankruptcyEndsTheGameAfterTheMessage) {
@@ -169,9 +169,9 @@ TEST_F(GameLoop, OutOfMemoryIsReportedAndTheLoopGoesOn) {
     ASSERT_EQ(platform.boxes.size(), 1u);
     EXPECT_EQ(platform.boxes[0].text, "メモリが足りませんよ～\n一度アプリを終了して下さいませ\nこのまま続行しないでね");
     EXPECT_EQ(mc.m_bWM_TIMER, 0);
-    const int64_t clock = mc.m_la[0];
+    const int64_t clock = mc.m_la[la::clock];
     tickAndPaint(16);
-    EXPECT_GT(mc.m_la[0], clock);
+    EXPECT_GT(mc.m_la[la::clock], clock);
 }
 
 TEST_F(GameLoop, YearEndPanelsFollowEachOther) {

@@ -13,11 +13,11 @@ struct NewGame {
     MainCanvas mc{platform};
     NewGame(int stage, int mesh, int map, bool emptyLand) {
         mc._wm_size(432, 768);
-        for (int i = 0; i < 10 && mc.m_iState < 2; ++i) tick();
-        mc.m_sba[6] = static_cast<int8_t>(stage);
+        for (int i = 0; i < 10 && mc.m_iState < screen::title; ++i) tick();
+        mc.m_sba[sba::stage] = static_cast<int8_t>(stage);
         EXPECT_TRUE(mc.prepareNewGame(mesh, map, emptyLand));
-        mc.m_iState = 14;
-        for (int i = 0; i < 10 && mc.m_iState == 14; ++i) tick();
+        mc.m_iState = screen::preparing;
+        for (int i = 0; i < 10 && mc.m_iState == screen::preparing; ++i) tick();
     }
     void tick() {
         platform.advance(16);
@@ -42,33 +42,33 @@ TEST(GameSetup, StartingFundsByModeAndMap) {
     for (const Case& c : cases) {
         NewGame g(c.stage, c.mesh, c.map, c.empty);
         ASSERT_EQ(g.mc.m_iState, 15);
-        EXPECT_EQ(g.mc.m_la[1], c.funds) << c.stage << " " << c.mesh << " " << c.map;
-        EXPECT_EQ(g.mc.m_la[0], kStart) << "every game starts at 09:00 on April 1 of year 1";
+        EXPECT_EQ(g.mc.m_la[la::funds], c.funds) << c.stage << " " << c.mesh << " " << c.map;
+        EXPECT_EQ(g.mc.m_la[la::clock], kStart) << "every game starts at 09:00 on April 1 of year 1";
     }
 }
 
 TEST(GameSetup, NewGameDefaults) {
     NewGame g(0, 100, 256, false);
-    EXPECT_EQ(g.mc.m_sba[3], 7);
-    EXPECT_EQ(g.mc.m_sba[2], 0);
-    EXPECT_EQ(g.mc.m_swa[2], 12);
-    EXPECT_EQ(g.mc.m_swa[3], 315);
+    EXPECT_EQ(g.mc.m_sba[sba::speed], 7);
+    EXPECT_EQ(g.mc.m_sba[sba::pause], 0);
+    EXPECT_EQ(g.mc.m_swa[swa::zoom], 12);
+    EXPECT_EQ(g.mc.m_swa[swa::heading], 315);
     EXPECT_EQ(g.mc.BuyTrainClr[0], 0xFFFFFF);
     EXPECT_EQ(g.mc.BuyTrainClr[46], 0xFFFFFF - 1 * 0x222200 - 0 * 0x220022 - 5 * 0x2222);
-    EXPECT_EQ(g.mc.m_sdwa[15], 100 * g.mc.m_swa[4]);
-    EXPECT_EQ(g.mc.m_la[17], int64_t{g.mc.m_sdwa[15]} * 1000);
+    EXPECT_EQ(g.mc.m_sdwa[sdwa::centreRY], 100 * g.mc.m_swa[swa::cursorY]);
+    EXPECT_EQ(g.mc.m_la[la::focusFineY], int64_t{g.mc.m_sdwa[sdwa::centreRY]} * 1000);
 }
 
 TEST(GameSetup, ContinuingWithoutASaveStaysOnTheTitle) {
     MemoryPlatform platform;
     MainCanvas mc(platform);
     mc._wm_size(432, 768);
-    for (int i = 0; i < 10 && mc.m_iState < 2; ++i) {
+    for (int i = 0; i < 10 && mc.m_iState < screen::title; ++i) {
         platform.advance(16);
         mc.wm_timer();
     }
     mc.m_bStartContinue = true;
-    mc.m_iState = 14;
+    mc.m_iState = screen::preparing;
     mc.startGame(false);
     EXPECT_EQ(mc.m_iState, 2);
     EXPECT_EQ(mc.m_sMsg.toUtf8(), "データがありません");
@@ -96,24 +96,24 @@ namespace {
 TEST(GameSetup, NextStageStartsOnFreshLandEvenWhenStopped) {
     NewGame g(1, 100, 256, false);
     ASSERT_EQ(g.mc.m_iState, 15);
-    g.mc.m_sba[2] = 1;  // the player had stopped the clock
+    g.mc.m_sba[sba::pause] = 1;  // the player had stopped the clock
     g.mc.startNextStage();
-    EXPECT_EQ(g.mc.m_sba[6], 2);
-    EXPECT_EQ(g.mc.m_la[0], kStart) << "the pre-run reached April 1 instead of hanging";
-    EXPECT_EQ(g.mc.m_la[1], -200000);
+    EXPECT_EQ(g.mc.m_sba[sba::stage], 2);
+    EXPECT_EQ(g.mc.m_la[la::clock], kStart) << "the pre-run reached April 1 instead of hanging";
+    EXPECT_EQ(g.mc.m_la[la::funds], -200000);
     EXPECT_EQ(g.mc.m_iState, 15);
 }
 
 TEST(GameSetup, ScenarioUsesTheFixedMap) {
     MemoryPlatform platform;
     MainCanvas mc(platform);
-    mc.m_swa[6] = 50;
+    mc.m_swa[swa::meshSize] = 50;
     mc.startScenario(3);
-    EXPECT_EQ(mc.m_sba[6], 3);
+    EXPECT_EQ(mc.m_sba[sba::stage], 3);
     EXPECT_EQ(mc.m_iState, 14);
-    EXPECT_EQ(mc.m_swa[6], 100);
-    EXPECT_EQ(mc.m_swa[0], 256);
-    EXPECT_EQ(mc.m_swa[1], 256);
+    EXPECT_EQ(mc.m_swa[swa::meshSize], 100);
+    EXPECT_EQ(mc.m_swa[swa::mapHeight], 256);
+    EXPECT_EQ(mc.m_swa[swa::mapWidth], 256);
 }
 
 }  // namespace
@@ -128,21 +128,21 @@ TEST(GameSetup, ViewerStartScattersTheTown) {
     MainCanvas mc(platform);
     mc.setStartFile("", "", "terrain.xml");
     mc._wm_size(432, 768);
-    for (int i = 0; i < 10 && mc.m_iState < 2; ++i) {
+    for (int i = 0; i < 10 && mc.m_iState < screen::title; ++i) {
         platform.advance(16);
         mc.wm_timer();
     }
     ASSERT_TRUE(mc.prepareNewGame(100, 256, true));
-    mc.m_iState = 14;
-    for (int i = 0; i < 10 && mc.m_iState == 14; ++i) {
+    mc.m_iState = screen::preparing;
+    for (int i = 0; i < 10 && mc.m_iState == screen::preparing; ++i) {
         platform.advance(16);
         mc.wm_timer();
         if (mc.beginPaint()) mc.endPaint();
     }
     ASSERT_EQ(mc.m_iState, 15);
     EXPECT_EQ(mc.m_b3DView, 1);
-    EXPECT_EQ(mc.m_swa[2], 10);
-    EXPECT_EQ(mc.m_sba[9], 0);
+    EXPECT_EQ(mc.m_swa[swa::zoom], 10);
+    EXPECT_EQ(mc.m_sba[sba::showStationNames], 0);
     int low = 0, any = 0;
     for (int32_t y = 0; y < Map::m_my; ++y)
         for (int32_t x = 0; x < Map::m_mx; ++x) {

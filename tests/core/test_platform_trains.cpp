@@ -22,7 +22,7 @@ class PlatformTrains : public GameFixture {
 
     void SetUp() override {
         GameFixture::SetUp();
-        mc.m_sba[17] = 1; // time scale 1/1: a train of 40 km/h runs 111 dm/s
+        mc.m_sba[sba::timeScale] = 1; // time scale 1/1: a train of 40 km/h runs 111 dm/s
         mc.initTimeScale();
         mc.setFund(1000000000);
         z = static_cast<int32_t>(Map::getZ_RYX(kY2, kX0));
@@ -56,9 +56,9 @@ class PlatformTrains : public GameFixture {
         const int32_t num = Train::count();
         EXPECT_TRUE(mc.buyTrain_main(0, 1, num));
         const int32_t ti = Train::toIndex(num);
-        mc.m_sdwa[12] = z;
-        mc.m_sdwa[13] = y;
-        mc.m_sdwa[14] = x;
+        mc.m_sdwa[sdwa::cursorZ] = z;
+        mc.m_sdwa[sdwa::cursorRY] = y;
+        mc.m_sdwa[sdwa::cursorRX] = x;
         EXPECT_TRUE(mc.placeTrain(ti, w, v));
         return ti;
     }

@@ -53,7 +53,7 @@ class ExchangeWorld : public ::testing::Test {
     void makeWorld(int32_t meshes, int32_t ms) {
         mc.clearRailTables();
         Rail::observers.clear();
-        mc.m_swa[7] = 10;
+        mc.m_swa[swa::gridUnit] = 10;
         mc.setMeshSize(ms);
         ASSERT_TRUE(mc.setMapSize(meshes, meshes));
         mc.m_bEmptyLand = true;
@@ -62,11 +62,11 @@ class ExchangeWorld : public ::testing::Test {
         RoadExtend::init();
         mc.clearStationTables();
         Station::links = Station::Links{};
-        mc.m_sba[17] = 1;
+        mc.m_sba[sba::timeScale] = 1;
         mc.m_iBeforeYear = 1970;
         mc.m_iBeforeMonth = 5;
         mc.setFund(1000000000);
-        mc.m_sdwa[20] = mc.m_sdwa[21] = 0;
+        mc.m_sdwa[sdwa::originLatitude] = mc.m_sdwa[sdwa::originLongitude] = 0;
         Map::m_rfy = Map::m_rfx = 0;
         Map::m_rty = Map::getRYMax();
         Map::m_rtx = Map::getRXMax();

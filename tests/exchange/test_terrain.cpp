@@ -178,8 +178,8 @@ TEST_F(TerrainImport, ExportedTerrainReadsBackOntoTheSameLattice) {
     for (int32_t ms : {100, 400, 25}) {
         SCOPED_TRACE(ms);
         makeWorld(32, ms);
-        mc.m_sdwa[20] = 351234567;
-        mc.m_sdwa[21] = 1391234567;
+        mc.m_sdwa[sdwa::originLatitude] = 351234567;
+        mc.m_sdwa[sdwa::originLongitude] = 1391234567;
         for (int32_t gy = 0; gy <= Map::m_my; ++gy)
             for (int32_t gx = 0; gx <= Map::m_mx; ++gx)
                 Map::setSLv(gy, gx, (gy * 37 + gx * 11) % 900 - 100);
@@ -191,8 +191,8 @@ TEST_F(TerrainImport, ExportedTerrainReadsBackOntoTheSameLattice) {
         makeWorld(32, ms);
         const auto r = mc.loadTopogr(std::vector<std::string>{"t.xml"}, true);
         ASSERT_TRUE(r.ok) << r.reason;
-        EXPECT_EQ(mc.m_sdwa[20], 351234567);
-        EXPECT_EQ(mc.m_sdwa[21], 1391234567);
+        EXPECT_EQ(mc.m_sdwa[sdwa::originLatitude], 351234567);
+        EXPECT_EQ(mc.m_sdwa[sdwa::originLongitude], 1391234567);
         EXPECT_EQ(heights(), before);
         EXPECT_EQ(mc.getMapTyp(5, 6), Map::kRiver);
         EXPECT_EQ(mc.getMapTyp(6, 5), Map::kRiceField);
@@ -203,8 +203,8 @@ TEST_F(TerrainImport, ExportedTerrainReadsBackOntoTheSameLattice) {
 // and row 1 weight 0.83; the running mean follows the weights.
 TEST_F(TerrainImport, CellsSpreadOverRowsByTheirOverlap) {
     makeWorld(8, 100);
-    mc.m_sdwa[20] = 350000000;
-    mc.m_sdwa[21] = 1390000000;
+    mc.m_sdwa[sdwa::originLatitude] = 350000000;
+    mc.m_sdwa[sdwa::originLongitude] = 1390000000;
     // Two rows of cells: the south one covers rows 0..0.6, the north one
     // 0.6..1.834; columns exactly one lattice step wide.
     const double c = std::cos(35.0 * 3.14159265358979323846 / 180.0);
@@ -230,8 +230,8 @@ TEST_F(TerrainImport, CellsSpreadOverRowsByTheirOverlap) {
 
     // Both files in one grid: weights 0.6 (100) and 0.4 (200) on row 0.
     makeWorld(8, 100);
-    mc.m_sdwa[20] = 350000000;
-    mc.m_sdwa[21] = 1390000000;
+    mc.m_sdwa[sdwa::originLatitude] = 350000000;
+    mc.m_sdwa[sdwa::originLongitude] = 1390000000;
     std::vector<std::string> rows;
     for (int i = 0; i < 8; ++i)
         rows.push_back("地表面,20.0");
@@ -248,8 +248,8 @@ TEST_F(TerrainImport, CellsSpreadOverRowsByTheirOverlap) {
     // Cells four lattice rows tall (a coarse grid on small meshes): every
     // row keeps its own weights.
     makeWorld(16, 100);
-    mc.m_sdwa[20] = 350000000;
-    mc.m_sdwa[21] = 1390000000;
+    mc.m_sdwa[sdwa::originLatitude] = 350000000;
+    mc.m_sdwa[sdwa::originLongitude] = 1390000000;
     rows.assign(8, "地表面,20.0");
     rows.insert(rows.end(), 8, "地表面,10.0");
     putFile("c.xml", gridFile(35.0, 139.0, 35.0 + 2 * 3600 / 1e7, lon1, 8, 2, rows));
@@ -272,8 +272,8 @@ TEST_F(TerrainImport, RealTileSetsTheOriginAndTheCornersItCovers) {
 
     const auto r = mc.loadTopogr(std::vector<std::string>{name}, false);
     ASSERT_TRUE(r.ok) << r.reason;
-    EXPECT_EQ(mc.m_sdwa[20], g.info.ly);
-    EXPECT_EQ(mc.m_sdwa[21], g.info.lx);
+    EXPECT_EQ(mc.m_sdwa[sdwa::originLatitude], g.info.ly);
+    EXPECT_EQ(mc.m_sdwa[sdwa::originLongitude], g.info.lx);
 
     // Corner (0, 0) is the weighted mean of the 2 x 2 south-west cells.
     const double sy = double(g.info.he) / g.info.my / 900.0;
@@ -316,8 +316,8 @@ TEST_F(TerrainImport, CellsBeforeTheStartPointAndAfterTheListKeepTheirHeights) {
     // heights lie in columns 690..744. The map's west edge at column 600.
     const int64_t last = g.firstCell + static_cast<int64_t>(g.z.size()) - 1;
     ASSERT_EQ(last / g.info.mx, 672);
-    mc.m_sdwa[20] = static_cast<int32_t>(g.info.ly);
-    mc.m_sdwa[21] = static_cast<int32_t>(g.info.lx + std::llround(600 * g.info.wi / g.info.mx));
+    mc.m_sdwa[sdwa::originLatitude] = static_cast<int32_t>(g.info.ly);
+    mc.m_sdwa[sdwa::originLongitude] = static_cast<int32_t>(g.info.lx + std::llround(600 * g.info.wi / g.info.mx));
     const auto r = mc.loadTopogr(std::vector<std::string>{name}, false);
     ASSERT_TRUE(r.ok) << r.reason;
     const double sy = g.info.he / g.info.my / 900.0;
@@ -348,7 +348,7 @@ TEST_F(TerrainImport, TheFirstFileSetsTheOriginAndARefusedOneChangesNothing) {
     EXPECT_FALSE(bad.ok);
     EXPECT_NE(bad.reason.find("broken.xml"), std::string::npos);
     EXPECT_EQ(heights(), before);
-    EXPECT_EQ(mc.m_sdwa[20], 0);
+    EXPECT_EQ(mc.m_sdwa[sdwa::originLatitude], 0);
 
     const auto ok = mc.loadTopogr(std::vector<std::string>{"FG-GML-5238-74-00-DEM5A-20161001.xml",
                                                            "FG-GML-3624-30-98-DEM5B-20170202.xml"},
@@ -359,8 +359,8 @@ TEST_F(TerrainImport, TheFirstFileSetsTheOriginAndARefusedOneChangesNothing) {
     gml::Grid g;
     std::string why;
     ASSERT_TRUE(gml::readGrid(fb, &g, &why));
-    EXPECT_EQ(mc.m_sdwa[20], g.info.ly);
-    EXPECT_EQ(mc.m_sdwa[21], g.info.lx);
+    EXPECT_EQ(mc.m_sdwa[sdwa::originLatitude], g.info.ly);
+    EXPECT_EQ(mc.m_sdwa[sdwa::originLongitude], g.info.lx);
     EXPECT_NE(heights(), before);
 }
 
@@ -368,8 +368,8 @@ TEST_F(TerrainImport, TheFirstFileSetsTheOriginAndARefusedOneChangesNothing) {
 // track, roads and stations stay, and a house gives up its record first.
 TEST_F(TerrainImport, GridWaterOnlyChangesNaturalLand) {
     makeWorld(8, 100);
-    mc.m_sdwa[20] = 350000000;
-    mc.m_sdwa[21] = 1390000000;
+    mc.m_sdwa[sdwa::originLatitude] = 350000000;
+    mc.m_sdwa[sdwa::originLongitude] = 1390000000;
     ASSERT_GE(mc.constructBuilding(0, 1, Map::kHouse1 + 2, -1), 0);
     mc.setMapTyp(0, 2, Map::kRailway);
     mc.setMapTyp(0, 3, Map::kRoad);
@@ -396,8 +396,8 @@ TEST_F(TerrainImport, WaterLinesFromThePosListBecomeRiver) {
     EXPECT_FALSE(r.reason.empty());
 
     // The origin 300 m south and 100 m west of the first point.
-    mc.m_sdwa[20] = static_cast<int32_t>(357576466 - 27000);
-    mc.m_sdwa[21] = static_cast<int32_t>(1396254608 - 11000);
+    mc.m_sdwa[sdwa::originLatitude] = static_cast<int32_t>(357576466 - 27000);
+    mc.m_sdwa[sdwa::originLongitude] = static_cast<int32_t>(1396254608 - 11000);
     mc.setMapTyp(10, 10, Map::kStation);
     r = mc.loadWater({"RdCompt.xml"});
     ASSERT_TRUE(r.ok) << r.reason;
@@ -427,8 +427,8 @@ TEST_F(TerrainImport, WaterLinesFromThePosListBecomeRiver) {
 // laid.
 TEST_F(TerrainImport, RailwayLinesBecomeGroundTrack) {
     makeWorld(16, 100);
-    mc.m_sdwa[20] = 350000000;
-    mc.m_sdwa[21] = 1390000000;
+    mc.m_sdwa[sdwa::originLatitude] = 350000000;
+    mc.m_sdwa[sdwa::originLongitude] = 1390000000;
     Map::setSLv(2, 2, 120);
     const double c = std::cos(35.0 * 3.14159265358979323846 / 180.0);
     auto lat = [](int32_t ry) { return 35.0 + ry * 9 / 1e7; };

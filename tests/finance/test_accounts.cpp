@@ -11,14 +11,14 @@ class Accounts : public SmallWorld {
   protected:
     void SetUp() override {
         SmallWorld::SetUp();
-        mc.m_iState = 15;
+        mc.m_iState = screen::game;
         mc.setFund(1000000);
         mc.clearMsg();
     }
     // Assets are the month-end snapshots; put the whole total in one.
     void setAssets(int64_t a) {
-        mc.m_la[4] = a;
-        mc.m_la[6] = mc.m_la[8] = mc.m_la[10] = 0;
+        mc.m_la[la::trainsBookMonthEnd] = a;
+        mc.m_la[la::stationsBookMonthEnd] = mc.m_la[la::landBookMonthEnd] = mc.m_la[la::trackBookMonthEnd] = 0;
     }
     std::string msg() const { return mc.m_sMsg.toUtf8(); }
 };
@@ -34,13 +34,13 @@ TEST_F(Accounts, EquityRatioAndCapitalStateBoundaries) {
         {-101, 100, -1, 4}, {-1, 0, 0, 4},     {-5000, 100, -4900, 4},
     };
     for (const auto& c : cases) {
-        mc.m_la[1] = c.cash;
+        mc.m_la[la::funds] = c.cash;
         setAssets(c.assets);
         EXPECT_EQ(mc.getEquityRatio(), c.ratio) << c.cash << " / " << c.assets;
         EXPECT_EQ(mc.getCapitalState(), c.state) << c.cash << " / " << c.assets;
     }
     // Products of large figures do not wrap.
-    mc.m_la[1] = -(INT64_MAX / 2);
+    mc.m_la[la::funds] = -(INT64_MAX / 2);
     setAssets(INT64_MAX / 2 + 1000);
     EXPECT_EQ(mc.getEquityRatio(), 0);
 }
@@ -62,14 +62,14 @@ TEST_F(Accounts, CapitalStateMessageOnlyWhenItChanges) {
 }
 
 TEST_F(Accounts, CostsAreCoveredByCashPlusAssets) {
-    mc.m_la[1] = 300;
+    mc.m_la[la::funds] = 300;
     setAssets(700);
     EXPECT_TRUE(mc.checkCost(1000));
     EXPECT_EQ(msg(), "");
     EXPECT_FALSE(mc.checkCost(1001));
     EXPECT_EQ(msg(), "資金が足りません");
     EXPECT_EQ(mc.m_iMsgWait, 2000);
-    EXPECT_EQ(mc.m_la[1], 300); // nothing charged
+    EXPECT_EQ(mc.m_la[la::funds], 300); // nothing charged
 }
 
 TEST_F(Accounts, LargePurchaseKeepsTheCountersSound) {
@@ -77,7 +77,7 @@ TEST_F(Accounts, LargePurchaseKeepsTheCountersSound) {
     const int64_t price = 14336437500LL;
     mc.setFund(40960000000LL);
     mc.addFund(-price);
-    EXPECT_EQ(mc.m_la[1], 40960000000LL - price);
+    EXPECT_EQ(mc.m_la[la::funds], 40960000000LL - price);
     for (int i : {6, 7, 8}) {
         EXPECT_EQ(mc.getAccount(i), price);
         EXPECT_EQ(mc.m_sdwa[i], INT32_MAX); // the saved slot saturates
@@ -91,9 +91,9 @@ TEST_F(Accounts, LargePurchaseKeepsTheCountersSound) {
     EXPECT_EQ(mc.getAccount(6), 0);
     EXPECT_EQ(mc.getAccount(3), 2500);
     // A slot written from outside (a new game clears them) is taken as is.
-    mc.m_sdwa[7] = 0;
+    mc.m_sdwa[sdwa::expensesMonth] = 0;
     EXPECT_EQ(mc.getAccount(7), 0);
-    mc.m_sdwa[8] = 1234;
+    mc.m_sdwa[sdwa::expensesTerm] = 1234;
     mc.resyncAccounts();
     EXPECT_EQ(mc.getAccount(8), 1234);
 }
@@ -104,16 +104,16 @@ TEST_F(Accounts, FundPanelFollowsThePeriod) {
     mc.rolloverDay();
     mc.addFund(50);
     for (int32_t u = 0; u < 3; ++u) {
-        mc.m_sba[15] = static_cast<int8_t>(u);
+        mc.m_sba[sba::balancePeriod] = static_cast<int8_t>(u);
         mc.setFund();
         mc.putBalanceName();
-        EXPECT_EQ(mc.m_laFundWnd[0], mc.m_la[1]);
+        EXPECT_EQ(mc.m_laFundWnd[0], mc.m_la[la::funds]);
         EXPECT_EQ(mc.m_laFundWnd[4], u == 0 ? 50 : 550);
         EXPECT_EQ(mc.m_laFundWnd[2], u == 0 ? 300 : 0);
         EXPECT_EQ(mc.m_saBalanceName[0].byteLength(), 19);
     }
     EXPECT_EQ(mc.m_saBalanceName[1].toUtf8(), "今期利益           ");
-    mc.m_sba[15] = 0;
+    mc.m_sba[sba::balancePeriod] = 0;
     mc.putBalanceName();
     EXPECT_EQ(mc.m_saBalanceName[0].toUtf8(), "前日利益           ");
     EXPECT_EQ(mc.m_saBalanceName[3].toUtf8(), "本日費用           ");
@@ -134,27 +134,27 @@ TEST_F(Accounts, InterestOnDebtTruncates) {
     mc.m_iBeforeYear = 1;
     mc.setFund(-150);
     mc.rolloverMonth(4);
-    EXPECT_EQ(mc.m_la[1], -151);
-    EXPECT_EQ(mc.m_la[12], 1);
+    EXPECT_EQ(mc.m_la[la::funds], -151);
+    EXPECT_EQ(mc.m_la[la::termExpenses], 1);
     mc.setFund(-99);
     mc.rolloverMonth(5);
-    EXPECT_EQ(mc.m_la[1], -99 - mc.m_la[13]);
-    EXPECT_EQ(mc.m_la[12], 1);
+    EXPECT_EQ(mc.m_la[la::funds], -99 - mc.m_la[la::tax]);
+    EXPECT_EQ(mc.m_la[la::termExpenses], 1);
 }
 
 TEST_F(Accounts, TermCloseAndTaxPayment) {
     mc.m_iBeforeYear = 1;
     mc.setFund(2000000);
     mc.m_lAssetsT = 600000;
-    mc.m_la[5] = 400000;
-    mc.m_la[11] = 500000; // fares
-    mc.m_la[12] = 200000; // deductible expense
+    mc.m_la[la::stationsBook] = 400000;
+    mc.m_la[la::termFares] = 500000; // fares
+    mc.m_la[la::termExpenses] = 200000; // deductible expense
     mc.setAccount(2, 700);
     mc.setAccount(8, 300);
     EXPECT_FALSE(mc.rolloverMonth(2));
     EXPECT_TRUE(mc.rolloverMonth(3));
     EXPECT_EQ(mc.getAssets(), 1000000);
-    EXPECT_EQ(mc.m_la[13], 14000 + 120000); // 1.4 % of assets + 40 % of 300,000
+    EXPECT_EQ(mc.m_la[la::tax], 14000 + 120000); // 1.4 % of assets + 40 % of 300,000
     const int64_t tax[5] = {1000000, 14000, 300000, 120000, 134000};
     const int64_t income[3] = {500000, 200000, 300000};
     for (int i = 0; i < 5; ++i)
@@ -163,8 +163,8 @@ TEST_F(Accounts, TermCloseAndTaxPayment) {
         EXPECT_EQ(mc.m_laStatusIncome[i], income[i]);
     EXPECT_EQ(mc.m_laStatusAssets[0], 600000);
     EXPECT_EQ(mc.m_laStatusAssets[4], 1000000);
-    EXPECT_EQ(mc.m_la[11], 0);
-    EXPECT_EQ(mc.m_la[12], 0);
+    EXPECT_EQ(mc.m_la[la::termFares], 0);
+    EXPECT_EQ(mc.m_la[la::termExpenses], 0);
     EXPECT_EQ(mc.getAccount(5), 700);
     EXPECT_EQ(mc.getAccount(11), 300);
     EXPECT_EQ(mc.getAccount(2), 0);
@@ -172,16 +172,16 @@ TEST_F(Accounts, TermCloseAndTaxPayment) {
     EXPECT_EQ(mc.m_iAccountWait, 20000);
 
     mc.rolloverMonth(4);
-    EXPECT_EQ(mc.m_la[1], 2000000);
+    EXPECT_EQ(mc.m_la[la::funds], 2000000);
     mc.rolloverMonth(5); // end of May: the tax is paid
-    EXPECT_EQ(mc.m_la[1], 2000000 - 134000);
+    EXPECT_EQ(mc.m_la[la::funds], 2000000 - 134000);
     EXPECT_EQ(mc.getAccount(7), 134000);
-    EXPECT_EQ(mc.m_la[12], 0); // tax is no deductible expense
+    EXPECT_EQ(mc.m_la[la::termExpenses], 0); // tax is no deductible expense
 
     // A loss pays property tax only.
-    mc.m_la[12] = 50;
+    mc.m_la[la::termExpenses] = 50;
     mc.rolloverMonth(3);
-    EXPECT_EQ(mc.m_la[13], 14000);
+    EXPECT_EQ(mc.m_la[la::tax], 14000);
     EXPECT_EQ(mc.m_laAccountTax[2], 0);
 }
 
@@ -192,14 +192,14 @@ TEST_F(Accounts, BankruptcyOnlyWithALossAtTheTermEnd) {
     // Over-indebted but profitable: survives.
     mc.setFund(-1000);
     ASSERT_EQ(mc.m_iCapitalState, 4);
-    mc.m_la[11] = 100;
-    mc.m_la[12] = 0;
+    mc.m_la[la::termFares] = 100;
+    mc.m_la[la::termExpenses] = 0;
     mc.rolloverMonth(3);
     EXPECT_EQ(mc.m_iCapitalState, 4);
     // A loss below 10 % equity but not over-indebted: survives.
     mc.setFund(-95);
     ASSERT_EQ(mc.m_iCapitalState, 3);
-    mc.m_la[12] = 500;
+    mc.m_la[la::termExpenses] = 500;
     mc.rolloverMonth(3);
     EXPECT_EQ(mc.m_iCapitalState, 3);
     // Over-indebted with a loss (interest alone makes one): bankrupt.
@@ -231,8 +231,8 @@ TEST_F(Accounts, DecidedBankruptcyStands) {
 }
 
 TEST_F(Accounts, StageClearAtAMillion) {
-    mc.m_sba[6] = 2;
-    mc.m_sba[20] = 1;
+    mc.m_sba[sba::stage] = 2;
+    mc.m_sba[sba::bestStageCleared] = 1;
     setAssets(400000);
     mc.setFund(599999);
     EXPECT_EQ(mc.m_iState, 15);
@@ -240,17 +240,17 @@ TEST_F(Accounts, StageClearAtAMillion) {
     EXPECT_EQ(mc.m_iState, 16);
     EXPECT_EQ(msg(), "ステージ2クリア！");
     EXPECT_EQ(mc.m_iMsgWait, -1);
-    EXPECT_EQ(mc.m_sba[20], 2);
+    EXPECT_EQ(mc.m_sba[sba::bestStageCleared], 2);
     // Free play and non-running states have no target.
-    mc.m_iState = 15;
-    mc.m_sba[6] = 0;
+    mc.m_iState = screen::game;
+    mc.m_sba[sba::stage] = 0;
     mc.setFund(5000000);
     EXPECT_EQ(mc.m_iState, 15);
-    mc.m_sba[6] = 3;
-    mc.m_iState = 14;
+    mc.m_sba[sba::stage] = 3;
+    mc.m_iState = screen::preparing;
     mc.setFund(5000000);
     EXPECT_EQ(mc.m_iState, 14);
-    EXPECT_EQ(mc.m_sba[20], 2);
+    EXPECT_EQ(mc.m_sba[sba::bestStageCleared], 2);
 }
 
 TEST(ConstructionCost, HouseAndOfficeLevels) {
@@ -270,7 +270,7 @@ TEST_F(Accounts, LandUnderNewTrack) {
     mc.setMapTyp(1, 3, Map::kHouse1 + 2);
     mc.setMapTyp(1, 4, Map::kRoad + 5);
     mc.setMapTyp(1, 5, Map::kForest);
-    const int64_t cash = mc.m_la[1];
+    const int64_t cash = mc.m_la[la::funds];
     EXPECT_EQ(mc.getPrice(1, 1), 0);
     EXPECT_EQ(mc.getPrice(1, 3), 256 + 8000);
     EXPECT_EQ(mc.getPrice(1, 5), 356);
@@ -279,16 +279,16 @@ TEST_F(Accounts, LandUnderNewTrack) {
 
     // Land the company holds costs nothing and books nothing.
     mc.buyTochi(std::vector<int32_t>{1, 1, 1, 2}, false);
-    EXPECT_EQ(mc.m_la[1], cash);
-    EXPECT_EQ(mc.m_la[7], 0);
-    EXPECT_EQ(mc.m_la[12], 0);
+    EXPECT_EQ(mc.m_la[la::funds], cash);
+    EXPECT_EQ(mc.m_la[la::landBook], 0);
+    EXPECT_EQ(mc.m_la[la::termExpenses], 0);
     EXPECT_EQ(mc.getMapTyp(1, 1), Map::kRailway);
 
     // A level-3 house: land price booked, the compensation is expense.
     mc.buyTochi(std::vector<int32_t>{1, 3, 1, 4, 1, 5}, false);
-    EXPECT_EQ(mc.m_la[7], 256 + 256);
-    EXPECT_EQ(mc.m_la[12], 8000 + 100);
-    EXPECT_EQ(mc.m_la[1], cash - 8256 - 356);
+    EXPECT_EQ(mc.m_la[la::landBook], 256 + 256);
+    EXPECT_EQ(mc.m_la[la::termExpenses], 8000 + 100);
+    EXPECT_EQ(mc.m_la[la::funds], cash - 8256 - 356);
     EXPECT_EQ(Block::getHP(0, 0), 0);
     EXPECT_EQ(mc.getMapTyp(1, 3), Map::kRailway);
     EXPECT_EQ(mc.getMapIdx(1, 3), -1);
@@ -309,17 +309,17 @@ TEST_F(Accounts, LandRectangles) {
     mc.setMapTyp(11, 11, Map::kStation);
     mc.setMapTyp(11, 12, Map::kRailway, -1);
     // The rest (7 meshes) are rice fields.
-    const int64_t cash = mc.m_la[1];
+    const int64_t cash = mc.m_la[la::funds];
     std::vector<int32_t> taken;
     const int64_t cost = mc.selectRegion(12, 14, 10, 10, -1, &taken);
     EXPECT_EQ(cost, 8 * 64 + 1000); // 7 fields and the house
     EXPECT_EQ(taken.size(), 16u);
-    EXPECT_EQ(mc.m_la[1], cash); // a preview changes nothing
+    EXPECT_EQ(mc.m_la[la::funds], cash); // a preview changes nothing
 
     EXPECT_EQ(mc.buyTochi(10, 10, 12, 14), cost);
-    EXPECT_EQ(mc.m_la[1], cash - cost);
-    EXPECT_EQ(mc.m_la[7], 8 * 64);
-    EXPECT_EQ(mc.m_la[12], 1000);
+    EXPECT_EQ(mc.m_la[la::funds], cash - cost);
+    EXPECT_EQ(mc.m_la[la::landBook], 8 * 64);
+    EXPECT_EQ(mc.m_la[la::termExpenses], 1000);
     EXPECT_EQ(mc.getMapTyp(10, 13), Map::kCompanyLand);
     EXPECT_EQ(Block::getHP(1, 1), 0);
     // Water, roads, cuttings, railway and station land stay what they are.
@@ -333,11 +333,11 @@ TEST_F(Accounts, LandRectangles) {
     // Previews of sale and railway-land removal, then the sale: 95 %.
     EXPECT_EQ(mc.selectRegion(10, 10, 12, 14, -2), 9 * 64);
     EXPECT_EQ(mc.selectRegion(10, 10, 12, 14, -10), 20);
-    const int64_t before = mc.m_la[1];
+    const int64_t before = mc.m_la[la::funds];
     EXPECT_EQ(mc.sellTochi(12, 10, 10, 14), 9 * 64 * 95 / 100);
-    EXPECT_EQ(mc.m_la[1], before + 547);
-    EXPECT_EQ(mc.m_la[7], 8 * 64 - 9 * 64); // the old company mesh was never booked here
-    EXPECT_EQ(mc.m_la[12], 1000 + (576 - 547));
+    EXPECT_EQ(mc.m_la[la::funds], before + 547);
+    EXPECT_EQ(mc.m_la[la::landBook], 8 * 64 - 9 * 64); // the old company mesh was never booked here
+    EXPECT_EQ(mc.m_la[la::termExpenses], 1000 + (576 - 547));
     EXPECT_EQ(mc.getMapTyp(10, 12), Map::kVacantLot);
 
     // The terrain tool collects water and open land.
@@ -347,7 +347,7 @@ TEST_F(Accounts, LandRectangles) {
 }
 
 TEST_F(Accounts, SelectionMarksFollowTheRectangleInThe3DView) {
-    mc.m_sba[5] = 2;
+    mc.m_sba[sba::viewMode] = 2;
     mc.selectRegion(0, 0, 1, 1, -1);
     EXPECT_EQ(mc.m_sbaSelectRegion[Map::meshIndex(1, 1)], 1);
     mc.selectRegion(5, 5, 5, 5, -1);
@@ -360,15 +360,15 @@ TEST_F(Accounts, SelectionMarksFollowTheRectangleInThe3DView) {
 }
 
 TEST_F(Accounts, RunningCostsMoveInWholeUnits) {
-    mc.m_la[2] = 300000 * 7 + 12345;
-    const int64_t cash = mc.m_la[1];
+    mc.m_la[la::runningCost] = 300000 * 7 + 12345;
+    const int64_t cash = mc.m_la[la::funds];
     mc.payRunningCost();
-    EXPECT_EQ(mc.m_la[1], cash - 7);
-    EXPECT_EQ(mc.m_la[12], 7);
-    EXPECT_EQ(mc.m_la[2], 12345);
+    EXPECT_EQ(mc.m_la[la::funds], cash - 7);
+    EXPECT_EQ(mc.m_la[la::termExpenses], 7);
+    EXPECT_EQ(mc.m_la[la::runningCost], 12345);
     mc.buyAssetsL(640);
-    EXPECT_EQ(mc.m_la[7], 640);
-    EXPECT_EQ(mc.m_la[1], cash - 647);
+    EXPECT_EQ(mc.m_la[la::landBook], 640);
+    EXPECT_EQ(mc.m_la[la::funds], cash - 647);
 }
 
 } // namespace

@@ -48,20 +48,20 @@ class BusinessYear : public SmallWorld {
         g_rolls = 0;
         mc.m_accountLinks = {twoStations,  oneYard,     oneBuilding, trainValue,
                              stationValue, resetIncome, rollCounts};
-        mc.m_la[0] = 7808400000LL; // year 1, April 1, 09:00
+        mc.m_la[la::clock] = 7808400000LL; // year 1, April 1, 09:00
         mc.clearCalendarMarkers();
         mc.putDT();
-        mc.m_iState = 15;
+        mc.m_iState = screen::game;
         mc.setFund(1000000);
         mc.m_lAssetsT = 1000000;
-        mc.m_la[5] = 400000;
+        mc.m_la[la::stationsBook] = 400000;
     }
     // Runs the frame up to the clock value t; returns how many terms closed.
     int runUntil(int64_t t) {
         int closes = 0;
-        while (mc.m_la[0] < t) {
+        while (mc.m_la[la::clock] < t) {
             mc.m_bCStatus = 0;
-            const int32_t done = mc.nextFrame(std::min<int64_t>(t - mc.m_la[0], kDay), true);
+            const int32_t done = mc.nextFrame(std::min<int64_t>(t - mc.m_la[la::clock], kDay), true);
             if (mc.m_bCStatus) ++closes;
             if (done <= 0) break;
         }
@@ -73,7 +73,7 @@ TEST_F(BusinessYear, TermClosesOnAprilFirstAndTaxIsPaidInJune) {
     EXPECT_EQ(runUntil(kApril1Year2 - 1), 0);
     // Just before midnight of March 31: 364 days of upkeep and eleven months
     // of depreciation.
-    EXPECT_EQ(mc.m_la[12], 364 * 72 + 1000000 * 11 / 156 + 400000 * 11 / 480);
+    EXPECT_EQ(mc.m_la[la::termExpenses], 364 * 72 + 1000000 * 11 / 156 + 400000 * 11 / 480);
     EXPECT_EQ(runUntil(kApril1Year2 + 3600000), 1);
 
     // 365 days of upkeep (20 per station, 2 per yard, 30 per building),
@@ -87,10 +87,10 @@ TEST_F(BusinessYear, TermClosesOnAprilFirstAndTaxIsPaidInJune) {
     EXPECT_EQ(mc.m_laStatusAssets[0], fleet);
     EXPECT_EQ(mc.m_laStatusAssets[1], stations);
     EXPECT_EQ(mc.m_laStatusAssets[4], fleet + stations);
-    EXPECT_EQ(mc.m_la[13], (fleet + stations) * 14 / 1000); // property tax only: a loss
-    EXPECT_EQ(mc.m_la[1], 1000000 - upkeep);
-    EXPECT_EQ(mc.m_la[11], 0);
-    EXPECT_EQ(mc.m_la[12], 0);
+    EXPECT_EQ(mc.m_la[la::tax], (fleet + stations) * 14 / 1000); // property tax only: a loss
+    EXPECT_EQ(mc.m_la[la::funds], 1000000 - upkeep);
+    EXPECT_EQ(mc.m_la[la::termFares], 0);
+    EXPECT_EQ(mc.m_la[la::termExpenses], 0);
     EXPECT_EQ(mc.getAccount(11), upkeep); // last term's expense
     EXPECT_EQ(mc.getAccount(5), 0);
     EXPECT_EQ(g_resets[0], 365);
@@ -99,10 +99,10 @@ TEST_F(BusinessYear, TermClosesOnAprilFirstAndTaxIsPaidInJune) {
     EXPECT_EQ(g_rolls, 12);
     EXPECT_EQ(mc.m_iCapitalState, 0); // a loss without debt is no bankruptcy
 
-    const int64_t tax = mc.m_la[13];
-    const int64_t cashAfterClose = mc.m_la[1];
+    const int64_t tax = mc.m_la[la::tax];
+    const int64_t cashAfterClose = mc.m_la[la::funds];
     EXPECT_EQ(runUntil(kJune1Year2 + 3600000), 0);
-    EXPECT_EQ(mc.m_la[1], cashAfterClose - 61 * 72 - tax);
+    EXPECT_EQ(mc.m_la[la::funds], cashAfterClose - 61 * 72 - tax);
     // June 1: the day's upkeep belongs to May's month counter, the tax to
     // June's.
     EXPECT_EQ(mc.getAccount(10), 31 * 72);

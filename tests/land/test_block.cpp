@@ -189,17 +189,17 @@ TEST_F(SmallWorld, CompanyLandIsBookedAtTheCurrentPrice) {
     mc.setMapTyp(9, 9, Map::kRailway);
     mc.setMapTyp(10, 10, Map::kStation);
     mc.setMapTyp(11, 11, Map::kHouse1); // not the company's
-    mc.m_la[7] = 3 * 64;
+    mc.m_la[la::landBook] = 3 * 64;
     mc.setMapVal_byx(1, 1, 64);
-    EXPECT_EQ(mc.m_la[7], 3 * 256);
+    EXPECT_EQ(mc.m_la[la::landBook], 3 * 256);
     mc.setMapValBit_byx(1, 1, 1); // the flag is no price step
-    EXPECT_EQ(mc.m_la[7], 3 * 256);
+    EXPECT_EQ(mc.m_la[la::landBook], 3 * 256);
     mc.addMapVal_myx(12, 12, -32);
-    EXPECT_EQ(mc.m_la[7], 3 * MainCanvas::getLandValue(33));
+    EXPECT_EQ(mc.m_la[la::landBook], 3 * MainCanvas::getLandValue(33));
 }
 
 TEST_F(SmallWorld, LandValueSpreadsFromAFlaggedBlock) {
-    mc.m_sba[17] = 6;
+    mc.m_sba[sba::timeScale] = 6;
     mc.setMapVal_byx(3, 3, 11); // flagged
     mc.setMapVal_byx(3, 4, 20); // 20 > 11 + 6
     mc.checkMapVal_byx(3, 3);

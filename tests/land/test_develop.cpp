@@ -99,7 +99,7 @@ TEST_F(Develop, ABusyStationRaisesTheLandValueAndBuildsTheTown) {
 
 TEST_F(Develop, EachBuildingCostsItsLevelSquaredInPotential) {
     busyStation(0, 60000, 60000);
-    mc.m_sba[17] = 6; // small spread: R = 324
+    mc.m_sba[sba::timeScale] = 6; // small spread: R = 324
     int32_t built = 0;
     for (int32_t i = 0; i < 400 && Station::m_PDH[st] > 20000; ++i) {
         const std::vector<int8_t> before = Map::m_aTyp;
@@ -163,7 +163,7 @@ TEST_F(Develop, AnUnusedStationLosesLandValue) {
 
 TEST_F(Develop, TheTownLeavesTheCompanysBuildingsAlone) {
     busyStation(0, 2000000, 2000000);
-    mc.m_sba[17] = 6;
+    mc.m_sba[sba::timeScale] = 6;
     std::vector<int32_t> own;
     for (int32_t y = 28; y <= 38; ++y)
         for (int32_t x = 15; x <= 25; ++x)
@@ -182,7 +182,7 @@ TEST_F(Develop, TheTownLeavesTheCompanysBuildingsAlone) {
 
 TEST_F(Develop, OfficePotentialNeverOverflows) {
     busyStation(0, 0, INT32_MAX);
-    mc.m_sba[17] = 6;
+    mc.m_sba[sba::timeScale] = 6;
     // Level-2 offices everywhere around: every candidate doubles four times.
     for (int32_t y = 0; y < Map::m_my; ++y)
         for (int32_t x = 0; x < Map::m_mx; ++x)
@@ -249,12 +249,12 @@ TEST_F(Develop, BuildingCostsDependOnWhatStandsThere) {
         EXPECT_EQ(mc.getCostBuildProp(c.my, c.mx, c.t), c.cost) << c.my << " " << c.t;
 
     // Building on own land: the land leaves the land book.
-    const int64_t land = mc.m_la[7], cash = mc.m_la[1];
+    const int64_t land = mc.m_la[la::landBook], cash = mc.m_la[la::funds];
     const int64_t lv = mc.getLandValue_myx(10, 10);
     MainCanvas::ActOutcome r = mc.buildProp(10, 10, h5);
     ASSERT_TRUE(r.done);
-    EXPECT_EQ(mc.m_la[1], cash - 16 * 6 * 500);
-    EXPECT_EQ(mc.m_la[7], land - lv);
+    EXPECT_EQ(mc.m_la[la::funds], cash - 16 * 6 * 500);
+    EXPECT_EQ(mc.m_la[la::landBook], land - lv);
     EXPECT_TRUE(mc.isOwner(10, 10));
     EXPECT_EQ(Property::count(), 1);
     // Demolishing a company house of level 5 costs 4 800; a vacant lot stays.
@@ -270,7 +270,7 @@ TEST_F(Develop, BuildingCostsDependOnWhatStandsThere) {
 TEST_F(Develop, RefusedPropertyActsChangeNothing) {
     mc.constructBuilding(12, 12, Map::kHouse1 + 2, -1);
     mc.setMapTyp(10, 10, Map::kCompanyLand);
-    const int64_t cash = mc.m_la[1];
+    const int64_t cash = mc.m_la[la::funds];
     const std::vector<int8_t> map = Map::m_aTyp;
     // The town's house and bare company land cannot be demolished.
     EXPECT_EQ(mc.getCostRemoveProp(12, 12), -1);
@@ -280,10 +280,10 @@ TEST_F(Develop, RefusedPropertyActsChangeNothing) {
     // Nothing may be built on a station building.
     ASSERT_TRUE(mc.buildStation(20, 20).done);
     const std::vector<int8_t> map2 = Map::m_aTyp;
-    const int64_t cash2 = mc.m_la[1];
+    const int64_t cash2 = mc.m_la[la::funds];
     EXPECT_FALSE(mc.buildProp(20, 20, Map::kHouse1).done);
     EXPECT_EQ(Map::m_aTyp, map2);
-    EXPECT_EQ(mc.m_la[1], cash2);
+    EXPECT_EQ(mc.m_la[la::funds], cash2);
     (void)cash;
     (void)map;
 
@@ -294,10 +294,10 @@ TEST_F(Develop, RefusedPropertyActsChangeNothing) {
     EXPECT_FALSE(r.done);
     EXPECT_EQ(r.msg.toUtf8(), "資金不足です");
     EXPECT_EQ(Map::m_aTyp, before);
-    EXPECT_EQ(mc.m_la[1], 100);
+    EXPECT_EQ(mc.m_la[la::funds], 100);
 
     // The terrain tool belongs to free play.
-    mc.m_sba[6] = 1;
+    mc.m_sba[sba::stage] = 1;
     r = mc.changeTerrain(Map::kForest, 0, 0, 3, 3, 0, 0);
     EXPECT_FALSE(r.done);
     EXPECT_EQ(r.msg.toUtf8(), "フリーモード専用です");

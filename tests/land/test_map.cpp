@@ -69,10 +69,10 @@ TEST_F(SmallWorld, EmptyLandIsRiceFieldsWithTheCursorAtTheCentre) {
     EXPECT_EQ(mc.getMapTyp(0, 0), Map::kRiceField);
     EXPECT_EQ(mc.getMapTyp(63, 47), Map::kRiceField);
     EXPECT_EQ(mc.getMapIdx(10, 10), 0);
-    EXPECT_EQ(mc.m_swa[4], 32);
-    EXPECT_EQ(mc.m_swa[5], 24);
-    EXPECT_EQ(mc.m_sdwa[13], 3200);
-    EXPECT_EQ(mc.m_sdwa[14], 2400);
+    EXPECT_EQ(mc.m_swa[swa::cursorY], 32);
+    EXPECT_EQ(mc.m_swa[swa::cursorX], 24);
+    EXPECT_EQ(mc.m_sdwa[sdwa::cursorRY], 3200);
+    EXPECT_EQ(mc.m_sdwa[sdwa::cursorRX], 2400);
     EXPECT_EQ(Map::getZ(64, 48), 80);
 }
 
@@ -81,13 +81,13 @@ TEST_F(SmallWorld, EmptyLandIsRiceFieldsWithTheCursorAtTheCentre) {
 TEST_F(SmallWorld, WindowConversionsAtTheMapEdges) {
     for (const int32_t ms : {400, 200, 100, 50, 25}) {
         SCOPED_TRACE(ms);
-        mc.m_swa[6] = static_cast<int16_t>(ms);
-        mc.m_swa[0] = mc.m_swa[1] = 8192;
+        mc.m_swa[swa::meshSize] = static_cast<int16_t>(ms);
+        mc.m_swa[swa::mapHeight] = mc.m_swa[swa::mapWidth] = 8192;
         const int32_t rmax = 8192 * ms;
         mc.m_iWndH = 1201;
         mc.m_iWndW = 1600;
-        mc.m_sdwa[15] = rmax / 2;
-        mc.m_sdwa[16] = rmax / 2;
+        mc.m_sdwa[sdwa::centreRY] = rmax / 2;
+        mc.m_sdwa[sdwa::centreRX] = rmax / 2;
         mc.m_iBlockSize = 1000;
         const int32_t h2 = 1201 / 2, w2 = 800;
         EXPECT_EQ(mc.getMYfromRY(rmax - 1), 8191);
@@ -118,8 +118,8 @@ TEST_F(SmallWorld, SketchBitmapCoversTheWholeMap) {
     mc.m_iWndH = 400;
     mc.m_iWndW = 600;
     mc.m_iBlockSize = 4;
-    mc.m_sdwa[15] = 64 * 100 / 2;
-    mc.m_sdwa[16] = 48 * 100 / 2;
+    mc.m_sdwa[sdwa::centreRY] = 64 * 100 / 2;
+    mc.m_sdwa[sdwa::centreRX] = 48 * 100 / 2;
     mc.m_iBMPWidth = 480;
     mc.m_iBMPHeight = 640;
     // The window centre is the map centre: the bitmap centre.

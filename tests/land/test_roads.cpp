@@ -23,8 +23,8 @@ class Roads : public ::testing::Test {
     MainCanvas mc{platform};
 
     void SetUp() override {
-        mc.m_swa[6] = 100;
-        mc.m_swa[7] = 100;
+        mc.m_swa[swa::meshSize] = 100;
+        mc.m_swa[swa::gridUnit] = 100;
         ASSERT_TRUE(mc.setMapSize(16, 16));
         mc.setMapTypAll(Map::kRiceField);
         Crossing::init(0);
@@ -47,8 +47,8 @@ class Roads : public ::testing::Test {
     int32_t at(int32_t y, int32_t x) { return Crossing::searchIndex(y, x); }
     std::vector<int32_t> prm(int32_t y, int32_t x) { return RoadMap::getCrossingShortest(y, x); }
     void cursor(int32_t y, int32_t x) {
-        mc.m_swa[4] = static_cast<int16_t>(y);
-        mc.m_swa[5] = static_cast<int16_t>(x);
+        mc.m_swa[swa::cursorY] = static_cast<int16_t>(y);
+        mc.m_swa[swa::cursorX] = static_cast<int16_t>(x);
     }
 
     // A road along row 5 from x = 1 to 11 with dead-end stubs north at
@@ -228,13 +228,13 @@ TEST_F(Roads, RemovingARoadRelinksAroundAFormerCrossing) {
     const int32_t a = at(5, 2), b = at(5, 6), c = at(5, 10);
     RoadExtend::add(0, 6, 6, 1, 0);
     RoadExtend::add(0, 9, 9, 1, 0);
-    const int64_t funds = mc.m_la[1];
+    const int64_t funds = mc.m_la[la::funds];
 
     cursor(6, 6);
     const MainCanvas::RoadOutcome r = mc.eraseRoad();
     EXPECT_TRUE(r.done);
     EXPECT_EQ(r.cost, 1000);
-    EXPECT_EQ(mc.m_la[1], funds - 1000);
+    EXPECT_EQ(mc.m_la[la::funds], funds - 1000);
     EXPECT_EQ(typ(6, 6), Map::kVacantLot);
     EXPECT_EQ(typ(5, 6), 13) << "the neighbour is retyped";
     EXPECT_FALSE(Crossing::isValid(b));
@@ -254,7 +254,7 @@ TEST_F(Roads, RemovingARoadRelinksAroundAFormerCrossing) {
     // Only road can be removed.
     cursor(12, 12);
     EXPECT_FALSE(mc.eraseRoad().done);
-    EXPECT_EQ(mc.m_la[1], funds - 1000);
+    EXPECT_EQ(mc.m_la[la::funds], funds - 1000);
 }
 
 TEST_F(Roads, PlayerRoadIsPaidAndJoinsTheGraphAtOnce) {
@@ -267,13 +267,13 @@ TEST_F(Roads, PlayerRoadIsPaidAndJoinsTheGraphAtOnce) {
     ASSERT_EQ(Crossing::getNI(a, 0), -1);
 
     cursor(5, 6);
-    const int64_t funds = mc.m_la[1];
+    const int64_t funds = mc.m_la[la::funds];
     const int64_t cost = mc.getPrice(5, 6) + 3000;
     EXPECT_EQ(mc.getCostCreateRoad(5, 6), cost);
     const MainCanvas::RoadOutcome r = mc.createRoad();
     EXPECT_TRUE(r.done);
     EXPECT_EQ(r.cost, cost);
-    EXPECT_EQ(mc.m_la[1], funds - cost);
+    EXPECT_EQ(mc.m_la[la::funds], funds - cost);
     EXPECT_EQ(Crossing::getNI(a, 0), b);
     EXPECT_EQ(Crossing::getNI(b, 2), a);
     std::vector<std::vector<int32_t>> now;
@@ -289,7 +289,7 @@ TEST_F(Roads, PlayerRoadIsPaidAndJoinsTheGraphAtOnce) {
     mc.setMapTyp(9, 9, Map::kStation);
     cursor(9, 9);
     EXPECT_FALSE(mc.createRoad().done);
-    EXPECT_EQ(mc.m_la[1], funds - cost);
+    EXPECT_EQ(mc.m_la[la::funds], funds - cost);
 }
 
 TEST_F(Roads, FullTableLeavesCrossingsAsPlainRoad) {
@@ -329,8 +329,8 @@ TEST_F(Roads, LanePointsAndSteering) {
     EXPECT_EQ(RoadMap::getRoadNextD360(5, 5, 170), 180);
 
     // Other mesh sizes scale the lanes so that they stay inside the mesh.
-    mc.m_swa[6] = 400;
-    mc.m_swa[7] = 100;
+    mc.m_swa[swa::meshSize] = 400;
+    mc.m_swa[swa::gridUnit] = 100;
     ASSERT_TRUE(mc.setMapSize(16, 16));
     EXPECT_EQ(RoadMap::getRoadRTYX(0, 0, 0), (std::vector<int32_t>{264, 400}));
 }

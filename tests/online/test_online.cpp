@@ -200,19 +200,19 @@ class Online : public ::testing::Test {
 
     static void boot(MainCanvas& mc, NetPlatform& p) {
         mc._wm_size(432, 768);
-        for (int i = 0; i < 10 && mc.m_iState < 2; ++i) {
+        for (int i = 0; i < 10 && mc.m_iState < screen::title; ++i) {
             p.advance(16);
             mc.wm_timer();
         }
         ASSERT_EQ(mc.m_iState, 2);
     }
     static void newGame(MainCanvas& mc, NetPlatform& p, int32_t seed) {
-        mc.m_sba[17] = 6;
+        mc.m_sba[sba::timeScale] = 6;
         mc.m_rnd.type = seed;
         ASSERT_TRUE(mc.prepareNewGame(100, 256, false));
         mc.m_bStartContinue = false;
-        mc.m_iState = 14;
-        for (int i = 0; i < 10 && mc.m_iState == 14; ++i) {
+        mc.m_iState = screen::preparing;
+        for (int i = 0; i < 10 && mc.m_iState == screen::preparing; ++i) {
             p.advance(16);
             mc.wm_timer();
             if (mc.m_bWaitingPaint || mc.m_bRepaint)
@@ -269,13 +269,13 @@ TEST_F(Online, LoginUploadDownloadAndRankEndToEnd) {
         // The ranking: the nickname, one submission, the rank the service
         // computed.
         EXPECT_EQ(mc.rankingName()._toCP(), kNick);
-        mc.m_sba[6] = 1;
+        mc.m_sba[sba::stage] = 1;
         mc.m_sRankComment = J_String("&v0=x <b>");
         const int before = a.posts;
         EXPECT_TRUE(mc.sendRank()) << mc.m_sOnlineError;
         EXPECT_EQ(mc.m_sRankResult._toCP(), J_String::fromUtf8("1 人中 1 位")._toCP());
         EXPECT_EQ(mc.m_iState, 19);
-        EXPECT_EQ(mc.m_la[14], mc.m_la[1] + mc.m_la[9]);
+        EXPECT_EQ(mc.m_la[la::bestRanking], mc.m_la[la::funds] + mc.m_la[la::trackBook]);
         EXPECT_FALSE(mc.sendRank());
         EXPECT_EQ(a.posts, before + 1) << "a second submission sends nothing";
     }

@@ -94,13 +94,13 @@ protected:
         mc.m_bEmptyLand = true;
         ASSERT_TRUE(mc.setMapSize(my, mx));
         mc.createMap(Sub::m_iBY, Sub::m_iBX);
-        mc.m_sba[17] = static_cast<int8_t>(scale);
+        mc.m_sba[sba::timeScale] = static_cast<int8_t>(scale);
         MainCanvas::setPassengerTimeScale(1000 * (1 << (6 - scale)));
         Station::clear();
         Building::clear();
         MainCanvas::clearPassengerTables();
         MainCanvas::setPassengerLimits();
-        mc.m_la[0] = 1000LL * 86400000;
+        mc.m_la[la::clock] = 1000LL * 86400000;
     }
     void SetUp() override {
         fleet.install();
@@ -122,7 +122,7 @@ protected:
     void run(int64_t ms, int64_t step = 1000) {
         while (ms > 0) {
             const int64_t s = std::min(ms, step);
-            mc.m_la[0] += s;
+            mc.m_la[la::clock] += s;
             Traveler::advance(s);
             ms -= s;
         }

@@ -62,7 +62,7 @@ protected:
         for (int32_t i : st)
             for (int16_t e : Station::m_wrT[i].m_swT) s.push_back(e);
         for (auto& t : fleet.t) s.push_back(t.onBoard);
-        s.push_back(mc.m_la[1]);
+        s.push_back(mc.m_la[la::funds]);
         return s;
     }
 
@@ -71,22 +71,22 @@ protected:
         build();
         Traveler::setPlainAdvance(plain);
         std::mt19937 g(11);
-        const int64_t start = mc.m_la[0];
+        const int64_t start = mc.m_la[la::clock];
         int64_t nextHour = start, nextTrain = start + 600000;
         int32_t slot = 0;
         size_t k = 0;
-        while (mc.m_la[0] < start + kDay) {
-            if (mc.m_la[0] >= nextHour) {
+        while (mc.m_la[la::clock] < start + kDay) {
+            if (mc.m_la[la::clock] >= nextHour) {
                 for (int32_t i = 0; i < 60; ++i)
                     Traveler::add(journeys[g() % journeys.size()], -static_cast<int32_t>(g() % 3600000),
                                   static_cast<int32_t>(g() % 300 + 1));
-                Traveler::dropStale(mc.m_la[0]);
+                Traveler::dropStale(mc.m_la[la::clock]);
                 nextHour += 3600000;
             }
             const int64_t s = g() % 4 == 0 ? g() % 3 : g() % 40000 + 1;
-            mc.m_la[0] += s;
+            mc.m_la[la::clock] += s;
             Traveler::advance(s);
-            while (mc.m_la[0] >= nextTrain) {
+            while (mc.m_la[la::clock] >= nextTrain) {
                 // Every ten minutes each train arrives at one end of its line
                 // and leaves again for the other.
                 for (int32_t i = 0; i < 3; ++i) {
@@ -101,7 +101,7 @@ protected:
             }
             if (compare) {
                 ASSERT_LT(k, rec.size());
-                ASSERT_EQ(snap(), rec[k]) << "step " << k << " at " << mc.m_la[0] - start;
+                ASSERT_EQ(snap(), rec[k]) << "step " << k << " at " << mc.m_la[la::clock] - start;
             } else {
                 rec.push_back(snap());
             }

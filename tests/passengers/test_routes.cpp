@@ -43,7 +43,7 @@ TEST_F(Routes, WalkIsLShapedShorterAxisFirst) {
 // the target follow the longest straight run of falling labels (-y, +y, -x,
 // +x on a tie) corner by corner back to the start.
 TEST_F(Routes, WalkFollowsTheLabelledWayBack) {
-    const int32_t rows = mc.m_swa[0], cols = mc.m_swa[1];
+    const int32_t rows = mc.m_swa[swa::mapHeight], cols = mc.m_swa[swa::mapWidth];
     auto literal = [&](int32_t fy, int32_t fx, int32_t ty, int32_t tx) {
         std::vector<int32_t> ma(static_cast<size_t>(rows) * static_cast<size_t>(cols), 0);
         auto cell = [cols](int32_t y, int32_t x) { return static_cast<size_t>(y) * static_cast<size_t>(cols) + static_cast<size_t>(x); };
@@ -121,7 +121,7 @@ TEST_F(Routes, WalkingLimitFollowsTheTimeScale) {
         bool found;
     };
     for (const Case c : {Case{1, 96, true}, Case{1, 97, false}, Case{6, 16, true}, Case{6, 17, false}}) {
-        mc.m_sba[17] = static_cast<int8_t>(c.scale);
+        mc.m_sba[sba::timeScale] = static_cast<int8_t>(c.scale);
         const int32_t dy = c.cells / 2, dx = c.cells - dy;
         const auto w = mc.createTransferW(0, 0, 0, dy * 100, dx * 100, false);
         EXPECT_EQ(w.found, c.found) << c.scale << " " << c.cells;

@@ -35,7 +35,7 @@ protected:
     // Train ti arrives at st after a leg of legMs from `from`.
     void arrive(int32_t ti, int32_t from, int32_t st, int64_t legMs) {
         fleet.t[ti].startStation = from;
-        fleet.t[ti].lastMS = mc.m_la[0] - legMs;
+        fleet.t[ti].lastMS = mc.m_la[la::clock] - legMs;
         mc.trainGetOff(ti, st);
     }
 };
@@ -68,11 +68,11 @@ TEST_F(Travelers, AJourneyByTrainWithOneChange) {
 
     // 50 meshes in 30 s at 1/1: v = 50 * 360000 / 30000 = 600, fare
     // 600 * 50 * 192 / 40000 = 144.
-    const int64_t funds = mc.m_la[1];
+    const int64_t funds = mc.m_la[la::funds];
     arrive(0, A, B, 30000);
     EXPECT_EQ(MainCanvas::getFare(MainCanvas::getScheduledSpeed(50.0f, 30000, 1), 50.0f, 192), 144);
-    EXPECT_EQ(mc.m_la[1] - funds, 144);
-    EXPECT_EQ(mc.m_la[11], 144);
+    EXPECT_EQ(mc.m_la[la::funds] - funds, 144);
+    EXPECT_EQ(mc.m_la[la::termFares], 144);
     EXPECT_EQ(fleet.t[0].income, 144 * 300000);
     EXPECT_EQ(fleet.t[0].onBoard, 0);
     EXPECT_TRUE(waitsAt(B, u));  // changes here
@@ -82,7 +82,7 @@ TEST_F(Travelers, AJourneyByTrainWithOneChange) {
     EXPECT_EQ(Station::m_PTM[B], 384);
     const int32_t pdo = Station::m_PDO[C];
     arrive(2, B, C, 30000);
-    EXPECT_EQ(mc.m_la[1] - funds, 288);
+    EXPECT_EQ(mc.m_la[la::funds] - funds, 288);
     EXPECT_EQ(Station::m_PDO[C], pdo + 192);  // towards an office
     EXPECT_TRUE(Traveler::isStart(u));
     run(19000);
@@ -125,9 +125,9 @@ TEST_F(Travelers, TrainsInTestRunCarryNobody) {
     fleet.t[0].testRun = false;
     mc.takeTrain(0);
     fleet.t[0].testRun = true;
-    const int64_t funds = mc.m_la[1];
+    const int64_t funds = mc.m_la[la::funds];
     arrive(0, A, B, 30000);
-    EXPECT_EQ(mc.m_la[1], funds);
+    EXPECT_EQ(mc.m_la[la::funds], funds);
     EXPECT_EQ(Traveler::getRidingTrain(u), 0);
 }
 
@@ -136,11 +136,11 @@ TEST_F(Travelers, NoFareForALegOfNoTimeNorFasterThanTheTrain) {
     run(21000);
     mc.takeTrain(0);
     ASSERT_EQ(Traveler::getRidingTrain(u), 0);
-    const int64_t funds = mc.m_la[1];
+    const int64_t funds = mc.m_la[la::funds];
     fleet.t[0].startStation = A;
-    fleet.t[0].lastMS = mc.m_la[0];
+    fleet.t[0].lastMS = mc.m_la[la::clock];
     mc.trainGetOff(0, B);
-    EXPECT_EQ(mc.m_la[1], funds);
+    EXPECT_EQ(mc.m_la[la::funds], funds);
     // 50 meshes in 1 ms would be 18,000,000 tenths of km/h: held to 500 km/h.
     Traveler::erase(u);
     const int32_t u2 = Traveler::add(d, 0, 100);
@@ -148,7 +148,7 @@ TEST_F(Travelers, NoFareForALegOfNoTimeNorFasterThanTheTrain) {
     mc.takeTrain(0);
     ASSERT_EQ(Traveler::getRidingTrain(u2), 0);
     arrive(0, A, B, 1);
-    EXPECT_EQ(mc.m_la[1] - funds, MainCanvas::getFare(5000, 50.0f, 100));
+    EXPECT_EQ(mc.m_la[la::funds] - funds, MainCanvas::getFare(5000, 50.0f, 100));
 }
 
 // Fares where the divisions do not come out even, on diagonal legs: the
@@ -182,10 +182,10 @@ TEST_F(Travelers, FaresAreCutToWholeUnitsOnDiagonalLegs) {
     // on either axis.
     const int32_t D = station(10 + 30, 12 + 30);
     fleet.t[0].onBoard = 192;
-    const int64_t funds = mc.m_la[1], fares = mc.m_la[11];
+    const int64_t funds = mc.m_la[la::funds], fares = mc.m_la[la::termFares];
     arrive(0, A, D, 30000);
-    EXPECT_EQ(mc.m_la[1] - funds, 103);
-    EXPECT_EQ(mc.m_la[11] - fares, 103);
+    EXPECT_EQ(mc.m_la[la::funds] - funds, 103);
+    EXPECT_EQ(mc.m_la[la::termFares] - fares, 103);
     EXPECT_EQ(fleet.t[0].income, 103 * 300000);
 }
 
@@ -217,10 +217,10 @@ TEST_F(Travelers, UnitsThatCannotGoOnAreGivenUp) {
     const int32_t u = Traveler::add(d, 0, 10);
     run(21000);
     ASSERT_TRUE(waitsAt(A, u));
-    mc.m_la[0] += Traveler::kMaxWaitMs;
-    EXPECT_EQ(Traveler::dropStale(mc.m_la[0]), 0);
-    mc.m_la[0] += 1;
-    EXPECT_EQ(Traveler::dropStale(mc.m_la[0]), 1);
+    mc.m_la[la::clock] += Traveler::kMaxWaitMs;
+    EXPECT_EQ(Traveler::dropStale(mc.m_la[la::clock]), 0);
+    mc.m_la[la::clock] += 1;
+    EXPECT_EQ(Traveler::dropStale(mc.m_la[la::clock]), 1);
     EXPECT_FALSE(Traveler::isValid(u));
     EXPECT_FALSE(waitsAt(A, u));
 }
@@ -244,12 +244,12 @@ TEST_F(Departures, ProfileDecidesWhoSetsOut) {
     const int32_t h = building(10, 10, 25);
     building(12, 14, 37);
     (void)h;
-    mc.m_la[0] = (1000LL * 24 + 2) * 3600000;
+    mc.m_la[la::clock] = (1000LL * 24 + 2) * 3600000;
     mc.depart();
     EXPECT_EQ(Destination::count(), 0);
     EXPECT_EQ(Traveler::count(), 0);
     // Slot 0 never walks: that plan fails and cools down; slot 1 walks.
-    mc.m_la[0] = (1000LL * 24 + 7) * 3600000;
+    mc.m_la[la::clock] = (1000LL * 24 + 7) * 3600000;
     mc.depart();
     EXPECT_EQ(Traveler::count(), 0);
     EXPECT_EQ(Block::getSlotH(blockOf(10, 10), 0), -8);
@@ -288,10 +288,10 @@ TEST_F(Departures, FirstPassLeavesNoBlockThatWouldSetOut) {
     auto play = [this](bool plain) {
         std::vector<Hour> out;
         for (int32_t hour = 5; hour < 20; ++hour) {
-            mc.m_la[0] = (1000LL * 24 + hour) * 3600000;
+            mc.m_la[la::clock] = (1000LL * 24 + hour) * 3600000;
             if (plain) {
                 const int32_t h = hour % 24;
-                Traveler::dropStale(mc.m_la[0]);
+                Traveler::dropStale(mc.m_la[la::clock]);
                 for (int32_t i = Block::size() - 1; i >= 0; --i) {
                     int32_t v = Block::resHOutRest(i) * MainCanvas::kHouseProfile[h];
                     if (v > 100) mc.departH(i, (mc.RND_get(v / 2) + v / 2) / 50, 0);

@@ -19,16 +19,16 @@ class AutosaveTest : public ::testing::Test {
 
     void SetUp() override {
         mc._wm_size(432, 768);
-        for (int i = 0; i < 10 && mc.m_iState < 2; ++i)
+        for (int i = 0; i < 10 && mc.m_iState < screen::title; ++i)
             tick();
         ASSERT_EQ(mc.m_iState, 2);
-        mc.m_sba[6] = 0;
-        mc.m_sba[17] = 6;
+        mc.m_sba[sba::stage] = 0;
+        mc.m_sba[sba::timeScale] = 6;
         mc.m_rnd.type = 3;
         ASSERT_TRUE(mc.prepareNewGame(100, 256, true));
         mc.m_bStartContinue = false;
-        mc.m_iState = 14;
-        for (int i = 0; i < 10 && mc.m_iState == 14; ++i)
+        mc.m_iState = screen::preparing;
+        for (int i = 0; i < 10 && mc.m_iState == screen::preparing; ++i)
             tick();
         ASSERT_EQ(mc.m_iState, 15);
     }
@@ -41,11 +41,11 @@ class AutosaveTest : public ::testing::Test {
     // Plays at the top speed through the game's own ticks, as the window
     // does, until the clock has passed the given game days.
     void playDays(int64_t days) {
-        mc.m_sba[3] = 16;
-        const int64_t end = mc.m_la[0] + days * kDayMs;
-        for (int i = 0; i < 100000 && mc.m_la[0] < end; ++i)
+        mc.m_sba[sba::speed] = 16;
+        const int64_t end = mc.m_la[la::clock] + days * kDayMs;
+        for (int i = 0; i < 100000 && mc.m_la[la::clock] < end; ++i)
             tick();
-        ASSERT_GE(mc.m_la[0], end);
+        ASSERT_GE(mc.m_la[la::clock], end);
     }
     // Every file of the save folder that is not an autosave's.
     std::map<std::string, Bytes> playerFiles() {
@@ -68,16 +68,16 @@ class AutosaveTest : public ::testing::Test {
     // Continues the player's save the way the title menu does.
     bool continueSaved() {
         mc.m_bStartContinue = true;
-        mc.m_iState = 14;
-        for (int i = 0; i < 10 && mc.m_iState == 14; ++i)
+        mc.m_iState = screen::preparing;
+        for (int i = 0; i < 10 && mc.m_iState == screen::preparing; ++i)
             tick();
-        return mc.m_iState == 15;
+        return mc.m_iState == screen::game;
     }
     bool continueAutosave(int32_t n) {
         if (!mc.startFromAutosave(n)) return false;
-        for (int i = 0; i < 10 && mc.m_iState == 14; ++i)
+        for (int i = 0; i < 10 && mc.m_iState == screen::preparing; ++i)
             tick();
-        return mc.m_iState == 15;
+        return mc.m_iState == screen::game;
     }
 };
 
@@ -100,7 +100,7 @@ TEST_F(AutosaveTest, TheFourthTakesTheOldestAndThePlayersSaveIsNeverWritten) {
     for (int i = 0; i < 4; ++i) {
         playDays(1);
         ASSERT_TRUE(mc.autosave()) << mc.m_autosaveResult.error;
-        clocks.push_back(mc.m_la[0]);
+        clocks.push_back(mc.m_la[la::clock]);
         images.push_back(slotImage(mc.m_autosaveResult.slot));
         EXPECT_EQ(mc.m_autosaveResult.bytes, static_cast<int32_t>(images.back().size()));
     }
@@ -139,12 +139,12 @@ TEST_F(AutosaveTest, AFailedAutosaveKeepsTheOthersTellsOnceAndTheGameGoesOn) {
     EXPECT_FALSE(mc.autosave());
     EXPECT_TRUE(mc.m_sMsg.isEmpty()) << "told twice";
 
-    const int64_t clock = mc.m_la[0];
+    const int64_t clock = mc.m_la[la::clock];
     mc.m_iAutosaveDays = 1;
     mc.scheduleAutosave();
     playDays(2);
     EXPECT_EQ(mc.m_iState, 15);
-    EXPECT_GT(mc.m_la[0], clock);
+    EXPECT_GT(mc.m_la[la::clock], clock);
     EXPECT_EQ(platform.files, files);
 
     // Once one succeeds, the next failure is told again.
@@ -158,20 +158,20 @@ TEST_F(AutosaveTest, AFailedAutosaveKeepsTheOthersTellsOnceAndTheGameGoesOn) {
 
 TEST_F(AutosaveTest, ContinueOffersThePlayersSaveAndEachAutosaveIsReachable) {
     ASSERT_TRUE(mc.saveGame(false));
-    const int64_t saved = mc.m_la[0];
+    const int64_t saved = mc.m_la[la::clock];
     std::vector<int64_t> clocks;
     for (int i = 0; i < 3; ++i) {
         playDays(1);
         ASSERT_TRUE(mc.autosave());
-        clocks.insert(clocks.begin(), mc.m_la[0]);
+        clocks.insert(clocks.begin(), mc.m_la[la::clock]);
     }
     for (int32_t n = 1; n <= 3; ++n) {
         ASSERT_TRUE(continueAutosave(n)) << n << ": " << mc.m_sSaveError;
-        EXPECT_EQ(mc.m_la[0], clocks[static_cast<size_t>(n - 1)]) << n;
+        EXPECT_EQ(mc.m_la[la::clock], clocks[static_cast<size_t>(n - 1)]) << n;
         EXPECT_EQ(mc.m_iStartAutosave, 0);
     }
     ASSERT_TRUE(continueSaved()) << mc.m_sSaveError;
-    EXPECT_EQ(mc.m_la[0], saved);
+    EXPECT_EQ(mc.m_la[la::clock], saved);
     EXPECT_FALSE(mc.startFromAutosave(4));
     EXPECT_FALSE(mc.startFromAutosave(0));
 }

@@ -85,7 +85,7 @@ class SaveImageTest : public ::testing::Test {
 
     void SetUp() override {
         mc._wm_size(432, 768);
-        for (int i = 0; i < 10 && mc.m_iState < 2; ++i)
+        for (int i = 0; i < 10 && mc.m_iState < screen::title; ++i)
             tick();
         ASSERT_EQ(mc.m_iState, 2);
     }
@@ -96,23 +96,23 @@ class SaveImageTest : public ::testing::Test {
             if (mc.beginPaint()) mc.endPaint();
     }
     void start(int32_t stage, int32_t map, bool empty, int32_t seed) {
-        mc.m_sba[6] = static_cast<int8_t>(stage);
-        mc.m_sba[17] = 6;
+        mc.m_sba[sba::stage] = static_cast<int8_t>(stage);
+        mc.m_sba[sba::timeScale] = 6;
         mc.m_rnd.type = seed;
         ASSERT_TRUE(mc.prepareNewGame(100, map, empty));
         mc.m_bStartContinue = false;
-        mc.m_iState = 14;
-        for (int i = 0; i < 10 && mc.m_iState == 14; ++i)
+        mc.m_iState = screen::preparing;
+        for (int i = 0; i < 10 && mc.m_iState == screen::preparing; ++i)
             tick();
         ASSERT_EQ(mc.m_iState, 15);
     }
     // Continues the saved game the way the title menu does.
     bool continueSaved() {
         mc.m_bStartContinue = true;
-        mc.m_iState = 14;
-        for (int i = 0; i < 10 && mc.m_iState == 14; ++i)
+        mc.m_iState = screen::preparing;
+        for (int i = 0; i < 10 && mc.m_iState == screen::preparing; ++i)
             tick();
-        return mc.m_iState == 15;
+        return mc.m_iState == screen::game;
     }
     // Whole game hours, in the same steps whatever came before.
     void runHours(int n) {
@@ -163,7 +163,7 @@ TEST_F(SaveImageTest, ALoadedGameRunsOnAlike) {
 TEST_F(SaveImageTest, DamagedImagesAreRefusedAndChangeNothing) {
     start(1, 256, false, 99);
     runHours(5);
-    mc.m_sba[0] = 2;  // as a save marks it, so each case fails for its own damage
+    mc.m_sba[sba::savedGame] = 2;  // as a save marks it, so each case fails for its own damage
     const Bytes good = image();
     const auto recs = split(good);
     auto idx = [](const char* n) { return static_cast<size_t>(save::recordIndex(n)); };
@@ -426,7 +426,7 @@ TEST_F(SaveImageTest, DamagedImagesAreRefusedAndChangeNothing) {
     file("savedata_0.bin")[0] = 1;
     file("savedata_256.bin") = Bytes(good.begin(), good.end() - 3);
     const Bytes before = file("savedata_256.bin");
-    mc.m_sba[0] = 2;
+    mc.m_sba[sba::savedGame] = 2;
     EXPECT_FALSE(continueSaved());
     EXPECT_EQ(file("savedata_256.bin"), before);
     EXPECT_NE(mc.m_sSaveError.find("ends inside"), std::string::npos) << mc.m_sSaveError;
@@ -440,7 +440,7 @@ TEST_F(SaveImageTest, ATrainBoughtBeforeAnyTrackLoads) {
     ASSERT_EQ(Rail::size(), 0);
     ASSERT_TRUE(mc.buyTrain_main(0, 3, 0));
     ASSERT_TRUE(Train::isNonPlacement(Train::toIndex(0)));
-    mc.m_sba[0] = 2; // as a save marks it
+    mc.m_sba[sba::savedGame] = 2; // as a save marks it
     const Bytes img = image();
     std::string why;
     EXPECT_TRUE(mc.applySaveImage(img, &why)) << why;
@@ -449,7 +449,7 @@ TEST_F(SaveImageTest, ATrainBoughtBeforeAnyTrackLoads) {
     // The player's way: save, then continue from the title.
     ASSERT_TRUE(mc.saveGame(false)) << mc.m_sSaveError;
     const Bytes saved = file("savedata_256.bin");
-    mc.m_iState = 2;
+    mc.m_iState = screen::title;
     ASSERT_TRUE(continueSaved()) << mc.m_sSaveError;
     EXPECT_EQ(Train::count(), 1);
     EXPECT_TRUE(Train::isNonPlacement(Train::toIndex(0)));
@@ -459,7 +459,7 @@ TEST_F(SaveImageTest, ATrainBoughtBeforeAnyTrackLoads) {
 TEST_F(SaveImageTest, APlacedTrainOnMissingTrackIsRefused) {
     start(1, 256, false, 99);
     runHours(2);
-    mc.m_sba[0] = 2;
+    mc.m_sba[sba::savedGame] = 2;
     int32_t placed = -1;
     for (int32_t t = 0; t < Train::size() && placed < 0; ++t)
         if (Train::isArrange(t)) placed = t;
@@ -503,7 +503,7 @@ TEST_F(SaveImageTest, AFileThatCannotBeReadIsNotCalledNoSavedGame) {
     // Continuing after the probe at boot could not read the image: the
     // player is told that, not "no data".
     platform.readErrors = {{"savedata_256.bin", EISDIR}};
-    mc.m_sba[0] = 0;
+    mc.m_sba[sba::savedGame] = 0;
     EXPECT_FALSE(mc.loadGame(false, false));
     platform.boxes.clear();
     EXPECT_FALSE(continueSaved());
@@ -552,21 +552,21 @@ TEST(SaveFolder, WhatStandsInPlaceOfTheFilesIsNamed) {
 
 TEST_F(SaveImageTest, TheProbeReadsOnlyTheSettings) {
     start(0, 256, true, 3);
-    mc.m_sba[20] = 4;
-    mc.m_sba[3] = 99; // out of range in the file: brought back to 1..16
+    mc.m_sba[sba::bestStageCleared] = 4;
+    mc.m_sba[sba::speed] = 99; // out of range in the file: brought back to 1..16
     ASSERT_TRUE(mc.saveGame(false));
     // A damaged rest does not matter to the probe.
     file("savedata_256.bin").resize(200);
     std::memset(mc.m_sba, 0, sizeof mc.m_sba);
     EXPECT_FALSE(mc.loadGame(false, false));
-    EXPECT_EQ(mc.m_sba[0], 2);
-    EXPECT_EQ(mc.m_sba[20], 4);
-    EXPECT_EQ(mc.m_sba[3], 16);
+    EXPECT_EQ(mc.m_sba[sba::savedGame], 2);
+    EXPECT_EQ(mc.m_sba[sba::bestStageCleared], 4);
+    EXPECT_EQ(mc.m_sba[sba::speed], 16);
 
     platform.files.clear();
     std::memset(mc.m_sba, 0, sizeof mc.m_sba);
     EXPECT_FALSE(mc.loadGame(false, false));
-    EXPECT_EQ(mc.m_sba[0], 0);
+    EXPECT_EQ(mc.m_sba[sba::savedGame], 0);
 }
 
 TEST_F(SaveImageTest, AFailedSaveKeepsTheLastGoodOne) {

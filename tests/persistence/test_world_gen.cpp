@@ -24,7 +24,7 @@ class WorldGenTest : public ::testing::Test {
 
     void SetUp() override {
         mc._wm_size(432, 768);
-        for (int i = 0; i < 10 && mc.m_iState < 2; ++i) {
+        for (int i = 0; i < 10 && mc.m_iState < screen::title; ++i) {
             platform.advance(16);
             mc.wm_timer();
         }
@@ -32,8 +32,8 @@ class WorldGenTest : public ::testing::Test {
     }
     // A new world of the mode, built the way game setup builds it.
     void generate(int32_t stage, int32_t map, bool empty, int32_t seed) {
-        mc.m_sba[6] = static_cast<int8_t>(stage);
-        mc.m_sba[17] = 6;
+        mc.m_sba[sba::stage] = static_cast<int8_t>(stage);
+        mc.m_sba[sba::timeScale] = 6;
         ASSERT_TRUE(mc.prepareNewGame(100, map, empty));
         mc.m_rnd.type = seed;
         mc.m_rnd.count = 0;
@@ -76,7 +76,7 @@ TEST_F(WorldGenTest, FreeMapHasTheTownItsRoadsAndForest) {
     EXPECT_EQ(op, wantO);
 
     // The cursor is on the town centre, a road mesh in the middle third.
-    const int32_t cy = mc.m_swa[4], cx = mc.m_swa[5];
+    const int32_t cy = mc.m_swa[swa::cursorY], cx = mc.m_swa[swa::cursorX];
     EXPECT_TRUE(cy >= 256 / 3 && cy < 2 * 256 / 3 && cx >= 256 / 3 && cx < 2 * 256 / 3);
     EXPECT_TRUE(MainCanvas::isRoad(mc.getMapTyp(cy, cx)));
     // The main roads reach out: road meshes near all four borders.
@@ -93,10 +93,10 @@ TEST_F(WorldGenTest, FreeMapHasTheTownItsRoadsAndForest) {
 TEST_F(WorldGenTest, OneSeedGivesOneWorld) {
     generate(0, 512, false, 1234);
     const std::vector<int8_t> first = Map::m_aTyp;
-    const int32_t cy = mc.m_swa[4];
+    const int32_t cy = mc.m_swa[swa::cursorY];
     generate(0, 512, false, 1234);
     EXPECT_EQ(first, Map::m_aTyp);
-    EXPECT_EQ(cy, mc.m_swa[4]);
+    EXPECT_EQ(cy, mc.m_swa[swa::cursorY]);
     generate(0, 512, false, 1235);
     EXPECT_NE(first, Map::m_aTyp);
 }
@@ -127,7 +127,7 @@ TEST_F(WorldGenTest, ScenarioLaysTheStarterLine) {
         EXPECT_EQ(Rail::m_iFZ[i], 80);
     });
     EXPECT_EQ(len, 108 * 100);
-    EXPECT_EQ(y, mc.m_swa[4] * 100);
+    EXPECT_EQ(y, mc.m_swa[swa::cursorY] * 100);
 
     std::vector<int32_t> centres;
     int yards = 0;

@@ -24,7 +24,7 @@ protected:
         mc.clearRailTables();
         Rail::links = Rail::Links{};
         Rail::observers.clear();
-        mc.m_swa[7] = static_cast<int16_t>(gridDm);
+        mc.m_swa[swa::gridUnit] = static_cast<int16_t>(gridDm);
         mc.setMeshSize(meshDm);
         ASSERT_TRUE(mc.setMapSize(meshes, meshes));
         mc.m_bEmptyLand = true;  // bare land: the tests place what they need

@@ -100,12 +100,12 @@ TEST_F(Signalling, ExtendingOntoAnotherLineJoinsSections) {
 
 TEST_F(Signalling, PlayersSignalDividesAndItsRemovalJoinsAgain) {
     const int32_t a = addRail(11, 1000, 1000, 1000, 3000);
-    const int64_t cash = mc.m_la[1];
+    const int64_t cash = mc.m_la[la::funds];
     EXPECT_FALSE(mc.setSignal(80, 1000, 1000));  // a line end
-    EXPECT_EQ(mc.m_la[1], cash);
+    EXPECT_EQ(mc.m_la[la::funds], cash);
 
     ASSERT_TRUE(mc.setSignal(80, 1000, 2000));
-    EXPECT_EQ(mc.m_la[1], cash - 1000);
+    EXPECT_EQ(mc.m_la[la::funds], cash - 1000);
     ASSERT_EQ(R::count(), 2);
     const int32_t b = 1;
     EXPECT_NE(hs(a), hs(b));
@@ -120,7 +120,7 @@ TEST_F(Signalling, PlayersSignalDividesAndItsRemovalJoinsAgain) {
     EXPECT_FALSE(mc.eraseSignal(80, 1000, 1000));
 
     ASSERT_TRUE(mc.eraseSignal(80, 1000, 2000));
-    EXPECT_EQ(mc.m_la[1], cash - 1000);
+    EXPECT_EQ(mc.m_la[la::funds], cash - 1000);
     EXPECT_EQ(R::count(), 1);
     EXPECT_EQ(R::m_iTX[a], 3000);
     EXPECT_LT(Antenna::searchIndex(80, 1000, 2000), 0);

@@ -26,7 +26,7 @@ protected:
     };
     Snapshot snap() const {
         return {R::m_iFY, R::m_iFX, R::m_iTY,  R::m_iTX, R::m_iHS,    Bunki::m_y,   Heisoku::m_ti,
-                Antenna::m_t, Signal::m_st, Map::m_aTyp, mc.m_la[1], mc.m_la[7], mc.m_la[9]};
+                Antenna::m_t, Signal::m_st, Map::m_aTyp, mc.m_la[la::funds], mc.m_la[la::landBook], mc.m_la[la::trackBook]};
     }
     int32_t typAt(int32_t y, int32_t x) const { return mc.getMapTyp(y / Map::m_ms, x / Map::m_ms); }
 };
@@ -41,7 +41,7 @@ TEST_F(TrackTools, APlayersNetwork) {
     // A road north-south along mesh column 30 and a hill across rows 40..50.
     for (int32_t my = 0; my < 64; ++my) mc.setMapTyp(my, 30, 18);
     raise(40, 10, 50, 26, 400);
-    const int64_t cash0 = mc.m_la[1], land0 = mc.m_la[7] + mc.m_la[12];
+    const int64_t cash0 = mc.m_la[la::funds], land0 = mc.m_la[la::landBook] + mc.m_la[la::termExpenses];
     int64_t strokes = 0;
 
     // The loop, stroke by stroke from (1000, 1000), each stroke continuing
@@ -168,17 +168,17 @@ TEST_F(TrackTools, APlayersNetwork) {
 
     // The money: track value is what the strokes cost; the cash paid that
     // and the land.
-    EXPECT_EQ(mc.m_la[9], strokes);
-    EXPECT_EQ(cash0 - mc.m_la[1], strokes + mc.m_la[7] + mc.m_la[12] - land0);
+    EXPECT_EQ(mc.m_la[la::trackBook], strokes);
+    EXPECT_EQ(cash0 - mc.m_la[la::funds], strokes + mc.m_la[la::landBook] + mc.m_la[la::termExpenses] - land0);
     EXPECT_EQ(typAt(1000, 1100), Map::kRailway);
 
     // Removing the branch: the point goes, the straight is whole again, its
     // land is company land, and 20 is charged.
-    const int64_t cash1 = mc.m_la[1];
+    const int64_t cash1 = mc.m_la[la::funds];
     const auto rm = mc.removeTrackAt(950, 1300, false);
     EXPECT_EQ(rm.outcome, Out::Done);
     EXPECT_EQ(rm.segments, 1);
-    EXPECT_EQ(mc.m_la[1], cash1 - 20);
+    EXPECT_EQ(mc.m_la[la::funds], cash1 - 20);
     EXPECT_EQ(Bunki::count(), 0);
     EXPECT_LT(Antenna::searchIndex(80, 1000, 1200), 0);
     EXPECT_EQ(R::getAll_RYX(1000, 1200).size(), 1u);
@@ -225,14 +225,14 @@ TEST_F(TrackTools, AreaRemovalTakesExactlyTheSelection) {
 
 TEST_F(TrackTools, ClassChangeChargesOnlyWhatChanges) {
     ASSERT_EQ(ground(1000, 1000, 1000, 2000).outcome, Out::Built);
-    const int64_t cash = mc.m_la[1];
+    const int64_t cash = mc.m_la[la::funds];
     auto r = mc.changeTrackClass(900, 900, 1100, 2100, false, 20);
     EXPECT_EQ(r.segments, 1);
-    EXPECT_EQ(cash - mc.m_la[1], 1000 * 400 / 100);
+    EXPECT_EQ(cash - mc.m_la[la::funds], 1000 * 400 / 100);
     EXPECT_EQ(R::m_spd[0], 20);
     r = mc.changeTrackClass(900, 900, 1100, 2100, false, 20);
     EXPECT_EQ(r.segments, 0);
-    EXPECT_EQ(cash - mc.m_la[1], 1000 * 400 / 100);
+    EXPECT_EQ(cash - mc.m_la[la::funds], 1000 * 400 / 100);
     // The viaduct menu does not touch ground track.
     EXPECT_EQ(mc.changeTrackClass(900, 900, 1100, 2100, true, 30).outcome, Out::Nothing);
     mc.m_iRailSpd = 100;
@@ -247,7 +247,7 @@ TEST_F(TrackTools, RefusedActsChangeNothing) {
 
     // Not enough money: cash plus assets below the cost.
     {
-        const int64_t keep = mc.m_la[1];
+        const int64_t keep = mc.m_la[la::funds];
         mc.setFund(-mc.getAssets());
         const Snapshot before = snap();
         EXPECT_EQ(ground(2000, 1000, 2000, 3000).outcome, Out::NoFunds);

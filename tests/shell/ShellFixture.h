@@ -76,7 +76,7 @@ inline std::unique_ptr<Shell> openShell(std::vector<std::string> args) {
 inline bool reachTitle(Shell& s) {
     for (int i = 0; i < 200; ++i) {
         s.iterate(5);
-        if (s.canvas().m_iState == 2 && s.graphics2D().width() > 0 && s.frames() > 0) return true;
+        if (s.canvas().m_iState == screen::title && s.graphics2D().width() > 0 && s.frames() > 0) return true;
     }
     return false;
 }

@@ -14,18 +14,18 @@ TEST(MapWindow, AStartedGameShowsItsTrack) {
     // The game starts the way the headless runner starts it.
     ASSERT_TRUE(mc.prepareNewGame(100, 256, true));
     mc.m_bStartContinue = false;
-    mc.m_iState = 14;
-    for (int i = 0; i < 1000 && mc.m_iState == 14; ++i)
+    mc.m_iState = screen::preparing;
+    for (int i = 0; i < 1000 && mc.m_iState == screen::preparing; ++i)
         shell->iterate(5);
     ASSERT_EQ(mc.m_iState, 15);
-    mc.m_sba[5] = 1;
+    mc.m_sba[sba::viewMode] = 1;
     mc.m_bCursorM = mc.m_bCursorR = 0;
     const auto r = mc.layTrack(MainCanvas::TrackTool::Ground, Map::kDefaultHeight, 12800, 11000,
                                Map::kDefaultHeight, 12800, 14600, 0, 11, true);
     ASSERT_EQ(r.outcome, MainCanvas::TrackOutcome::Built);
-    mc.m_sdwa[13] = mc.m_sdwa[15] = 12800;
-    mc.m_sdwa[14] = mc.m_sdwa[16] = 12800;
-    mc.m_swa[2] = 24;
+    mc.m_sdwa[sdwa::cursorRY] = mc.m_sdwa[sdwa::centreRY] = 12800;
+    mc.m_sdwa[sdwa::cursorRX] = mc.m_sdwa[sdwa::centreRX] = 12800;
+    mc.m_swa[swa::zoom] = 24;
     mc.renewBlockSize(0);
     ASSERT_EQ(mc.m_iBlockSize, 14); // (432 * 8 / 24) / 10
 

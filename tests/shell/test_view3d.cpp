@@ -43,7 +43,7 @@ World makeWorld() {
     if (!w.shell || !reachTitle(*w.shell)) return w;
     MainCanvas& mc = w.shell->canvas();
     mc.clearRailTables();
-    mc.m_swa[7] = 10;
+    mc.m_swa[swa::gridUnit] = 10;
     mc.setMeshSize(100);
     EXPECT_TRUE(mc.setMapSize(64, 64));
     mc.m_bEmptyLand = true;
@@ -63,19 +63,19 @@ World makeWorld() {
     EXPECT_GE(mc.constructBuilding(28, 36, Map::kHouse1, -1), 0);
     EXPECT_TRUE(mc.buyTrain_main(3, 2, 0));
     w.train = Train::toIndex(0);
-    mc.m_sdwa[12] = kZ;
-    mc.m_sdwa[13] = kTrackY;
-    mc.m_sdwa[14] = 3000;
+    mc.m_sdwa[sdwa::cursorZ] = kZ;
+    mc.m_sdwa[sdwa::cursorRY] = kTrackY;
+    mc.m_sdwa[sdwa::cursorRX] = 3000;
     EXPECT_TRUE(mc.placeTrain(w.train, 0, 1));
-    mc.m_iState = 15;
-    mc.m_sba[2] = 1;                       // paused: the train stands
-    mc.m_la[0] = 7808400000 + 3 * 3600000; // 12:00
-    mc.m_swa[2] = 6;
-    mc.m_swa[3] = 315;
-    mc.m_sba[5] = 2;
+    mc.m_iState = screen::game;
+    mc.m_sba[sba::pause] = 1;                       // paused: the train stands
+    mc.m_la[la::clock] = 7808400000 + 3 * 3600000; // 12:00
+    mc.m_swa[swa::zoom] = 6;
+    mc.m_swa[swa::heading] = 315;
+    mc.m_sba[sba::viewMode] = 2;
     mc.m_iVA = 8000;
-    mc.m_la[15] = int64_t{kTrackY} * 1000;
-    mc.m_la[16] = 3600 * 1000;
+    mc.m_la[la::viewFineY] = int64_t{kTrackY} * 1000;
+    mc.m_la[la::viewFineX] = 3600 * 1000;
     mc.m_iPutChar = 2; // no cursor, no labels
     Rail::renewPutList();
     return w;
@@ -87,7 +87,7 @@ bool drawFrame(Shell& s, ReadBack& rb, const std::function<void()>& beforeSwap =
     MainCanvas& mc = s.canvas();
     bool got = false;
     s.m_beforeSwap = [&] {
-        if (mc.m_sba[5] < 2 || mc.m_bRepaint) return;
+        if (mc.m_sba[sba::viewMode] < 2 || mc.m_bRepaint) return;
         rb.grab(kW, kH);
         if (beforeSwap) beforeSwap();
         got = true;
@@ -131,7 +131,7 @@ TEST(View3D, QuarterViewsShowGroundAndTrackWhereTheCameraPutsThemInEveryHeading)
     MainCanvas& mc = w.shell->canvas();
     for (int16_t heading : {315, 45, 135, 225}) {
         SCOPED_TRACE(heading);
-        mc.m_swa[3] = heading;
+        mc.m_swa[swa::heading] = heading;
         ReadBack rb;
         ASSERT_TRUE(drawFrame(*w.shell, rb));
         shot(rb, ("quarter" + std::to_string(heading)).c_str());
@@ -153,9 +153,9 @@ TEST(View3D, QuarterViewsShowGroundAndTrackWhereTheCameraPutsThemInEveryHeading)
     }
     // Turning by 180 degrees mirrors the picture about the view centre.
     int32_t ax = 0, ay = 0, bx = 0, by = 0;
-    mc.m_swa[3] = 45;
+    mc.m_swa[swa::heading] = 45;
     ASSERT_TRUE(pixelOf(mc, 3900, 3400, kZ, ax, ay));
-    mc.m_swa[3] = 225;
+    mc.m_swa[swa::heading] = 225;
     ASSERT_TRUE(pixelOf(mc, 3900, 3400, kZ, bx, by));
     EXPECT_NEAR(ax - kW / 2, -(bx - kW / 2), 2);
     EXPECT_NEAR(ay - kH / 2, -(by - kH / 2), 2);
@@ -165,7 +165,7 @@ TEST(View3D, PickingAtTheTrainsPixelReturnsThatTrain) {
     World w = makeWorld();
     ASSERT_TRUE(w.shell);
     MainCanvas& mc = w.shell->canvas();
-    mc.m_swa[3] = 135; // from the north-west: the platform roof is behind the train
+    mc.m_swa[swa::heading] = 135; // from the north-west: the platform roof is behind the train
     Train::renewRZYX();
     const int32_t rs = Train::m_rs[static_cast<size_t>(w.train)];
     const double cx = (Train_rs::m_ax[rs * 2] + Train_rs::m_ax[rs * 2 + 1]) / 2.0;
@@ -191,13 +191,13 @@ TEST(View3D, PerspectiveViewShowsSkyAboveTheHorizonAndLitGroundBelow) {
     World w = makeWorld();
     ASSERT_TRUE(w.shell);
     MainCanvas& mc = w.shell->canvas();
-    mc.m_sba[5] = 4;
-    mc.m_sba[19] = 1; // terrain shading: the ground is lit
+    mc.m_sba[sba::viewMode] = 4;
+    mc.m_sba[sba::terrainShading] = 1; // terrain shading: the ground is lit
     mc.m_iVA = 1200;  // the eye low, looking nearly level
     ReadBack rb;
     ASSERT_TRUE(drawFrame(*w.shell, rb));
     shot(rb, "perspective");
-    const view3d::DayLight l = view3d::dayLight(mc.m_la[0]);
+    const view3d::DayLight l = view3d::dayLight(mc.m_la[la::clock]);
     auto rgb = [](double r, double g, double b) {
         auto c = [](double v) { return static_cast<int32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
         return c(r) << 16 | c(g) << 8 | c(b);
@@ -219,10 +219,10 @@ TEST(View3D, StationNamesStandOverTheirStations) {
     World w = makeWorld();
     ASSERT_TRUE(w.shell);
     MainCanvas& mc = w.shell->canvas();
-    mc.m_swa[3] = 135;
+    mc.m_swa[swa::heading] = 135;
     mc.m_iPutChar = 0;
-    mc.m_sba[7] = mc.m_sba[8] = 0;
-    mc.m_sba[13] = 0;
+    mc.m_sba[sba::showTrainNumbers] = mc.m_sba[sba::showRiders] = 0;
+    mc.m_sba[sba::showRiderDetails] = 0;
     int32_t st = -1;
     for (int32_t i = 0; i < Station::size() && st < 0; ++i)
         if (Station::isValid(i)) st = i;
@@ -237,7 +237,7 @@ TEST(View3D, StationNamesStandOverTheirStations) {
     };
     int32_t counts[2] = {};
     for (int on = 0; on < 2; ++on) {
-        mc.m_sba[9] = static_cast<int8_t>(on);
+        mc.m_sba[sba::showStationNames] = static_cast<int8_t>(on);
         ReadBack rb;
         int32_t px = 0, py = 0;
         ASSERT_TRUE(drawFrame(*w.shell, rb, [&] {
@@ -256,7 +256,7 @@ TEST(View3D, RideAlongSitsInTheFirstCarAndTheViewKeyEndsAndResumesIt) {
     mc.m_iLockTrain = w.train;
     mc.startTrainView(0); // 0 is taken as the front view
     EXPECT_EQ(mc.m_iTrainView, 1);
-    EXPECT_EQ(mc.m_sba[5], 4);
+    EXPECT_EQ(mc.m_sba[sba::viewMode], 4);
     ReadBack rb;
     ASSERT_TRUE(drawFrame(*w.shell, rb));
     shot(rb, "ride");
@@ -273,7 +273,7 @@ TEST(View3D, RideAlongSitsInTheFirstCarAndTheViewKeyEndsAndResumesIt) {
     const double hx = cam.target[0] - cam.eye[0], hy = cam.target[1] - cam.eye[1];
     EXPECT_NEAR(std::atan2(hy, hx), std::atan2(ay - by, ax - bx), 1e-9);
     // Sky above, and ground and track below: nothing of the own car.
-    const view3d::DayLight l = view3d::dayLight(mc.m_la[0]);
+    const view3d::DayLight l = view3d::dayLight(mc.m_la[la::clock]);
     const int32_t sky = static_cast<int32_t>(std::lround(l.sky[0] * 255)) << 16 |
                         static_cast<int32_t>(std::lround(l.sky[1] * 255)) << 8 |
                         static_cast<int32_t>(std::lround(l.sky[2] * 255));
@@ -281,11 +281,11 @@ TEST(View3D, RideAlongSitsInTheFirstCarAndTheViewKeyEndsAndResumesIt) {
     for (int32_t x : {4, kW / 2, kW - 4})
         EXPECT_FALSE(near(rb.at(x, kH - 2), sky, 20)) << x << " " << std::hex << rb.at(x, kH - 2);
     mc.change3D();
-    EXPECT_EQ(mc.m_sba[5], 0);
+    EXPECT_EQ(mc.m_sba[sba::viewMode], 0);
     EXPECT_EQ(mc.m_iTrainView, -1);
     for (int k = 0; k < 4; ++k)
         mc.change3D();
-    EXPECT_EQ(mc.m_sba[5], 4);
+    EXPECT_EQ(mc.m_sba[sba::viewMode], 4);
     mc.change3D();
     EXPECT_EQ(mc.m_iTrainView, 1);
 }

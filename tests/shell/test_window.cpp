@@ -237,15 +237,15 @@ TEST(ViewerLink, MessagesReachTheGameThroughTheSocket) {
     ASSERT_TRUE(sendViewerLink(shell->viewerLink().path(), "t:99,", &error)) << error;
     for (int i = 0; i < 10; ++i)
         shell->iterate(5);
-    EXPECT_NE(mc.m_la[0], 99); // not before the game
-    mc.m_iState = 15;
-    mc.m_swa[6] = 100;
+    EXPECT_NE(mc.m_la[la::clock], 99); // not before the game
+    mc.m_iState = screen::game;
+    mc.m_swa[swa::meshSize] = 100;
     ASSERT_TRUE(
         sendViewerLink(shell->viewerLink().path(), std::string("t:123,p:1;500;700;30;90,") + '\0', &error));
     for (int i = 0; i < 20 && mc.m_sCopyData.empty(); ++i)
         shell->iterate(5);
     EXPECT_EQ(mc.m_sCopyData, "1;500;700;30;90,");
-    EXPECT_EQ(mc.m_la[15], 700000);
+    EXPECT_EQ(mc.m_la[la::viewFineY], 700000);
 }
 
 // --- pictures -----------------------------------------------------------------

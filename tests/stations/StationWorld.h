@@ -29,7 +29,7 @@ class StationWorld : public ::testing::Test {
     void SetUp() override {
         mc.clearRailTables();
         Rail::observers.clear();
-        mc.m_swa[7] = 10;
+        mc.m_swa[swa::gridUnit] = 10;
         mc.setMeshSize(100);
         ASSERT_TRUE(mc.setMapSize(64, 64));
         mc.m_bEmptyLand = true;  // bare land: the tests place what they need
@@ -38,7 +38,7 @@ class StationWorld : public ::testing::Test {
         RoadExtend::init();
         mc.clearStationTables();
         Station::links = Station::Links{};
-        mc.m_sba[17] = 1;
+        mc.m_sba[sba::timeScale] = 1;
         mc.m_iBeforeYear = 1970;
         mc.m_iBeforeMonth = 5;
         mc.setFund(100000000);

@@ -111,10 +111,10 @@ TEST_P(Acts, PreviewChangesNothingAndPricesTheExecute) {
     EXPECT_EQ(snap(mc), before);
     EXPECT_TRUE(mc.m_sMsg.isEmpty());
 
-    const int64_t cash = mc.m_la[1];
+    const int64_t cash = mc.m_la[la::funds];
     const ActResult e = run(ActMode::Execute);
     ASSERT_TRUE(e.done) << e.message.toUtf8();
-    EXPECT_EQ(cash - mc.m_la[1], e.cost);
+    EXPECT_EQ(cash - mc.m_la[la::funds], e.cost);
     if (GetParam().pricedAhead)
         EXPECT_EQ(e.cost, p.cost);
     else
@@ -132,7 +132,7 @@ TEST_P(Acts, ShortOfFundsRefusedWithTheReasonOrPaidIntoDebt) {
     if (GetParam().test == FundsTest::None) {
         EXPECT_TRUE(p.done);
         EXPECT_TRUE(e.done);
-        EXPECT_LT(mc.m_la[1], 0);
+        EXPECT_LT(mc.m_la[la::funds], 0);
         return;
     }
     const char* why = GetParam().test == FundsTest::Purchase ? "資金不足です" : "資金が足りません";

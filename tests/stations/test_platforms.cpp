@@ -29,7 +29,7 @@ class Platforms : public StationWorld {
 };
 
 TEST_F(Platforms, APieceSplitsTheTrackAndFoundsAStation) {
-    const int64_t cash = mc.m_la[1];
+    const int64_t cash = mc.m_la[la::funds];
     int32_t ri = -1;
     EXPECT_EQ(mc.getCostForm(false, kZ, kLineY, 2000, kLineY, 3000, &ri), 100000);
     EXPECT_EQ(mc.getCostForm(true, kZ, kLineY, 2000, kLineY, 3000, &ri), 1000);
@@ -44,8 +44,8 @@ TEST_F(Platforms, APieceSplitsTheTrackAndFoundsAStation) {
     EXPECT_EQ(FoBuild::searchIndex_rail(seg), p);
     EXPECT_EQ(FoBuild::m_typ[p], 1);
     // Cost: 3D length x 100, booked as station value.
-    EXPECT_EQ(mc.m_la[1], cash - 100000);
-    EXPECT_EQ(mc.m_la[5], 100000);
+    EXPECT_EQ(mc.m_la[la::funds], cash - 100000);
+    EXPECT_EQ(mc.m_la[la::stationsBook], 100000);
     // A new station at the middle mesh, named after its band cell.
     const int32_t fo = FoBuild::m_fo[p];
     const int32_t st = Form::m_st[fo];
@@ -153,15 +153,15 @@ TEST_F(Platforms, RemovalShortensOrTakesTheWholePlatform) {
 
     // Removing the middle piece removes the whole platform, and with it the
     // station that had nothing else.
-    const int64_t cash = mc.m_la[1];
+    const int64_t cash = mc.m_la[la::funds];
     ASSERT_TRUE(mc.demolishForm(kZ, kLineY, 3000, kLineY, 4000).done);
-    EXPECT_EQ(mc.m_la[1], cash - 1000);
+    EXPECT_EQ(mc.m_la[la::funds], cash - 1000);
     EXPECT_FALSE(FoBuild::isValid(a));
     EXPECT_FALSE(FoBuild::isValid(b));
     EXPECT_FALSE(FoBuild::isValid(c));
     EXPECT_FALSE(Form::isValid(fo));
     EXPECT_FALSE(Station::isValid(st));
-    EXPECT_EQ(mc.m_la[5], 0);
+    EXPECT_EQ(mc.m_la[la::stationsBook], 0);
     // No mesh names a removed piece.
     for (int32_t x = 0; x < 64; ++x) {
         if (mc.getMapTyp(32, x) != Map::kRailway) continue;
@@ -184,7 +184,7 @@ TEST_F(Platforms, ErasingTheTrackUnderAPlatformRemovesItAndItsStation) {
     EXPECT_EQ(freed, std::vector<int32_t>{fo});
     EXPECT_EQ(mc.getMapIdx(32, 25), -1);
     EXPECT_EQ(mc.getStIndex(32, 25), -1);
-    EXPECT_EQ(mc.m_la[5], 0);
+    EXPECT_EQ(mc.m_la[la::stationsBook], 0);
 }
 
 TEST_F(Platforms, AStationBuildingBesideAPlatformJoinsItsStation) {
@@ -218,12 +218,12 @@ TEST_F(Platforms, RefusedPlatformActsChangeNothing) {
 
     // Not enough money.
     mc.setFund(10);
-    mc.m_la[4] = mc.m_la[6] = mc.m_la[8] = mc.m_la[10] = 0;
+    mc.m_la[la::trainsBookMonthEnd] = mc.m_la[la::stationsBookMonthEnd] = mc.m_la[la::landBookMonthEnd] = mc.m_la[la::trackBookMonthEnd] = 0;
     const MainCanvas::ActOutcome r = mc.buildForm(false, kZ, kLineY, 3500, kLineY, 4500);
     EXPECT_FALSE(r.done);
     EXPECT_EQ(r.msg.toUtf8(), "資金が足りません");
     EXPECT_EQ(Rail::count(), rails);
-    EXPECT_EQ(mc.m_la[1], 10);
+    EXPECT_EQ(mc.m_la[la::funds], 10);
 
     // A full station table: refused before the track is cut.
     mc.setFund(100000000);
@@ -240,10 +240,10 @@ TEST_F(Platforms, RefusedPlatformActsChangeNothing) {
 }
 
 TEST_F(Platforms, AYardIsAStationWithoutPassengers) {
-    const int64_t cash = mc.m_la[1];
+    const int64_t cash = mc.m_la[la::funds];
     const int32_t p = form(2000, 3000, true);
     ASSERT_GE(p, 0);
-    EXPECT_EQ(mc.m_la[1], cash - 1000);
+    EXPECT_EQ(mc.m_la[la::funds], cash - 1000);
     EXPECT_TRUE(FoBuild::isYard(p));
     const int32_t st = Form::m_st[FoBuild::m_fo[p]];
     EXPECT_TRUE(Station::isYard(st));

@@ -13,7 +13,7 @@ using Stations = StationWorld;
 
 TEST_F(Stations, BuildingBesideTheLineFoundsANamedStation) {
     layLine();
-    const int64_t cash = mc.m_la[1], land = mc.m_la[7];
+    const int64_t cash = mc.m_la[la::funds], land = mc.m_la[la::landBook];
     const int64_t lv = mc.getLandValue_myx(33, 20);
     ASSERT_EQ(mc.getCostStation(33, 20), 300000 + lv);
 
@@ -29,9 +29,9 @@ TEST_F(Stations, BuildingBesideTheLineFoundsANamedStation) {
     EXPECT_EQ(Station::m_PDH[st], 100);
     EXPECT_EQ(Station::m_PLM[st], 0);
     // Cost and land: 300 000 booked as station value, the land at its price.
-    EXPECT_EQ(mc.m_la[1], cash - 300000 - lv);
-    EXPECT_EQ(mc.m_la[5], 300000);
-    EXPECT_EQ(mc.m_la[7], land + lv);
+    EXPECT_EQ(mc.m_la[la::funds], cash - 300000 - lv);
+    EXPECT_EQ(mc.m_la[la::stationsBook], 300000);
+    EXPECT_EQ(mc.m_la[la::landBook], land + lv);
     const int32_t ym = mc.getYM();
     EXPECT_EQ(Station::getValue(st, ym), 300000);
     EXPECT_EQ(Station::getValue(st, ym + 12), 300000 - 300000 * 12 / 480);
@@ -56,11 +56,11 @@ TEST_F(Stations, BuildingBesideTheLineFoundsANamedStation) {
 
 TEST_F(Stations, CompanyLandIsNotBoughtAgain) {
     mc.setMapTyp(10, 10, Map::kCompanyLand);
-    const int64_t cash = mc.m_la[1], land = mc.m_la[7];
+    const int64_t cash = mc.m_la[la::funds], land = mc.m_la[la::landBook];
     EXPECT_EQ(mc.getCostStation(10, 10), 300000);
     ASSERT_TRUE(mc.buildStation(10, 10).done);
-    EXPECT_EQ(mc.m_la[1], cash - 300000);
-    EXPECT_EQ(mc.m_la[7], land);
+    EXPECT_EQ(mc.m_la[la::funds], cash - 300000);
+    EXPECT_EQ(mc.m_la[la::landBook], land);
 }
 
 TEST_F(Stations, NeighboursJoinAndTheBandCellNamesTheRest) {
@@ -139,7 +139,7 @@ TEST_F(Stations, RemovingBuildingsMovesTheReferenceThenRemovesTheStation) {
     ASSERT_EQ(StBuild::m_st[b], st);
     Station::addWaitingRide(st, 7);
     ASSERT_EQ(Station::m_wrT[st].size(), 1);
-    const int64_t value = mc.m_la[5], cash = mc.m_la[1];
+    const int64_t value = mc.m_la[la::stationsBook], cash = mc.m_la[la::funds];
 
     // The reference building goes: the reference moves to the other one.
     ASSERT_TRUE(mc.demolishStation(33, 20).done);
@@ -147,8 +147,8 @@ TEST_F(Stations, RemovingBuildingsMovesTheReferenceThenRemovesTheStation) {
     EXPECT_EQ(Station::m_x[st], 21);
     EXPECT_EQ(mc.getMapTyp(33, 20), Map::kCompanyLand);
     EXPECT_EQ(mc.getStIndex(33, 20), -1);
-    EXPECT_EQ(mc.m_la[1], cash - 1000);
-    EXPECT_EQ(mc.m_la[5], value - 300000); // its book value is written off
+    EXPECT_EQ(mc.m_la[la::funds], cash - 1000);
+    EXPECT_EQ(mc.m_la[la::stationsBook], value - 300000); // its book value is written off
     for (int32_t i = 0; i < RoadExtend::size(); ++i)
         if (RoadExtend::isValid(i)) {
             EXPECT_NE(RoadExtend::m_sb[i], a);
@@ -164,7 +164,7 @@ TEST_F(Stations, RemovingBuildingsMovesTheReferenceThenRemovesTheStation) {
     EXPECT_EQ(removed, std::vector<int32_t>{st});
     EXPECT_EQ(StBuild::count(), 0);
     EXPECT_EQ(RoadExtend::count(), 0);
-    EXPECT_EQ(mc.m_la[5], 0);
+    EXPECT_EQ(mc.m_la[la::stationsBook], 0);
     EXPECT_EQ(mc.reportStations(), 0);
 
     // The slot is reused with a fresh record.
@@ -201,11 +201,11 @@ TEST_F(Stations, BuildingOnARoadRetypesTheRoadAround) {
 TEST_F(Stations, RefusedActsChangeNothing) {
     // Not enough money: nothing is built or charged.
     mc.setFund(1000);
-    const int64_t cash = mc.m_la[1];
+    const int64_t cash = mc.m_la[la::funds];
     MainCanvas::ActOutcome r = mc.buildStation(10, 10);
     EXPECT_FALSE(r.done);
     EXPECT_EQ(r.msg.toUtf8(), "資金が足りません");
-    EXPECT_EQ(mc.m_la[1], cash);
+    EXPECT_EQ(mc.m_la[la::funds], cash);
     EXPECT_EQ(mc.getMapTyp(10, 10), Map::kRiceField);
     EXPECT_EQ(Station::count(), 0);
     mc.setFund(100000000);
@@ -232,13 +232,13 @@ TEST_F(Stations, TheThousandAndFirstStationIsRefused) {
         ASSERT_EQ(Station::add(false, i / 64, i % 64), i);
     EXPECT_EQ(Station::add(false, 63, 63), -1);
 
-    const int64_t cash = mc.m_la[1];
+    const int64_t cash = mc.m_la[la::funds];
     const MainCanvas::ActOutcome r = mc.buildStation(60, 60);
     EXPECT_FALSE(r.done);
     EXPECT_EQ(r.msg.toUtf8(), "駅数の上限です");
     EXPECT_EQ(mc.m_sMsg.toUtf8(), "駅数の上限です");
     EXPECT_EQ(mc.m_iMsgWait, 2000);
-    EXPECT_EQ(mc.m_la[1], cash);
+    EXPECT_EQ(mc.m_la[la::funds], cash);
     EXPECT_EQ(mc.getMapTyp(60, 60), Map::kRiceField);
     EXPECT_EQ(StBuild::count(), 0);
 }

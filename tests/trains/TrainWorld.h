@@ -61,7 +61,7 @@ protected:
         mc.clearRailTables();
         Rail::links = Rail::Links{};
         Rail::observers.clear();
-        mc.m_swa[7] = 10;
+        mc.m_swa[swa::gridUnit] = 10;
         mc.setMeshSize(meshDm);
         ASSERT_TRUE(mc.setMapSize(meshes, meshes));
         mc.m_bEmptyLand = true;  // bare land: the tests place what they need
@@ -76,8 +76,8 @@ protected:
         g_forms.clear();
         linkFakeForms();
         mc.initTrains();
-        mc.m_la[0] = 7808400000;  // year 1, April 1, 09:00
-        mc.m_la[2] = 0;
+        mc.m_la[la::clock] = 7808400000;  // year 1, April 1, 09:00
+        mc.m_la[la::runningCost] = 0;
     }
     void SetUp() override { makeWorld(100, 256); }
     void TearDown() override {

@@ -19,10 +19,10 @@ TEST_F(Fleet, CataloguePricesAndColours) {
 TEST_F(Fleet, BuyNameCapacityAndSell) {
     mc.m_iBeforeYear = 1;
     mc.m_iBeforeMonth = 4;
-    const int64_t funds = mc.m_la[1];
+    const int64_t funds = mc.m_la[la::funds];
     const int32_t ti = buy(3, 8);
     ASSERT_GE(ti, 0);
-    EXPECT_EQ(mc.m_la[1], funds - 8 * 140000);
+    EXPECT_EQ(mc.m_la[la::funds], funds - 8 * 140000);
     EXPECT_EQ(mc.m_lAssetsT, 8 * 140000);
     EXPECT_TRUE(Train::isNonPlacement(ti));
     EXPECT_EQ(Train_rs::count(), 8);
@@ -36,10 +36,10 @@ TEST_F(Fleet, BuyNameCapacityAndSell) {
     EXPECT_FALSE(mc.buyTrain_main(0, 1, Train::m_n[ti]));
     // Selling returns 80 % of the book value, frees the number and the cars.
     const int64_t v = Train::getValue(ti, mc.getYM());
-    const int64_t before = mc.m_la[1], expense = mc.m_la[12];
+    const int64_t before = mc.m_la[la::funds], expense = mc.m_la[la::termExpenses];
     mc.sellTrain(ti);
-    EXPECT_EQ(mc.m_la[1], before + v * 8 / 10);
-    EXPECT_EQ(mc.m_la[12], expense + v - v * 8 / 10);
+    EXPECT_EQ(mc.m_la[la::funds], before + v * 8 / 10);
+    EXPECT_EQ(mc.m_la[la::termExpenses], expense + v - v * 8 / 10);
     EXPECT_EQ(Train::count(), 0);
     EXPECT_EQ(Train_rs::count(), 0);
     EXPECT_EQ(buy(0, 2), 0);
@@ -66,22 +66,22 @@ TEST_F(Fleet, BookValueOverThirteenYears) {
 TEST_F(Fleet, FleetCapAndFunds) {
     Train::m_max = 3;
     for (int32_t i = 0; i < 3; ++i) EXPECT_GE(buy(0, 1), 0);
-    const int64_t funds = mc.m_la[1];
+    const int64_t funds = mc.m_la[la::funds];
     EXPECT_FALSE(mc.buyTrain_main(0, 1, 50));
-    EXPECT_EQ(mc.m_la[1], funds);
+    EXPECT_EQ(mc.m_la[la::funds], funds);
     Train::m_max = 1000;
     mc.setFund(0);
     EXPECT_FALSE(mc.buyTrain_main(11, 99, 60));
-    EXPECT_EQ(mc.m_la[1], 0);
+    EXPECT_EQ(mc.m_la[la::funds], 0);
 }
 
 TEST_F(Fleet, CarsStopWhereASaveCanHoldThem) {
     mc.setFund(int64_t{1} << 50);
     // 330 trains of 99 cars: 32 670 cars.
     for (int32_t i = 0; i < 330; ++i) ASSERT_TRUE(mc.buyTrain_main(0, 99, i)) << i;
-    const int64_t funds = mc.m_la[1];
+    const int64_t funds = mc.m_la[la::funds];
     EXPECT_FALSE(mc.buyTrain_main(0, 98, 500));
-    EXPECT_EQ(mc.m_la[1], funds);
+    EXPECT_EQ(mc.m_la[la::funds], funds);
     EXPECT_EQ(mc.m_sMsg.toUtf8(), "車両数の上限です");
     EXPECT_TRUE(mc.buyTrain_main(0, 97, 501));
     EXPECT_EQ(Train_rs::count(), Train_rs::kMaxCars);
@@ -96,17 +96,17 @@ TEST_F(Fleet, PlacingChargesOnlyOnSuccessAndHoldsEverySection) {
     const int32_t b = rail(12, 1000, 1300, 1000, 3000);
     ASSERT_NE(Rail::m_iHS[a], Rail::m_iHS[b]);
     const int32_t ti = buy(0, 3);
-    mc.m_sdwa[12] = kZ;
-    mc.m_sdwa[13] = 1000;
-    const int64_t funds = mc.m_la[1];
+    mc.m_sdwa[sdwa::cursorZ] = kZ;
+    mc.m_sdwa[sdwa::cursorRY] = 1000;
+    const int64_t funds = mc.m_la[la::funds];
     // So close to the end of the line the cars would hang over it.
-    mc.m_sdwa[14] = 1100;
+    mc.m_sdwa[sdwa::cursorRX] = 1100;
     EXPECT_FALSE(mc.placeTrain(ti, 0, 1));
-    EXPECT_EQ(mc.m_la[1], funds);
+    EXPECT_EQ(mc.m_la[la::funds], funds);
     EXPECT_TRUE(Train::isNonPlacement(ti));
-    mc.m_sdwa[14] = 1700;
+    mc.m_sdwa[sdwa::cursorRX] = 1700;
     ASSERT_TRUE(mc.placeTrain(ti, 0, 1));
-    EXPECT_EQ(mc.m_la[1], funds - 500);
+    EXPECT_EQ(mc.m_la[la::funds], funds - 500);
     // Head 99 dm ahead of the cursor; the cars reach back onto segment a.
     EXPECT_EQ(Train::headRP(ti), int64_t{3000 - 1700 - 99} * kUm);
     EXPECT_EQ(Heisoku::m_ti[Rail::m_iHS[a]], ti);
@@ -117,7 +117,7 @@ TEST_F(Fleet, PlacingChargesOnlyOnSuccessAndHoldsEverySection) {
     EXPECT_EQ(Train_rs::m_arp[last * 2 + 1], int64_t{1300 - (1700 + 99 - 598)} * kUm);
     // A second train on a held section is refused.
     const int32_t t2 = buy(0, 1);
-    mc.m_sdwa[14] = 2800;
+    mc.m_sdwa[sdwa::cursorRX] = 2800;
     EXPECT_FALSE(mc.placeTrain(t2, 0, 1));
     // Off the track, everything is released.
     mc.removeTrainFromTrack(ti);

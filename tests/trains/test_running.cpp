@@ -21,7 +21,7 @@ TEST_F(Running, StraightLineToAPlatform) {
     platformOn(p, 2);
     const int32_t ti = buy(3, 1);  // 100 km/h, above the line's 55 km/h
     ASSERT_TRUE(Train::setRail(ti, kZ, 1000, 2000, 0, 1));
-    const int64_t t0 = mc.m_la[0];
+    const int64_t t0 = mc.m_la[la::clock];
 
     // The figures the motion must give, from the formulas.
     const int64_t acc = 2, L = 550 * 1000;
@@ -47,12 +47,12 @@ TEST_F(Running, StraightLineToAPlatform) {
     mc.advanceTrain(tBrake - 1);
     EXPECT_GT(Train::m_SP[ti], 0);
     mc.advanceTrain(1);
-    EXPECT_EQ(mc.m_la[0], t0 + tStop);
+    EXPECT_EQ(mc.m_la[la::clock], t0 + tStop);
     EXPECT_EQ(Train::m_SP[ti], -15000);
     EXPECT_EQ(headArp(ti), int64_t{2000 - 1100} * kUm);
     // Running cost: 100 km/h with one car is 1000 * 3 / 512 = 5 per ms,
     // doubled while accelerating, none while braking.
-    EXPECT_EQ(mc.m_la[2] + mc.m_la[12] * 300000, 10 * tAcc + 5 * (t1 + t2));
+    EXPECT_EQ(mc.m_la[la::runningCost] + mc.m_la[la::termExpenses] * 300000, 10 * tAcc + 5 * (t1 + t2));
     EXPECT_EQ(Train::m_IncomeD[ti], -(10 * tAcc + 5 * (t1 + t2)));
     // 15 s later it departs: still standing before, clearing the platform after.
     mc.advanceTrain(14999);
@@ -76,7 +76,7 @@ TEST_F(Running, TheBrakingDistanceCutsVOverA) {
     platformOn(p, 2);
     const int32_t ti = buy(3, 1);
     ASSERT_TRUE(Train::setRail(ti, kZ, 1000, 2000, 0, 1));
-    const int64_t t0 = mc.m_la[0];
+    const int64_t t0 = mc.m_la[la::clock];
 
     const int64_t acc = 2048, L = 550 * 32000;
     ASSERT_EQ(Train::getAcceleration(), acc);
@@ -114,7 +114,7 @@ TEST_F(Running, TheBrakingDistanceCutsVOverA) {
     EXPECT_GT(Train::m_SP[ti], 0);
     EXPECT_GT(Train::m_NP[ti], 0);
     mc.advanceTrain(1);
-    EXPECT_EQ(mc.m_la[0], t0 + tAcc + t1 + t2 + t3);
+    EXPECT_EQ(mc.m_la[la::clock], t0 + tAcc + t1 + t2 + t3);
     EXPECT_LT(Train::m_SP[ti], 0); // standing
     EXPECT_EQ(headArp(ti), int64_t{2000 - 1100} * kUm);
 }
@@ -134,12 +134,12 @@ TEST_F(Running, SecondTrainWaitsForTheSection) {
     int32_t waits = 0;
     for (int32_t s = 0; s < 4000 && entered < 0; ++s) {
         mc.advanceTrain(250);
-        if (yLeft < 0 && Heisoku::m_ti[hb] != y) yLeft = mc.m_la[0];
+        if (yLeft < 0 && Heisoku::m_ti[hb] != y) yLeft = mc.m_la[la::clock];
         if ((Train::headRail(x) & Rail::kMask) == a && Train::m_SP[x] < 0) {
-            if (firstWait < 0) firstWait = mc.m_la[0] + Train::m_SP[x] + 1000;
+            if (firstWait < 0) firstWait = mc.m_la[la::clock] + Train::m_SP[x] + 1000;
             ++waits;
         }
-        if ((Train::headRail(x) & Rail::kMask) == b) entered = mc.m_la[0];
+        if ((Train::headRail(x) & Rail::kMask) == b) entered = mc.m_la[la::clock];
         ASSERT_TRUE(Heisoku::m_ti[hb] == y || Heisoku::m_ti[hb] == x || Heisoku::m_ti[hb] == -1);
     }
     ASSERT_GT(firstWait, 0);
@@ -180,17 +180,17 @@ TEST_F(Running, TheClockMovesOnlyInTheStepAndStopsAtHours) {
     rail(11, 1000, 1000, 1000, 20000);
     const int32_t ti = buy(3, 1);
     ASSERT_TRUE(Train::setRail(ti, kZ, 1000, 2000, 0, 1));
-    const int64_t c = mc.m_la[0];
+    const int64_t c = mc.m_la[la::clock];
     EXPECT_EQ(mc.advanceTrain(123457), 123457);
-    EXPECT_EQ(mc.m_la[0], c + 123457);
+    EXPECT_EQ(mc.m_la[la::clock], c + 123457);
     bool crossed = false;
     mc.m_stepObserver = [&crossed](int64_t clock, int64_t step, bool) {
         if ((clock + step - 1) / 3600000 != clock / 3600000) crossed = true;
     };
-    mc.m_iState = 15;
+    mc.m_iState = screen::game;
     mc.nextFrame(int64_t{5} * 3600000 + 777, true);
     EXPECT_FALSE(crossed);
-    EXPECT_EQ(mc.m_la[0], c + 123457 + int64_t{5} * 3600000 + 777);
+    EXPECT_EQ(mc.m_la[la::clock], c + 123457 + int64_t{5} * 3600000 + 777);
 }
 
 // A dead end turns the train round at once.

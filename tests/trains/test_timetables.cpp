@@ -118,10 +118,10 @@ TEST_F(Timetables, ATestRunBecomesAServiceThatRepeats) {
             }
             if (Train::m_NF[ti] == Train::kDeparting && Train::m_DiaIdx[ti] != lastIdx) {
                 lastIdx = Train::m_DiaIdx[ti];
-                leaves.push_back(mc.m_la[0]);
+                leaves.push_back(mc.m_la[la::clock]);
                 if (inService)
                     served.push_back({Train::getDiaFo(ti, lastIdx), Train::getDiaLe(ti, lastIdx) % 86400000,
-                                      mc.m_la[0] % 86400000});
+                                      mc.m_la[la::clock] % 86400000});
             }
             inService = inService || !Train::isTestRun(ti);
         }
@@ -168,8 +168,8 @@ TEST_F(Timetables, ATurnBackGroupIsLeftAtTheEndOfItsLastSlot) {
         ASSERT_TRUE(k0 >= 2 && k0 < 141); // the group lies within the day
         // The clock back to the start of the slot it was chosen in, so that
         // it arrives within the slot.
-        const int64_t dayStart = mc.m_la[0] / 86400000 * 86400000;
-        mc.m_la[0] = dayStart + k0 * int64_t{600000};
+        const int64_t dayStart = mc.m_la[la::clock] / 86400000 * 86400000;
+        mc.m_la[la::clock] = dayStart + k0 * int64_t{600000};
         const int32_t first = k0 - into;
         g_forms[fo].dd[first] = 1;
         g_forms[fo].dd[first + 1] = 1;
@@ -179,8 +179,8 @@ TEST_F(Timetables, ATurnBackGroupIsLeftAtTheEndOfItsLastSlot) {
         for (int32_t s = 0; s < 3600 && Train::m_SP[ti] >= 0; ++s)
             mc.advanceTrain(1000);
         ASSERT_LT(Train::m_SP[ti], 0);
-        ASSERT_LT(mc.m_la[0], dayStart + end - 15000) << "arrived within the group";
-        EXPECT_EQ(mc.m_la[0] - Train::m_SP[ti], dayStart + end);
+        ASSERT_LT(mc.m_la[la::clock], dayStart + end - 15000) << "arrived within the group";
+        EXPECT_EQ(mc.m_la[la::clock] - Train::m_SP[ti], dayStart + end);
         EXPECT_EQ(Train::headRail(ti), towards ^ Rail::kRev);
 
         // The rule alone, arriving in each slot of the group from the one it

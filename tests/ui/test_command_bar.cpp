@@ -72,7 +72,7 @@ TEST_F(CommandBar, EveryToolItemReachesItsTool) {
     for (const ToolPath& p : paths) {
         SCOPED_TRACE(p.name);
         openBar();
-        EXPECT_EQ(mc.m_sba[2] & 2, 2) << "the open bar pauses the game";
+        EXPECT_EQ(mc.m_sba[sba::pause] & 2, 2) << "the open bar pauses the game";
         for (int32_t i : p.items) {
             choose(i);
             if (HasFatalFailure()) return;
@@ -81,14 +81,14 @@ TEST_F(CommandBar, EveryToolItemReachesItsTool) {
         EXPECT_EQ(mc.m_bCmd, 0);
         EXPECT_EQ(mc.m_bCursorM, p.mesh ? 1 : 0);
         EXPECT_EQ(mc.m_bCursorR, p.mesh ? 0 : 1);
-        EXPECT_EQ(mc.m_sba[2] & 2, 0);
+        EXPECT_EQ(mc.m_sba[sba::pause] & 2, 0);
         // Cancel in the tool returns to the bar; cancel there to the game.
         key(kCancel);
         EXPECT_EQ(mc.m_iCmdNow, 0);
         EXPECT_EQ(mc.m_bCmd, 1);
         key(kCancel);
         EXPECT_EQ(mc.m_bCmd, 0);
-        EXPECT_EQ(mc.m_sba[2] & 2, 0);
+        EXPECT_EQ(mc.m_sba[sba::pause] & 2, 0);
     }
     EXPECT_EQ(mc.m_iIdx, 24 + 3) << "the third housing level";
 }
@@ -125,7 +125,7 @@ TEST_F(CommandBar, EveryMenuOpensAndCancelsBackToTheGame) {
             key(kCancel);
         EXPECT_EQ(mc.m_bCmd, 0);
         EXPECT_EQ(mc.m_iCmdNow % 1000 == 0 || mc.m_iCmdNow == 1100 || mc.m_iCmdNow == 6200, true);
-        EXPECT_EQ(mc.m_sba[2] & 2, 0);
+        EXPECT_EQ(mc.m_sba[sba::pause] & 2, 0);
         mc.m_iCmdNow = 0;
     }
 }
@@ -135,30 +135,30 @@ TEST_F(CommandBar, SettingsMenusChangeTheirSlots) {
     choose(6);
     choose(2);
     choose(0); // train numbers on
-    EXPECT_EQ(mc.m_sba[7], 1);
+    EXPECT_EQ(mc.m_sba[sba::showTrainNumbers], 1);
     choose(4);
     choose(2); // balance by term
-    EXPECT_EQ(mc.m_sba[15], 2);
+    EXPECT_EQ(mc.m_sba[sba::balancePeriod], 2);
     choose(5);
     choose(1);
     choose(3); // grid 0.5 m on 10 m meshes
-    EXPECT_EQ(mc.m_swa[7], 5);
+    EXPECT_EQ(mc.m_swa[swa::gridUnit], 5);
     key(kCancel); // back to the functions menu
     choose(7);
     choose(3);
     choose(6); // 10 per second
-    EXPECT_EQ(mc.m_sba[22], 100);
+    EXPECT_EQ(mc.m_sba[sba::tickPeriod], 100);
     key(kCancel);
     // A grid coarser than the mesh is never chosen.
-    mc.m_swa[6] = 50;
+    mc.m_swa[swa::meshSize] = 50;
     choose(5);
     choose(1);
     choose(0);
-    EXPECT_EQ(mc.m_swa[7], 50);
+    EXPECT_EQ(mc.m_swa[swa::gridUnit], 50);
 }
 
 TEST_F(CommandBar, ScenarioRefusesFreeModeSettings) {
-    mc.m_sba[6] = 2;
+    mc.m_sba[sba::stage] = 2;
     openBar();
     choose(6);
     choose(5);
@@ -168,7 +168,7 @@ TEST_F(CommandBar, ScenarioRefusesFreeModeSettings) {
 }
 
 TEST_F(CommandBar, SaveFromTheMenuThenContinueFromTheTitle) {
-    mc.m_la[1] = 4242424;
+    mc.m_la[la::funds] = 4242424;
     openBar();
     choose(6);
     choose(1);
@@ -176,7 +176,7 @@ TEST_F(CommandBar, SaveFromTheMenuThenContinueFromTheTitle) {
     ASSERT_EQ(mc.m_bYesNo, 1);
     key(kEnter);
     EXPECT_EQ(mc.m_iCmdNow, 0);
-    EXPECT_EQ(mc.m_sba[0], 2) << "a save exists";
+    EXPECT_EQ(mc.m_sba[sba::savedGame], 2) << "a save exists";
     const int64_t clock = mc.m_lSaveDT;
     // To the title: "いいえ" first keeps the game.
     openBar();
@@ -190,16 +190,16 @@ TEST_F(CommandBar, SaveFromTheMenuThenContinueFromTheTitle) {
     choose(6);
     key(kEnter); // "はい" is preselected again
     ASSERT_EQ(mc.m_iState, 2);
-    mc.m_la[1] = 0;
+    mc.m_la[la::funds] = 0;
     key(kDown);
     if (KzWnd2::getPos(mc.m_iWndTitleMenu) != 1) key(kUp);
     ASSERT_EQ(KzWnd2::getPos(mc.m_iWndTitleMenu), 1);
     key(kEnter);
-    for (int i = 0; i < 10 && mc.m_iState != 15; ++i)
+    for (int i = 0; i < 10 && mc.m_iState != screen::game; ++i)
         tickAndPaint(16);
     ASSERT_EQ(mc.m_iState, 15);
-    EXPECT_EQ(mc.m_la[1], 4242424);
-    EXPECT_EQ(mc.m_la[0], clock);
+    EXPECT_EQ(mc.m_la[la::funds], 4242424);
+    EXPECT_EQ(mc.m_la[la::clock], clock);
 }
 
 // A right click whose press and release reach the game before one tick
@@ -217,11 +217,11 @@ TEST_F(CommandBar, QuickRightClickCancels) {
 
 TEST_F(CommandBar, FunctionKeysChangeSpeedWithTheBarOpen) {
     openBar();
-    const int8_t speed = mc.m_sba[3];
+    const int8_t speed = mc.m_sba[sba::speed];
     key(61); // F3
-    EXPECT_EQ(mc.m_sba[3], speed + 1);
+    EXPECT_EQ(mc.m_sba[sba::speed], speed + 1);
     key(60); // F2
-    EXPECT_EQ(mc.m_sba[3], speed);
+    EXPECT_EQ(mc.m_sba[sba::speed], speed);
 }
 
 } // namespace

@@ -47,8 +47,8 @@ TEST_F(KeyInput, FunctionKeysChangeSpeedAndStopInTheGame) {
         mc.m_btaKey[c.key] = 0;
         mc.m_bForceNextFrame = 1;
         tickAndPaint(16);
-        EXPECT_EQ(mc.m_sba[3], c.speedAfter) << c.key;
-        EXPECT_EQ(mc.m_sba[2], c.pauseAfter) << c.key;
+        EXPECT_EQ(mc.m_sba[sba::speed], c.speedAfter) << c.key;
+        EXPECT_EQ(mc.m_sba[sba::pause], c.pauseAfter) << c.key;
     }
 }
 
@@ -56,7 +56,7 @@ TEST_F(KeyInput, ShiftWheelChangesSpeed) {
     mc.m_btaKey[42] = 1;
     mc.m_iMouseWheel = -2; // two notches towards the player
     mc.checkFunctionKey(16);
-    EXPECT_EQ(mc.m_sba[3], 9);
+    EXPECT_EQ(mc.m_sba[sba::speed], 9);
     EXPECT_EQ(mc.m_iMouseWheel, 0);
 }
 

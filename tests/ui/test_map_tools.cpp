@@ -26,18 +26,18 @@ class MapTools : public ::testing::Test {
 
     void SetUp() override {
         mc._wm_size(432, 768);
-        for (int i = 0; i < 10 && mc.m_iState < 2; ++i)
+        for (int i = 0; i < 10 && mc.m_iState < screen::title; ++i)
             tick();
         ASSERT_EQ(mc.m_iState, 2);
         // New game, empty land, 10 m meshes, 256 meshes, time scale.
         for (int32_t item : {0, 2, 2, 0, 0})
             clickItem(titleMenu(), item);
-        for (int i = 0; i < 20 && mc.m_iState == 14; ++i)
+        for (int i = 0; i < 20 && mc.m_iState == screen::preparing; ++i)
             tick();
         ASSERT_EQ(mc.m_iState, 15);
-        ASSERT_EQ(mc.m_swa[0], 256);
+        ASSERT_EQ(mc.m_swa[swa::mapHeight], 256);
         ASSERT_EQ(mc.m_bCursorR, 1);
-        mc.m_sba[5] = 1; // the tools work on the 2D map
+        mc.m_sba[sba::viewMode] = 1; // the tools work on the 2D map
     }
     void tick(uint32_t ms = 16) {
         platform.advance(ms);
@@ -109,12 +109,12 @@ class MapTools : public ::testing::Test {
         ASSERT_FALSE(Rail::getAll_RYX(y, (x0 + x1) / 2).empty());
     }
     void clickMesh(int32_t my, int32_t mx) {
-        const int32_t ms = mc.m_swa[6];
+        const int32_t ms = mc.m_swa[swa::meshSize];
         clickAt(mc.getPYfromRY(my * ms + ms / 2), mc.getSXfromRX(mx * ms + ms / 2));
     }
     // Land bought for the track is charged at its price besides the track's
     // own cost: the price goes to land value and the rest to expense.
-    int64_t landBought() const { return mc.m_la[7] + mc.m_la[12]; }
+    int64_t landBought() const { return mc.m_la[la::landBook] + mc.m_la[la::termExpenses]; }
     int64_t costShown() {
         const std::string s = mc.panel(mc.m_iWndCost).text(1).toUtf8();
         std::string digits;
@@ -125,33 +125,33 @@ class MapTools : public ::testing::Test {
 };
 
 TEST_F(MapTools, PointerAndKeysMoveTheRailCursorOnTheGrid) {
-    const int32_t g = mc.m_swa[7];
-    const int32_t ry = mc.m_sdwa[15] / g * g + 3 * g, rx = mc.m_sdwa[16] / g * g - 2 * g;
+    const int32_t g = mc.m_swa[swa::gridUnit];
+    const int32_t ry = mc.m_sdwa[sdwa::centreRY] / g * g + 3 * g, rx = mc.m_sdwa[sdwa::centreRX] / g * g - 2 * g;
     pointAt(ry, rx);
-    EXPECT_EQ(mc.m_sdwa[13], ry);
-    EXPECT_EQ(mc.m_sdwa[14], rx);
-    EXPECT_EQ(mc.m_swa[4], ry / mc.m_swa[6]);
+    EXPECT_EQ(mc.m_sdwa[sdwa::cursorRY], ry);
+    EXPECT_EQ(mc.m_sdwa[sdwa::cursorRX], rx);
+    EXPECT_EQ(mc.m_swa[swa::cursorY], ry / mc.m_swa[swa::meshSize]);
     key(kUp);
     key(kRight);
-    EXPECT_EQ(mc.m_sdwa[13], ry + g);
-    EXPECT_EQ(mc.m_sdwa[14], rx + g);
+    EXPECT_EQ(mc.m_sdwa[sdwa::cursorRY], ry + g);
+    EXPECT_EQ(mc.m_sdwa[sdwa::cursorRX], rx + g);
     // Far past the west edge of the map the point stays on it.
     mc.inputMouseMove(10, -5000, false, false);
     tick();
-    EXPECT_EQ(mc.m_sdwa[14], 0);
+    EXPECT_EQ(mc.m_sdwa[sdwa::cursorRX], 0);
     // The wheel zooms in, a notch towards the player zooms out again.
-    const int16_t z = mc.m_swa[2];
+    const int16_t z = mc.m_swa[swa::zoom];
     mc.inputMouseWheel(1);
     tick();
-    EXPECT_LT(mc.m_swa[2], z);
+    EXPECT_LT(mc.m_swa[swa::zoom], z);
     mc.inputMouseWheel(-1);
     tick();
-    EXPECT_GE(mc.m_swa[2], z);
+    EXPECT_GE(mc.m_swa[swa::zoom], z);
 }
 
 TEST_F(MapTools, GroundTrackIsLaidForTheCostTheWindowShowed) {
-    const int32_t g = mc.m_swa[7];
-    const int32_t y = mc.m_sdwa[15] / g * g, x0 = mc.m_sdwa[16] / g * g - 10 * g, x1 = x0 + 20 * g;
+    const int32_t g = mc.m_swa[swa::gridUnit];
+    const int32_t y = mc.m_sdwa[sdwa::centreRY] / g * g, x0 = mc.m_sdwa[sdwa::centreRX] / g * g - 10 * g, x1 = x0 + 20 * g;
     chooseTool({0, 0, 0}); // track, ground, lay
     ASSERT_EQ(mc.m_iCmdNow, 1010);
     clickPoint(y, x0);
@@ -171,10 +171,10 @@ TEST_F(MapTools, GroundTrackIsLaidForTheCostTheWindowShowed) {
         EXPECT_EQ(gr.getPixel(px, py - 1), 0xFFFFFF);
         EXPECT_NE(gr.getPixel(px, py - 3 * mc.m_iBlockSize), 0xFFFFFF);
     }
-    const int64_t before = mc.m_la[1], land = landBought(), track = mc.m_la[9];
+    const int64_t before = mc.m_la[la::funds], land = landBought(), track = mc.m_la[la::trackBook];
     clickPoint(y, x1);
-    EXPECT_EQ(mc.m_la[9] - track, shown) << "the track is worth what the window showed";
-    EXPECT_EQ(before - mc.m_la[1], shown + landBought() - land);
+    EXPECT_EQ(mc.m_la[la::trackBook] - track, shown) << "the track is worth what the window showed";
+    EXPECT_EQ(before - mc.m_la[la::funds], shown + landBought() - land);
     EXPECT_GT(landBought(), land);
     EXPECT_FALSE(Rail::getAll_RYX(y, (x0 + x1) / 2).empty());
     EXPECT_EQ(mc.m_iFY, y) << "the stroke continues from its end";
@@ -182,7 +182,7 @@ TEST_F(MapTools, GroundTrackIsLaidForTheCostTheWindowShowed) {
 
     // A further stroke started, then cancelled: the cursor and the map go
     // back to where that stroke began.
-    const int32_t cy = mc.m_sdwa[15], cx = mc.m_sdwa[16];
+    const int32_t cy = mc.m_sdwa[sdwa::centreRY], cx = mc.m_sdwa[sdwa::centreRX];
     key(kUp);
     key(kUp);
     mc.inputMouseMove(100, 100, false, false);
@@ -194,15 +194,15 @@ TEST_F(MapTools, GroundTrackIsLaidForTheCostTheWindowShowed) {
     tick();
     mc.inputMouseButton(0, false);
     tick();
-    ASSERT_NE(mc.m_sdwa[16], cx);
+    ASSERT_NE(mc.m_sdwa[sdwa::centreRX], cx);
     // Cancel steps back to the first step, again out of the tool.
     key(kCancel);
     EXPECT_EQ(mc.m_iCmdNow, 1010);
     EXPECT_EQ(mc.m_iFY, -1);
-    EXPECT_EQ(mc.m_sdwa[13], y);
-    EXPECT_EQ(mc.m_sdwa[14], x1);
-    EXPECT_EQ(mc.m_sdwa[15], cy);
-    EXPECT_EQ(mc.m_sdwa[16], cx);
+    EXPECT_EQ(mc.m_sdwa[sdwa::cursorRY], y);
+    EXPECT_EQ(mc.m_sdwa[sdwa::cursorRX], x1);
+    EXPECT_EQ(mc.m_sdwa[sdwa::centreRY], cy);
+    EXPECT_EQ(mc.m_sdwa[sdwa::centreRX], cx);
     key(kCancel);
     EXPECT_EQ(mc.m_iCmdNow, 0);
     EXPECT_EQ(mc.m_bCmd, 1);
@@ -216,18 +216,18 @@ TEST_F(MapTools, GroundTrackIsLaidForTheCostTheWindowShowed) {
 }
 
 TEST_F(MapTools, AStrokeThatCannotBePaidChangesNothingAndSaysWhy) {
-    const int32_t g = mc.m_swa[7];
-    const int32_t y = mc.m_sdwa[15] / g * g, x0 = mc.m_sdwa[16] / g * g, x1 = x0 + 30 * g;
+    const int32_t g = mc.m_swa[swa::gridUnit];
+    const int32_t y = mc.m_sdwa[sdwa::centreRY] / g * g, x0 = mc.m_sdwa[sdwa::centreRX] / g * g, x1 = x0 + 30 * g;
     chooseTool({0, 0, 0});
     clickPoint(y, x0);
     pointAt(y, x1);
     const int64_t shown = costShown();
     ASSERT_GT(shown, 0);
-    mc.m_la[1] = shown - mc.getAssets() - 1;
-    const int64_t before = mc.m_la[1];
+    mc.m_la[la::funds] = shown - mc.getAssets() - 1;
+    const int64_t before = mc.m_la[la::funds];
     const int32_t segs = Rail::count();
     clickPoint(y, x1);
-    EXPECT_EQ(mc.m_la[1], before);
+    EXPECT_EQ(mc.m_la[la::funds], before);
     EXPECT_EQ(Rail::count(), segs);
     EXPECT_TRUE(Rail::getAll_RYX(y, (x0 + x1) / 2).empty());
     EXPECT_EQ(mc.m_sMsg.toUtf8(), "資金が足りません");
@@ -235,7 +235,7 @@ TEST_F(MapTools, AStrokeThatCannotBePaidChangesNothingAndSaysWhy) {
 }
 
 TEST_F(MapTools, ViaductEmbankmentAndTunnelToolsLayAtTheirGradient) {
-    const int32_t g = mc.m_swa[7];
+    const int32_t g = mc.m_swa[swa::gridUnit];
     struct Case {
         const char* name;
         int32_t railItem, gradientItem, code;
@@ -250,7 +250,7 @@ TEST_F(MapTools, ViaductEmbankmentAndTunnelToolsLayAtTheirGradient) {
     int32_t row = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const int32_t y = mc.m_sdwa[15] / g * g + (row += 4) * g, x0 = mc.m_sdwa[16] / g * g - 8 * g;
+        const int32_t y = mc.m_sdwa[sdwa::centreRY] / g * g + (row += 4) * g, x0 = mc.m_sdwa[sdwa::centreRX] / g * g - 8 * g;
         if (c.railItem == 1)
             chooseTool({0, 1, 0, c.gradientItem});
         else
@@ -261,10 +261,10 @@ TEST_F(MapTools, ViaductEmbankmentAndTunnelToolsLayAtTheirGradient) {
         pointAt(y, x0 + 12 * g);
         const int64_t shown = costShown();
         ASSERT_GT(shown, 0);
-        const int64_t before = mc.m_la[1], land = landBought(), track = mc.m_la[9];
+        const int64_t before = mc.m_la[la::funds], land = landBought(), track = mc.m_la[la::trackBook];
         clickPoint(y, x0 + 12 * g);
-        EXPECT_EQ(mc.m_la[9] - track, shown);
-        EXPECT_EQ(before - mc.m_la[1], shown + landBought() - land);
+        EXPECT_EQ(mc.m_la[la::trackBook] - track, shown);
+        EXPECT_EQ(before - mc.m_la[la::funds], shown + landBought() - land);
         const std::vector<int32_t> at = Rail::getAll_RYX(y, x0 + 4 * g);
         ASSERT_FALSE(at.empty());
         EXPECT_EQ(Rail::getElevated(at[0]) != 0, c.elevated);
@@ -279,8 +279,8 @@ TEST_F(MapTools, ViaductEmbankmentAndTunnelToolsLayAtTheirGradient) {
 }
 
 TEST_F(MapTools, AreaRemovalTakesTheTrackOfTheRectangle) {
-    const int32_t g = mc.m_swa[7], ms = mc.m_swa[6];
-    const int32_t y = mc.m_sdwa[15] / ms * ms, x0 = mc.m_sdwa[16] / ms * ms - 5 * ms;
+    const int32_t g = mc.m_swa[swa::gridUnit], ms = mc.m_swa[swa::meshSize];
+    const int32_t y = mc.m_sdwa[sdwa::centreRY] / ms * ms, x0 = mc.m_sdwa[sdwa::centreRX] / ms * ms - 5 * ms;
     chooseTool({0, 0, 0});
     clickPoint(y, x0);
     clickPoint(y, x0 + 10 * ms);
@@ -301,8 +301,8 @@ TEST_F(MapTools, AreaRemovalTakesTheTrackOfTheRectangle) {
 }
 
 TEST_F(MapTools, StationBuildingAndPlatformBesideTheLine) {
-    const int32_t g = mc.m_swa[7], ms = mc.m_swa[6];
-    const int32_t y = mc.m_sdwa[15] / ms * ms, x0 = mc.m_sdwa[16] / ms * ms - 5 * ms, x1 = x0 + 10 * ms;
+    const int32_t g = mc.m_swa[swa::gridUnit], ms = mc.m_swa[swa::meshSize];
+    const int32_t y = mc.m_sdwa[sdwa::centreRY] / ms * ms, x0 = mc.m_sdwa[sdwa::centreRX] / ms * ms - 5 * ms, x1 = x0 + 10 * ms;
     layLine(y, x0, x1);
 
     chooseTool({1, 0}); // station, build the building
@@ -314,10 +314,10 @@ TEST_F(MapTools, StationBuildingAndPlatformBesideTheLine) {
     ASSERT_EQ(mc.m_iCmdNow, 2001);
     EXPECT_EQ(mc.m_bYesNo, 1);
     EXPECT_NE(mc.m_sMsg.toUtf8().find("建設費用:"), std::string::npos) << mc.m_sMsg.toUtf8();
-    const int64_t before = mc.m_la[1];
+    const int64_t before = mc.m_la[la::funds];
     key(kEnter); // yes
     EXPECT_EQ(mc.getMapTyp(my, mx), Map::kStation);
-    EXPECT_EQ(before - mc.m_la[1], cost);
+    EXPECT_EQ(before - mc.m_la[la::funds], cost);
     EXPECT_EQ(mc.m_iCmdNow, 2000) << "back at the tool for the next building";
     key(kCancel);
     key(kCancel);
@@ -330,10 +330,10 @@ TEST_F(MapTools, StationBuildingAndPlatformBesideTheLine) {
     const int64_t shown = costShown();
     ASSERT_GT(shown, 0);
     const int32_t pieces = FoBuild::count();
-    const int64_t beforeForm = mc.m_la[1];
+    const int64_t beforeForm = mc.m_la[la::funds];
     clickPoint(y, x0 + 2 * ms + 8 * g);
     EXPECT_EQ(FoBuild::count(), pieces + 1);
-    EXPECT_EQ(beforeForm - mc.m_la[1], shown);
+    EXPECT_EQ(beforeForm - mc.m_la[la::funds], shown);
     EXPECT_EQ(mc.m_iCmdNow, 2020);
     EXPECT_FALSE(mc.m_bCCost);
     key(kCancel);
@@ -350,17 +350,17 @@ TEST_F(MapTools, StationBuildingAndPlatformBesideTheLine) {
 }
 
 TEST_F(MapTools, SignalsAndRoadsAtTheCursor) {
-    const int32_t g = mc.m_swa[7], ms = mc.m_swa[6];
-    const int32_t y = mc.m_sdwa[15] / ms * ms, x0 = mc.m_sdwa[16] / ms * ms - 5 * ms, x1 = x0 + 10 * ms;
+    const int32_t g = mc.m_swa[swa::gridUnit], ms = mc.m_swa[swa::meshSize];
+    const int32_t y = mc.m_sdwa[sdwa::centreRY] / ms * ms, x0 = mc.m_sdwa[sdwa::centreRX] / ms * ms - 5 * ms, x1 = x0 + 10 * ms;
     layLine(y, x0, x1);
     chooseTool({3, 0}); // signal, install
     ASSERT_EQ(mc.m_iCmdNow, 4000);
-    const int64_t before = mc.m_la[1];
+    const int64_t before = mc.m_la[la::funds];
     clickPoint(y, x0 + 4 * g);
-    EXPECT_EQ(before - mc.m_la[1], 1000);
+    EXPECT_EQ(before - mc.m_la[la::funds], 1000);
     // Off track nothing happens.
     clickPoint(y + 5 * g, x0 + 4 * g);
-    EXPECT_EQ(before - mc.m_la[1], 1000);
+    EXPECT_EQ(before - mc.m_la[la::funds], 1000);
     key(kCancel);
     key(kCancel);
 
@@ -373,16 +373,16 @@ TEST_F(MapTools, SignalsAndRoadsAtTheCursor) {
     EXPECT_TRUE(MainCanvas::isRoad(mc.getMapTyp(my, mx)));
     EXPECT_EQ(costShown(), cost);
     // Not enough money: refused with the message, nothing changes.
-    mc.m_la[1] = -mc.getAssets();
+    mc.m_la[la::funds] = -mc.getAssets();
     clickMesh(my, mx + 1);
     EXPECT_FALSE(MainCanvas::isRoad(mc.getMapTyp(my, mx + 1)));
-    EXPECT_EQ(mc.m_la[1], -mc.getAssets());
+    EXPECT_EQ(mc.m_la[la::funds], -mc.getAssets());
     EXPECT_EQ(mc.m_sMsg.toUtf8(), "資金が足りません");
 }
 
 TEST_F(MapTools, LandIsBoughtByRectangleAfterTheQuestion) {
-    const int32_t ms = mc.m_swa[6];
-    const int32_t my = mc.m_sdwa[15] / ms, mx = mc.m_sdwa[16] / ms;
+    const int32_t ms = mc.m_swa[swa::meshSize];
+    const int32_t my = mc.m_sdwa[sdwa::centreRY] / ms, mx = mc.m_sdwa[sdwa::centreRX] / ms;
     chooseTool({4, 0}); // property, buy land
     ASSERT_EQ(mc.m_iCmdNow, 6000);
     clickMesh(my, mx);
@@ -394,9 +394,9 @@ TEST_F(MapTools, LandIsBoughtByRectangleAfterTheQuestion) {
     clickMesh(my, mx + 2);
     ASSERT_EQ(mc.m_iCmdNow, 6002);
     EXPECT_NE(mc.m_sMsg.toUtf8().find("購入費用:"), std::string::npos);
-    const int64_t before = mc.m_la[1];
+    const int64_t before = mc.m_la[la::funds];
     key(kEnter);
-    EXPECT_EQ(before - mc.m_la[1], shown);
+    EXPECT_EQ(before - mc.m_la[la::funds], shown);
     for (int32_t x = mx; x <= mx + 2; ++x)
         EXPECT_EQ(mc.getMapTyp(my, x), Map::kCompanyLand);
     EXPECT_EQ(mc.m_iCmdNow, 6000);
@@ -406,7 +406,7 @@ TEST_F(MapTools, LandIsBoughtByRectangleAfterTheQuestion) {
     clickMesh(my + 2, mx);
     pointAt((my + 2) * ms + ms / 2, (mx + 1) * ms + ms / 2);
     ASSERT_EQ(mc.m_iCmdNow, 6001);
-    mc.m_la[1] = -mc.getAssets();
+    mc.m_la[la::funds] = -mc.getAssets();
     clickMesh(my + 2, mx + 1);
     EXPECT_EQ(mc.m_sMsg.toUtf8(), "資金不足です");
     EXPECT_EQ(mc.m_bYesNo, 0);
@@ -414,26 +414,26 @@ TEST_F(MapTools, LandIsBoughtByRectangleAfterTheQuestion) {
 }
 
 TEST_F(MapTools, AHouseStandsOnlyWhereTheActAllowsIt) {
-    const int32_t ms = mc.m_swa[6];
-    const int32_t y = mc.m_sdwa[15] / ms * ms, x0 = mc.m_sdwa[16] / ms * ms - 5 * ms;
+    const int32_t ms = mc.m_swa[swa::meshSize];
+    const int32_t y = mc.m_sdwa[sdwa::centreRY] / ms * ms, x0 = mc.m_sdwa[sdwa::centreRX] / ms * ms - 5 * ms;
     layLine(y, x0, x0 + 10 * ms);
     const int32_t rail = y / ms;
     ASSERT_EQ(mc.getMapTyp(rail, x0 / ms + 3), Map::kRailway);
     chooseTool({4, 2, 0, 0}); // property, build, housing, level 1
     ASSERT_EQ(mc.m_iCmdNow, 6210);
-    const int64_t before = mc.m_la[1];
+    const int64_t before = mc.m_la[la::funds];
     clickMesh(rail, x0 / ms + 3);
     EXPECT_EQ(mc.getMapTyp(rail, x0 / ms + 3), Map::kRailway) << "track land keeps its track";
-    EXPECT_EQ(mc.m_la[1], before);
+    EXPECT_EQ(mc.m_la[la::funds], before);
     clickMesh(rail + 3, x0 / ms + 3);
     EXPECT_EQ(mc.getMapTyp(rail + 3, x0 / ms + 3), 25);
-    EXPECT_LT(mc.m_la[1], before);
+    EXPECT_LT(mc.m_la[la::funds], before);
 }
 
 TEST_F(MapTools, TheTerrainBrushRenewsTheGroundOfEveryAreaItChanged) {
-    const int32_t ms = mc.m_swa[6];
+    const int32_t ms = mc.m_swa[swa::meshSize];
     // A rectangle across the boundary of two put areas (8 meshes each).
-    const int32_t my = mc.m_sdwa[15] / ms / 8 * 8 + 2, mx = mc.m_sdwa[16] / ms / 8 * 8 + 6;
+    const int32_t my = mc.m_sdwa[sdwa::centreRY] / ms / 8 * 8 + 2, mx = mc.m_sdwa[sdwa::centreRX] / ms / 8 * 8 + 6;
     key(kCancel);
     for (int32_t item : {6, 7, 1, 3}) // functions, other, terrain, river
         clickItem(mc.innermostMenuWnd(), item);
@@ -459,8 +459,8 @@ TEST_F(MapTools, TheTerrainBrushRenewsTheGroundOfEveryAreaItChanged) {
 }
 
 TEST_F(MapTools, ClassChangeOverARectangleAndKeysAndDragAtTheMeshCursor) {
-    const int32_t g = mc.m_swa[7], ms = mc.m_swa[6];
-    const int32_t y = mc.m_sdwa[15] / ms * ms, x0 = mc.m_sdwa[16] / ms * ms - 5 * ms;
+    const int32_t g = mc.m_swa[swa::gridUnit], ms = mc.m_swa[swa::meshSize];
+    const int32_t y = mc.m_sdwa[sdwa::centreRY] / ms * ms, x0 = mc.m_sdwa[sdwa::centreRX] / ms * ms - 5 * ms;
     layLine(y, x0, x0 + 10 * ms);
     const int32_t seg = Rail::getAll_RYX(y, x0 + 5 * ms)[0];
     const int32_t spd = Rail::getSpd(seg);
@@ -471,10 +471,10 @@ TEST_F(MapTools, ClassChangeOverARectangleAndKeysAndDragAtTheMeshCursor) {
     ASSERT_NE(mc.m_iRailSpd, spd);
     clickPoint(y - 2 * g, x0 + 4 * ms);
     ASSERT_EQ(mc.m_iCmdNow, 1041);
-    const int64_t before = mc.m_la[1];
+    const int64_t before = mc.m_la[la::funds];
     clickPoint(y + 2 * g, x0 + 6 * ms);
     EXPECT_EQ(Rail::getSpd(seg), mc.m_iRailSpd);
-    EXPECT_LT(mc.m_la[1], before);
+    EXPECT_LT(mc.m_la[la::funds], before);
     EXPECT_EQ(mc.m_iCmdNow, 1040);
     key(kCancel);
     key(kCancel);
@@ -482,16 +482,16 @@ TEST_F(MapTools, ClassChangeOverARectangleAndKeysAndDragAtTheMeshCursor) {
     // The mesh cursor: keys step one mesh and stop at the map's edge.
     chooseTool({0, 0, 2});
     ASSERT_EQ(mc.m_bCursorM, 1);
-    const int16_t row = mc.m_swa[4], col = mc.m_swa[5];
+    const int16_t row = mc.m_swa[swa::cursorY], col = mc.m_swa[swa::cursorX];
     key(kUp);
     key(kRight);
-    EXPECT_EQ(mc.m_swa[4], row + 1);
-    EXPECT_EQ(mc.m_swa[5], col + 1);
-    mc.m_swa[5] = static_cast<int16_t>(mc.m_swa[1] - 1);
+    EXPECT_EQ(mc.m_swa[swa::cursorY], row + 1);
+    EXPECT_EQ(mc.m_swa[swa::cursorX], col + 1);
+    mc.m_swa[swa::cursorX] = static_cast<int16_t>(mc.m_swa[swa::mapWidth] - 1);
     key(kRight);
-    EXPECT_EQ(mc.m_swa[5], mc.m_swa[1] - 1);
+    EXPECT_EQ(mc.m_swa[swa::cursorX], mc.m_swa[swa::mapWidth] - 1);
     // A drag moves the map by the pointer's way and confirms nothing.
-    const int32_t cx = mc.m_sdwa[16], B = mc.m_iBlockSize;
+    const int32_t cx = mc.m_sdwa[sdwa::centreRX], B = mc.m_iBlockSize;
     mc.inputMouseMove(200, 300, false, false);
     tick();
     mc.inputMouseButton(0, true);
@@ -501,7 +501,7 @@ TEST_F(MapTools, ClassChangeOverARectangleAndKeysAndDragAtTheMeshCursor) {
     tick();
     mc.inputMouseButton(0, false);
     tick();
-    EXPECT_EQ(mc.m_sdwa[16], cx + 4 * ms);
+    EXPECT_EQ(mc.m_sdwa[sdwa::centreRX], cx + 4 * ms);
     EXPECT_EQ(mc.m_iCmdNow, 1030) << "a drag is no click";
 }
 
@@ -509,8 +509,8 @@ TEST_F(MapTools, ClassChangeOverARectangleAndKeysAndDragAtTheMeshCursor) {
 // point on the track, the arrow along it, confirm; a second train is refused
 // on the section the first one holds.
 TEST_F(MapTools, ATrainIsPlacedOnTheTrackWithTheArrow) {
-    const int32_t g = mc.m_swa[7], ms = mc.m_swa[6];
-    const int32_t y = mc.m_sdwa[15] / ms * ms, x0 = mc.m_sdwa[16] / ms * ms - 5 * ms;
+    const int32_t g = mc.m_swa[swa::gridUnit], ms = mc.m_swa[swa::meshSize];
+    const int32_t y = mc.m_sdwa[sdwa::centreRY] / ms * ms, x0 = mc.m_sdwa[sdwa::centreRX] / ms * ms - 5 * ms;
     layLine(y, x0, x0 + 10 * ms);
     // The purchase dialog is the train list's: two trains bought beforehand.
     ASSERT_TRUE(mc.buyTrain_main(0, 2, 1));
@@ -527,10 +527,10 @@ TEST_F(MapTools, ATrainIsPlacedOnTheTrackWithTheArrow) {
     const int32_t dx = mc.m_iArrowX;
     key(kRight); // the other way along the line
     EXPECT_EQ(mc.m_iArrowX, -dx);
-    const int64_t before = mc.m_la[1];
+    const int64_t before = mc.m_la[la::funds];
     key(kEnter);
     EXPECT_TRUE(Train::isArrange(first));
-    EXPECT_EQ(before - mc.m_la[1], 500);
+    EXPECT_EQ(before - mc.m_la[la::funds], 500);
     EXPECT_EQ(mc.m_iCmdNow, 0);
 
     mc.m_iTrainIdx = second;

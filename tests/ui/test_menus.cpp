@@ -22,7 +22,7 @@ class Title : public ::testing::Test {
 
     void SetUp() override {
         mc._wm_size(432, 768);
-        for (int i = 0; i < 10 && mc.m_iState < 2; ++i)
+        for (int i = 0; i < 10 && mc.m_iState < screen::title; ++i)
             tick();
         ASSERT_EQ(mc.m_iState, 2);
     }
@@ -93,7 +93,7 @@ class Title : public ::testing::Test {
     }
     bool tap = false;
     void runUntilGame() {
-        for (int i = 0; i < 20 && mc.m_iState == 14; ++i)
+        for (int i = 0; i < 20 && mc.m_iState == screen::preparing; ++i)
             tick();
     }
 };
@@ -121,7 +121,7 @@ TEST_F(Title, EveryModeReachesTheGame) {
     for (const Path& p : paths) {
         SCOPED_TRACE(p.name);
         // Back to the title, as from the functions menu.
-        mc.m_iState = 2;
+        mc.m_iState = screen::title;
         mc.startTitleMenu();
         for (int32_t item : p.items) {
             if (p.mouse)
@@ -133,14 +133,14 @@ TEST_F(Title, EveryModeReachesTheGame) {
         ASSERT_GE(mc.m_iState, 14);
         runUntilGame();
         ASSERT_EQ(mc.m_iState, 15);
-        EXPECT_EQ(mc.m_la[1], p.funds);
-        EXPECT_EQ(mc.m_la[0] / 1000, kNewGameClock / 1000) << "the game starts on April 1, 09:00";
-        EXPECT_EQ(mc.m_swa[0], p.mapMeshes);
-        EXPECT_EQ(mc.m_swa[1], p.mapMeshes);
-        EXPECT_EQ(mc.m_swa[6], p.meshDm);
-        EXPECT_EQ(mc.m_sba[17], p.scale);
-        EXPECT_EQ(mc.m_sba[6], p.stage);
-        EXPECT_EQ(mc.m_sba[2], 0) << "the clock runs";
+        EXPECT_EQ(mc.m_la[la::funds], p.funds);
+        EXPECT_EQ(mc.m_la[la::clock] / 1000, kNewGameClock / 1000) << "the game starts on April 1, 09:00";
+        EXPECT_EQ(mc.m_swa[swa::mapHeight], p.mapMeshes);
+        EXPECT_EQ(mc.m_swa[swa::mapWidth], p.mapMeshes);
+        EXPECT_EQ(mc.m_swa[swa::meshSize], p.meshDm);
+        EXPECT_EQ(mc.m_sba[sba::timeScale], p.scale);
+        EXPECT_EQ(mc.m_sba[sba::stage], p.stage);
+        EXPECT_EQ(mc.m_sba[sba::pause], 0) << "the clock runs";
     }
 }
 
@@ -176,7 +176,7 @@ TEST_F(Title, CancelWalksBackAndTheStageListOffersClearedStages) {
     key(kCancel); // nothing further back
     EXPECT_EQ(mc.m_iState, 2);
 
-    mc.m_sba[20] = 2;
+    mc.m_sba[sba::bestStageCleared] = 2;
     chooseByKey(0);
     chooseByKey(0);
     ASSERT_EQ(mc.m_iState, 10);
@@ -188,7 +188,7 @@ TEST_F(Title, CancelWalksBackAndTheStageListOffersClearedStages) {
     chooseByKey(0);
     chooseByMouse(1);
     EXPECT_EQ(mc.m_iState, 14);
-    EXPECT_EQ(mc.m_sba[6], 2);
+    EXPECT_EQ(mc.m_sba[sba::stage], 2);
 }
 
 TEST_F(Title, ContinueWithoutASaveSaysSoAndStays) {
@@ -213,17 +213,17 @@ TEST_F(Title, ContinueTakesUpTheSavedGame) {
     chooseByKey(0);
     runUntilGame();
     ASSERT_EQ(mc.m_iState, 15);
-    mc.m_la[1] = 1234567;
+    mc.m_la[la::funds] = 1234567;
     ASSERT_TRUE(mc.saveGameLocal());
-    const int64_t clock = mc.m_la[0];
-    mc.m_la[1] = 0;
-    mc.m_iState = 2;
+    const int64_t clock = mc.m_la[la::clock];
+    mc.m_la[la::funds] = 0;
+    mc.m_iState = screen::title;
     mc.startTitleMenu();
     chooseByKey(1);
     runUntilGame();
     ASSERT_EQ(mc.m_iState, 15);
-    EXPECT_EQ(mc.m_la[1], 1234567);
-    EXPECT_EQ(mc.m_la[0], clock);
+    EXPECT_EQ(mc.m_la[la::funds], 1234567);
+    EXPECT_EQ(mc.m_la[la::clock], clock);
 }
 
 TEST_F(Title, OtherMenuReachesTheLoginWithoutAService) {

@@ -31,7 +31,7 @@ class ObjectWindows : public GameFixture {
     void SetUp() override {
         GameFixture::SetUp();
         mc.clearMsg();
-        ms = mc.m_swa[6];
+        ms = mc.m_swa[swa::meshSize];
         z = Map::kDefaultHeight;
         // A line along row 20 with a station building at (21, 12) and a
         // platform over columns 10 .. 14.
@@ -53,10 +53,10 @@ class ObjectWindows : public GameFixture {
         tickAndPaint(16);
     }
     void cursorOn(int32_t my, int32_t mx) {
-        mc.m_swa[4] = static_cast<int16_t>(my);
-        mc.m_swa[5] = static_cast<int16_t>(mx);
-        mc.m_sdwa[13] = my * ms + ms / 2;
-        mc.m_sdwa[14] = mx * ms + ms / 2;
+        mc.m_swa[swa::cursorY] = static_cast<int16_t>(my);
+        mc.m_swa[swa::cursorX] = static_cast<int16_t>(mx);
+        mc.m_sdwa[sdwa::cursorRY] = my * ms + ms / 2;
+        mc.m_sdwa[sdwa::cursorRX] = mx * ms + ms / 2;
     }
     void choose(int32_t w, int32_t i) {
         for (int guard = 0; KzWnd2::getPos(w) != i && guard < 20; ++guard)
@@ -76,7 +76,7 @@ TEST_F(ObjectWindows, PickerListsWhatIsOnTheMeshAndOpensItsWindow) {
     EXPECT_EQ(mc.m_bWndChoice, 0);
     ASSERT_EQ(mc.m_bStation, 1);
     EXPECT_EQ(mc.m_iIdx, st);
-    EXPECT_EQ(mc.m_sba[2] & 2, 2) << "an object window pauses the game";
+    EXPECT_EQ(mc.m_sba[sba::pause] & 2, 2) << "an object window pauses the game";
     choose(mc.m_iWndStationCmd, 0);
     EXPECT_EQ(mc.m_iStationPage, 1) << "waiting page";
     choose(mc.m_iWndStationCmd, 1);
@@ -84,7 +84,7 @@ TEST_F(ObjectWindows, PickerListsWhatIsOnTheMeshAndOpensItsWindow) {
     key(kCancel);
     EXPECT_EQ(mc.m_bStation, 0);
     EXPECT_EQ(mc.m_bCursorR, 1);
-    EXPECT_EQ(mc.m_sba[2] & 2, 0);
+    EXPECT_EQ(mc.m_sba[sba::pause] & 2, 0);
 
     // Nothing on an empty mesh.
     cursorOn(40, 40);
@@ -124,9 +124,9 @@ TEST_F(ObjectWindows, RenamingThroughTextEntryCutsWholeCharactersAndEscapeKeepsT
 TEST_F(ObjectWindows, PlatformAndTrainShareAMeshThroughTheChoiceWindow) {
     ASSERT_TRUE(mc.buyTrain_main(3, 1, 0));
     const int32_t ti = Train::toIndex(0);
-    mc.m_sdwa[12] = z;
-    mc.m_sdwa[13] = 20 * ms;
-    mc.m_sdwa[14] = 12 * ms + ms / 2;
+    mc.m_sdwa[sdwa::cursorZ] = z;
+    mc.m_sdwa[sdwa::cursorRY] = 20 * ms;
+    mc.m_sdwa[sdwa::cursorRX] = 12 * ms + ms / 2;
     ASSERT_TRUE(mc.placeTrain(ti, 0, 1));
     const std::vector<int32_t> p = Train::getRZYX(ti);
     ASSERT_GE(p.size(), 3u);
@@ -163,9 +163,9 @@ TEST_F(ObjectWindows, PlatformAndTrainShareAMeshThroughTheChoiceWindow) {
 TEST_F(ObjectWindows, ATrainIsPickedUnderEveryCar) {
     ASSERT_TRUE(mc.buyTrain_main(3, 3, 5));
     const int32_t ti = Train::toIndex(5);
-    mc.m_sdwa[12] = z;
-    mc.m_sdwa[13] = 20 * ms;
-    mc.m_sdwa[14] = 40 * ms + ms / 2;
+    mc.m_sdwa[sdwa::cursorZ] = z;
+    mc.m_sdwa[sdwa::cursorRY] = 20 * ms;
+    mc.m_sdwa[sdwa::cursorRX] = 40 * ms + ms / 2;
     ASSERT_TRUE(mc.placeTrain(ti, 0, 1));
     auto listed = [&](int32_t mx) {
         const std::vector<int32_t> o = mc.objectsAtMesh(20, mx);
@@ -361,14 +361,14 @@ TEST_F(ObjectWindows, BuyATrainInTheDialogAndSeeItInTheList) {
     choose(mc.m_iWndCmd, 2); // "車両"
     ASSERT_EQ(mc.m_bTrain, 1);
     EXPECT_EQ(mc.m_bCmd, 0);
-    EXPECT_EQ(mc.m_sba[2] & 2, 0) << "the game runs under the train list";
+    EXPECT_EQ(mc.m_sba[sba::pause] & 2, 0) << "the game runs under the train list";
     key(kDown);
     key(kDown);
     EXPECT_EQ(mc.m_iTrainS + mc.m_iTrainC, 2);
     key(kEnter); // number 2 is free: the buy dialog
     ASSERT_EQ(mc.m_bBuyTrainList, 1);
     EXPECT_EQ(mc.m_iCmdNow, 3000);
-    EXPECT_EQ(mc.m_sba[4] & 4, 4) << "the fund panel is forced open";
+    EXPECT_EQ(mc.m_sba[sba::bottomPanel] & 4, 4) << "the fund panel is forced open";
     key(kDown); // the second type
     key(kEnter);
     ASSERT_EQ(mc.m_bBuyTrainPrm, 1);
@@ -384,23 +384,23 @@ TEST_F(ObjectWindows, BuyATrainInTheDialogAndSeeItInTheList) {
     EXPECT_EQ(mc.m_iBuyTrainPrmRow, 4) << "\" 決 定 \"";
 
     // Without the money the dialog stays and says so.
-    const int64_t cash = mc.m_la[1];
+    const int64_t cash = mc.m_la[la::funds];
     mc.setFund(10);
-    const int64_t saved[4] = {mc.m_la[4], mc.m_la[6], mc.m_la[8], mc.m_la[10]};
-    mc.m_la[4] = mc.m_la[6] = mc.m_la[8] = mc.m_la[10] = 0;
+    const int64_t saved[4] = {mc.m_la[la::trainsBookMonthEnd], mc.m_la[la::stationsBookMonthEnd], mc.m_la[la::landBookMonthEnd], mc.m_la[la::trackBookMonthEnd]};
+    mc.m_la[la::trainsBookMonthEnd] = mc.m_la[la::stationsBookMonthEnd] = mc.m_la[la::landBookMonthEnd] = mc.m_la[la::trackBookMonthEnd] = 0;
     key(kEnter);
     EXPECT_EQ(mc.m_sMsg.toUtf8(), "資金不足です");
     EXPECT_EQ(mc.m_bBuyTrainPrm, 1);
     EXPECT_EQ(Train::toIndex(2), -1);
     mc.clearMsg();
     mc.setFund(cash);
-    mc.m_la[4] = saved[0], mc.m_la[6] = saved[1], mc.m_la[8] = saved[2], mc.m_la[10] = saved[3];
+    mc.m_la[la::trainsBookMonthEnd] = saved[0], mc.m_la[la::stationsBookMonthEnd] = saved[1], mc.m_la[la::landBookMonthEnd] = saved[2], mc.m_la[la::trackBookMonthEnd] = saved[3];
 
     key(kEnter);
     EXPECT_EQ(mc.m_bBuyTrainList, 0);
     EXPECT_EQ(mc.m_bBuyTrainPrm, 0);
     EXPECT_EQ(mc.m_iCmdNow, 0);
-    EXPECT_EQ(mc.m_sba[4] & 4, 0);
+    EXPECT_EQ(mc.m_sba[sba::bottomPanel] & 4, 0);
     const int32_t ti = Train::toIndex(2);
     ASSERT_GE(ti, 0);
     EXPECT_EQ(Train::m_Typ[ti], 1);
@@ -447,7 +447,7 @@ TEST_F(ObjectWindows, EveryConfirmationByYesNoAndCancel) {
     for (const Case& c : cases) {
         for (int answer = 0; answer < 3; ++answer) { // yes, no, cancel
             SCOPED_TRACE(std::string(c.name) + " answer " + std::to_string(answer));
-            if (mc.m_iState != 15) {
+            if (mc.m_iState != screen::game) {
                 SetUp();
                 if (HasFatalFailure()) return;
             }
@@ -460,9 +460,9 @@ TEST_F(ObjectWindows, EveryConfirmationByYesNoAndCancel) {
             }
             if (Train::toIndex(0) < 0) {
                 ASSERT_TRUE(mc.buyTrain_main(3, 1, 0));
-                mc.m_sdwa[12] = z;
-                mc.m_sdwa[13] = 20 * ms;
-                mc.m_sdwa[14] = 30 * ms;
+                mc.m_sdwa[sdwa::cursorZ] = z;
+                mc.m_sdwa[sdwa::cursorRY] = 20 * ms;
+                mc.m_sdwa[sdwa::cursorRX] = 30 * ms;
                 ASSERT_TRUE(mc.placeTrain(Train::toIndex(0), 0, 1));
             }
             const int32_t ti = Train::toIndex(0);
@@ -513,8 +513,8 @@ TEST_F(ObjectWindows, WaitingListOpensTheStationOnItsWaitingPage) {
     ASSERT_EQ(mc.m_bStation, 1);
     EXPECT_EQ(mc.m_iIdx, st);
     EXPECT_EQ(mc.m_iStationPage, 1);
-    EXPECT_EQ(mc.m_swa[4], Station::m_y[st]);
-    EXPECT_EQ(mc.m_swa[5], Station::m_x[st]);
+    EXPECT_EQ(mc.m_swa[swa::cursorY], Station::m_y[st]);
+    EXPECT_EQ(mc.m_swa[swa::cursorX], Station::m_x[st]);
 }
 
 } // namespace

@@ -28,7 +28,7 @@ class Ranking : public GameFixture {
         return J_String(KzW_Text::m_sa[KzWnd::getText(mc.m_iWndRankInfo, i)]).toUtf8();
     }
     void clearStage() {
-        mc.m_sba[6] = 1;
+        mc.m_sba[sba::stage] = 1;
         mc.setFund(1000000);
         ASSERT_EQ(mc.m_iState, 16);
         EXPECT_EQ(mc.m_sMsg.toUtf8(), "ステージ1クリア！");
@@ -83,20 +83,20 @@ TEST_F(Ranking, CommentSendResultAndNextStage) {
     ASSERT_EQ(mc.m_iState, 19);
     EXPECT_EQ(J_String(KzW_Text::m_sa[KzWnd::getText(mc.m_iWndRankResult, 0)]).toUtf8(),
               "通信に失敗しました");
-    EXPECT_EQ(mc.m_la[14], mc.m_la[1] + mc.m_la[9]);
+    EXPECT_EQ(mc.m_la[la::bestRanking], mc.m_la[la::funds] + mc.m_la[la::trackBook]);
     key(kEnter);
     EXPECT_EQ(mc.m_iState, 15);
-    EXPECT_EQ(mc.m_sba[6], 2) << "the next stage";
-    EXPECT_EQ(mc.m_sba[20], 1);
+    EXPECT_EQ(mc.m_sba[sba::stage], 2) << "the next stage";
+    EXPECT_EQ(mc.m_sba[sba::bestStageCleared], 1);
 }
 
 TEST_F(Ranking, CancelGoesOnAsAFreeGame) {
     clearStage();
-    const int64_t cash = mc.m_la[1];
+    const int64_t cash = mc.m_la[la::funds];
     key(kCancel);
     EXPECT_EQ(mc.m_iState, 15);
-    EXPECT_EQ(mc.m_sba[6], 0);
-    EXPECT_EQ(mc.m_la[1], cash);
+    EXPECT_EQ(mc.m_sba[sba::stage], 0);
+    EXPECT_EQ(mc.m_la[la::funds], cash);
     // Free play never clears a stage again.
     mc.setFund(2000000);
     EXPECT_EQ(mc.m_iState, 15);

@@ -32,16 +32,16 @@ class MapView : public GameFixture {
         mc._wm_size(H, W);
         mc.initFont();
         g._wm_size(H, W);
-        mc.m_sba[5] = 1; // the 2D map
+        mc.m_sba[sba::viewMode] = 1; // the 2D map
         mc.m_bCursorM = mc.m_bCursorR = 0;
         mc.m_bPutDateTime = 0; // the date and time windows cover the top right
     }
 
     // The view centred on R (cy, cx) at zoom divisor z.
     void view(int32_t cy, int32_t cx, int32_t z) {
-        mc.m_sdwa[13] = mc.m_sdwa[15] = cy;
-        mc.m_sdwa[14] = mc.m_sdwa[16] = cx;
-        mc.m_swa[2] = static_cast<int16_t>(z);
+        mc.m_sdwa[sdwa::cursorRY] = mc.m_sdwa[sdwa::centreRY] = cy;
+        mc.m_sdwa[sdwa::cursorRX] = mc.m_sdwa[sdwa::centreRX] = cx;
+        mc.m_swa[swa::zoom] = static_cast<int16_t>(z);
         mc.renewBlockSize(0);
     }
     void paint() { mc.paintGameInto(g); }
@@ -49,13 +49,13 @@ class MapView : public GameFixture {
     // The rules of the conversions, written out: pixels per mesh B, mesh
     // size ms, the window centre.
     int32_t B() const { return mc.m_iBlockSize; }
-    int32_t ms() const { return mc.m_swa[6]; }
+    int32_t ms() const { return mc.m_swa[swa::meshSize]; }
     int32_t sx(int32_t rx) const {
-        return static_cast<int32_t>(int64_t{rx} * B() / ms() - int64_t{mc.m_sdwa[16]} * B() / ms() + W / 2);
+        return static_cast<int32_t>(int64_t{rx} * B() / ms() - int64_t{mc.m_sdwa[sdwa::centreRX]} * B() / ms() + W / 2);
     }
     int32_t py(int32_t ry) const {
         return H -
-               static_cast<int32_t>(int64_t{ry} * B() / ms() - int64_t{mc.m_sdwa[15]} * B() / ms() + H / 2) -
+               static_cast<int32_t>(int64_t{ry} * B() / ms() - int64_t{mc.m_sdwa[sdwa::centreRY]} * B() / ms() + H / 2) -
                1;
     }
     // 0xRRGGBB at a pixel.
@@ -189,9 +189,9 @@ TEST_F(MapView, PlatformTrainAndStationName) {
     ASSERT_TRUE(mc.buildForm(false, kZ, 5000, 5000, 5000, 7000).done);
     ASSERT_TRUE(mc.buyTrain_main(3, 2, 0));
     const int32_t ti = Train::toIndex(0);
-    mc.m_sdwa[12] = kZ;
-    mc.m_sdwa[13] = 5000;
-    mc.m_sdwa[14] = 6000;
+    mc.m_sdwa[sdwa::cursorZ] = kZ;
+    mc.m_sdwa[sdwa::cursorRY] = 5000;
+    mc.m_sdwa[sdwa::cursorRX] = 6000;
     ASSERT_TRUE(mc.placeTrain(ti, 0, 1));
     const int32_t si = Station::searchIndex_myx(51, 60);
     ASSERT_GE(si, 0);
@@ -247,16 +247,16 @@ TEST_F(MapView, EachZoomMapsAMeshToItsSquare) {
     const Case cases[] = {{3, 128}, {12, 32}, {24, 16}, {60, 6}, {116, 3}, {300, 2}};
     mc.setMapTyp(100, 120, 0); // one sea mesh on the rice fields
     for (const Case& c : cases) {
-        mc.m_sdwa[13] = mc.m_sdwa[15] = 100 * ms() + 30;
-        mc.m_sdwa[14] = mc.m_sdwa[16] = 120 * ms() + 70;
-        mc.m_swa[2] = static_cast<int16_t>(c.divisor);
+        mc.m_sdwa[sdwa::cursorRY] = mc.m_sdwa[sdwa::centreRY] = 100 * ms() + 30;
+        mc.m_sdwa[sdwa::cursorRX] = mc.m_sdwa[sdwa::centreRX] = 120 * ms() + 70;
+        mc.m_swa[swa::zoom] = static_cast<int16_t>(c.divisor);
         mc.renewBlockSize(0);
         ASSERT_EQ(B(), c.b) << c.divisor;
         mc.paintGameInto(g);
         const int32_t x0 =
-            static_cast<int32_t>(int64_t{120} * c.b - int64_t{mc.m_sdwa[16]} * c.b / ms() + 240);
+            static_cast<int32_t>(int64_t{120} * c.b - int64_t{mc.m_sdwa[sdwa::centreRX]} * c.b / ms() + 240);
         const int32_t y0 =
-            480 - static_cast<int32_t>(int64_t{100} * c.b - int64_t{mc.m_sdwa[15]} * c.b / ms() + 240) - 1;
+            480 - static_cast<int32_t>(int64_t{100} * c.b - int64_t{mc.m_sdwa[sdwa::centreRY]} * c.b / ms() + 240) - 1;
         const int32_t s = c.b > 6 ? c.b - 1 : c.b;
         auto px = [&](int32_t x, int32_t y) {
             const int32_t d = g.getPixel(x, y);
@@ -272,7 +272,7 @@ TEST_F(MapView, EachZoomMapsAMeshToItsSquare) {
 // The sketch bitmap spans the whole map: each quarter of a 2 x 2 picture
 // lies under the quarter of the map it covers, north at the top.
 TEST_F(MapView, SketchBitmapCoversTheWholeMap) {
-    mc.m_sba[11] = 0; // no grid outlines over the sketch
+    mc.m_sba[sba::showGrid] = 0; // no grid outlines over the sketch
     mc.m_aSketchRGBA = {0xFF, 0, 0, 0xFF, 0, 0xFF, 0, 0xFF,      // north row: red, green
                         0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}; // south row: blue, white
     mc.m_iBMPWidth = mc.m_iBMPHeight = 2;
@@ -296,13 +296,13 @@ TEST_F(MapView, SketchBitmapCoversTheWholeMap) {
 // truncated centre shift allows), also at the window's edge.
 TEST_F(MapView, ZoomKeepsTheCursorInPlace) {
     view(12000, 12000, 12);
-    mc.m_sdwa[13] = 12000 + 70 * ms() / B();  // 70 px north of the centre
-    mc.m_sdwa[14] = 12000 - 300 * ms() / B(); // near the west edge
-    const int32_t y0 = mc.getSYfromRY(mc.m_sdwa[13]), x0 = mc.getSXfromRX(mc.m_sdwa[14]);
+    mc.m_sdwa[sdwa::cursorRY] = 12000 + 70 * ms() / B();  // 70 px north of the centre
+    mc.m_sdwa[sdwa::cursorRX] = 12000 - 300 * ms() / B(); // near the west edge
+    const int32_t y0 = mc.getSYfromRY(mc.m_sdwa[sdwa::cursorRY]), x0 = mc.getSXfromRX(mc.m_sdwa[sdwa::cursorRX]);
     for (int32_t a : {5, 20, -10, -12}) {
         mc.renewBlockSize(a);
-        EXPECT_NEAR(mc.getSYfromRY(mc.m_sdwa[13]), y0, 2) << a;
-        EXPECT_NEAR(mc.getSXfromRX(mc.m_sdwa[14]), x0, 2) << a;
+        EXPECT_NEAR(mc.getSYfromRY(mc.m_sdwa[sdwa::cursorRY]), y0, 2) << a;
+        EXPECT_NEAR(mc.getSXfromRX(mc.m_sdwa[sdwa::cursorRX]), x0, 2) << a;
     }
     // The zoom keys change the picture by at least a pixel per mesh.
     view(12000, 12000, 12);
@@ -323,10 +323,10 @@ TEST_F(MapView, RailCursorPreviewsTheStroke) {
     mc.m_iFZ = kZ;
     mc.m_iFY = 5000;
     mc.m_iFX = 5000;
-    mc.m_sdwa[12] = kZ;
+    mc.m_sdwa[sdwa::cursorZ] = kZ;
     view(5000, 6000, 24);
-    mc.m_sdwa[13] = 5000;
-    mc.m_sdwa[14] = 7000;
+    mc.m_sdwa[sdwa::cursorRY] = 5000;
+    mc.m_sdwa[sdwa::cursorRX] = 7000;
     mc.m_bRailGrid = 1;
     // The lay tool works the stroke out on the tick side; the paint shows it.
     mc.extendRail(0, mc.m_iFT);
@@ -356,8 +356,8 @@ TEST_F(MapView, RailCursorPreviewsTheStroke) {
 // a first corner in yellow inside a black outline.
 TEST_F(MapView, MeshCursorOutlinesItsMesh) {
     mc.m_bCursorM = 1;
-    mc.m_swa[4] = 50;
-    mc.m_swa[5] = 60;
+    mc.m_swa[swa::cursorY] = 50;
+    mc.m_swa[swa::cursorX] = 60;
     mc.m_iFY = 52;
     mc.m_iFX = 64;
     mc.m_iFT = 0;
@@ -432,13 +432,13 @@ TEST_F(MapView, CullingDrawsWhatAFullPaintDraws) {
     lay(MainCanvas::TrackTool::Viaduct, 3000, 6000, 9000, 6000);
     lay(MainCanvas::TrackTool::Ground, 20000, 20000, 24000, 24000); // far to the north-east
     ASSERT_TRUE(mc.buyTrain_main(3, 3, 0));
-    mc.m_sdwa[12] = kZ;
-    mc.m_sdwa[13] = 5000;
-    mc.m_sdwa[14] = 7000;
+    mc.m_sdwa[sdwa::cursorZ] = kZ;
+    mc.m_sdwa[sdwa::cursorRY] = 5000;
+    mc.m_sdwa[sdwa::cursorRX] = 7000;
     ASSERT_TRUE(mc.placeTrain(Train::toIndex(0), 0, 1));
     for (int32_t mode : {1, 0}) {
         for (int32_t z : {24, 60}) {
-            mc.m_sba[5] = static_cast<int8_t>(mode);
+            mc.m_sba[sba::viewMode] = static_cast<int8_t>(mode);
             view(5000, 6000, z);
             mc.m_bCullPutArea = true;
             paint();
@@ -460,9 +460,9 @@ TEST_F(MapView, CullingDrawsWhatAFullPaintDraws) {
 TEST_F(MapView, PaintLeavesTheModelAlone) {
     lay(MainCanvas::TrackTool::Ground, 5000, 3000, 5000, 9000);
     ASSERT_TRUE(mc.buyTrain_main(3, 2, 0));
-    mc.m_sdwa[12] = kZ;
-    mc.m_sdwa[13] = 5000;
-    mc.m_sdwa[14] = 6000;
+    mc.m_sdwa[sdwa::cursorZ] = kZ;
+    mc.m_sdwa[sdwa::cursorRY] = 5000;
+    mc.m_sdwa[sdwa::cursorRX] = 6000;
     ASSERT_TRUE(mc.placeTrain(Train::toIndex(0), 0, 1));
     mc.advanceTrain(20000);
     view(5000, 6000, 24);
@@ -484,7 +484,7 @@ TEST_F(MapView, PaintLeavesTheModelAlone) {
     const auto di = Traveler::m_swDI;
     const auto la = std::vector<int64_t>(mc.m_la, mc.m_la + 20);
     for (int32_t mode : {0, 1}) {
-        mc.m_sba[5] = static_cast<int8_t>(mode);
+        mc.m_sba[sba::viewMode] = static_cast<int8_t>(mode);
         g.lock();
         mc.paintScreen(g);
         g.unlock(false);
@@ -509,9 +509,9 @@ TEST_F(MapView, TrainOnAVanishedRailLeavesTheTrackOnTheTickSide) {
     lay(MainCanvas::TrackTool::Ground, 5000, 3000, 5000, 9000);
     ASSERT_TRUE(mc.buyTrain_main(3, 2, 0));
     const int32_t ti = Train::toIndex(0);
-    mc.m_sdwa[12] = kZ;
-    mc.m_sdwa[13] = 5000;
-    mc.m_sdwa[14] = 6000;
+    mc.m_sdwa[sdwa::cursorZ] = kZ;
+    mc.m_sdwa[sdwa::cursorRY] = 5000;
+    mc.m_sdwa[sdwa::cursorRX] = 6000;
     ASSERT_TRUE(mc.placeTrain(ti, 0, 1));
     // The rail goes without telling the trains (as no act of the game does).
     const auto observers = Rail::observers;
@@ -529,9 +529,9 @@ TEST_F(MapView, TrackDiagram) {
     lay(MainCanvas::TrackTool::Ground, 5000, 6000, 5000, 9000);
     lay(MainCanvas::TrackTool::Viaduct, 5500, 9500, 8000, 9500);
     ASSERT_TRUE(mc.buildForm(false, kZ, 5000, 6500, 5000, 7500).done);
-    mc.m_sba[5] = 0;
-    mc.m_sba[11] = 0; // no grid lines
-    mc.m_sba[9] = 0;  // nor the name of the platform's station
+    mc.m_sba[sba::viewMode] = 0;
+    mc.m_sba[sba::showGrid] = 0; // no grid lines
+    mc.m_sba[sba::showStationNames] = 0;  // nor the name of the platform's station
     view(6000, 8000, 24);
     paint();
     const int32_t x = sx(8500), y = py(5000);

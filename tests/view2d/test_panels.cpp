@@ -71,7 +71,7 @@ class Panels : public GameFixture {
     // put on it.
     int32_t trainOnLine(int32_t num, int32_t cars, bool place, int32_t row = 20, int32_t c0 = 10,
                         int32_t c1 = 60) {
-        const int32_t ms = mc.m_swa[6], z = Map::kDefaultHeight;
+        const int32_t ms = mc.m_swa[swa::meshSize], z = Map::kDefaultHeight;
         if (Train::count() == 0) {
             const auto r = mc.layTrack(MainCanvas::TrackTool::Ground, z, row * ms, c0 * ms, z, row * ms,
                                        c1 * ms, 0, 11, true);
@@ -80,9 +80,9 @@ class Panels : public GameFixture {
         EXPECT_TRUE(mc.buyTrain_main(3, cars, num));
         const int32_t ti = Train::toIndex(num);
         if (place) {
-            mc.m_sdwa[12] = z;
-            mc.m_sdwa[13] = row * ms;
-            mc.m_sdwa[14] = (c0 + c1) / 2 * ms;
+            mc.m_sdwa[sdwa::cursorZ] = z;
+            mc.m_sdwa[sdwa::cursorRY] = row * ms;
+            mc.m_sdwa[sdwa::cursorRX] = (c0 + c1) / 2 * ms;
             EXPECT_TRUE(mc.placeTrain(ti, 0, 1));
         }
         return ti;
@@ -100,10 +100,10 @@ TEST_F(Panels, FundPanelRowsLabelsAndRedNegatives) {
         {1, 1500, "前月利益           ", "今月費用           "},
         {2, -5, "前期利益           ", "今期費用           "},
     };
-    mc.m_sba[4] = 3;
+    mc.m_sba[sba::bottomPanel] = 3;
     for (const auto& c : cases) {
         SCOPED_TRACE(int{c.period});
-        mc.m_sba[15] = c.period;
+        mc.m_sba[sba::balancePeriod] = c.period;
         mc.setFund(c.cash);
         paint();
         EXPECT_EQ(text(mc.m_iWndFund, 4), c.label4);
@@ -133,7 +133,7 @@ TEST_F(Panels, FundPanelLevelDecidesItsRowsAndTop) {
     const char* const rowLabel[3] = {"資産", "本日利益           ", "本日費用           "};
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << int{c.bits} << " declutter " << c.putChar);
-        mc.m_sba[4] = c.bits;
+        mc.m_sba[sba::bottomPanel] = c.bits;
         mc.m_iPutChar = c.putChar;
         paint();
         for (int32_t k = 0; k < 3; ++k) {
@@ -163,7 +163,7 @@ TEST_F(Panels, CostWindowTextsAndPlaceAboveTheFundPanel) {
     mc.m_bCCost = true;
     mc.setWndCost(0);
     for (int8_t level : {0, 2}) {
-        mc.m_sba[4] = level;
+        mc.m_sba[sba::bottomPanel] = level;
         paint();
         const Recorder::Text* t = find("             0-");
         ASSERT_NE(t, nullptr);
@@ -173,15 +173,15 @@ TEST_F(Panels, CostWindowTextsAndPlaceAboveTheFundPanel) {
 
 TEST_F(Panels, TermEndPanelsShowTheFiguresOfTheClose) {
     // Assets of 10,000,000 and a loss: property tax only.
-    mc.m_la[4] = 6000000;
-    mc.m_la[6] = 4000000;
-    mc.m_la[11] = 300000;
-    mc.m_la[12] = 800000;
+    mc.m_la[la::trainsBookMonthEnd] = 6000000;
+    mc.m_la[la::stationsBookMonthEnd] = 4000000;
+    mc.m_la[la::termFares] = 300000;
+    mc.m_la[la::termExpenses] = 800000;
     mc.m_lAssetsT = 6000000;
-    mc.m_la[5] = 4000000;
+    mc.m_la[la::stationsBook] = 4000000;
     mc.rolloverMonth(3);
     ASSERT_EQ(mc.m_bCStatus, 1);
-    EXPECT_EQ(mc.m_la[11], 0); // the close cleared the figures the panels show
+    EXPECT_EQ(mc.m_la[la::termFares], 0); // the close cleared the figures the panels show
     mc.m_bAccount = 1;
     paint();
     const struct {
@@ -201,7 +201,7 @@ TEST_F(Panels, TermEndPanelsShowTheFiguresOfTheClose) {
         ASSERT_NE(t, nullptr) << c.text;
         EXPECT_EQ(t->color, device(c.color)) << c.text;
     }
-    EXPECT_EQ(mc.m_la[13], 140000);
+    EXPECT_EQ(mc.m_la[la::tax], 140000);
     // The amounts of the assets column end together, whatever their width.
     const Recorder::Text* fleet = find("      6,000,000");
     const Recorder::Text* stations = find("  4,000,000");
@@ -215,7 +215,7 @@ TEST_F(Panels, TermEndPanelsShowTheFiguresOfTheClose) {
     // Opened from the menu the panels read the figures of now.
     mc.m_bCStatus = mc.m_bAccount = 0;
     mc.m_iAccountWait = 0;
-    mc.m_la[11] = 1000;
+    mc.m_la[la::termFares] = 1000;
     EXPECT_EQ(mc.putStatus(), 1000);
     EXPECT_EQ(mc.putAccount(), 140000 + 400);
     EXPECT_EQ(text(mc.m_iWndIncome, 5), "          1,000");
@@ -228,10 +228,10 @@ TEST_F(Panels, TermEndPanelsShowTheFiguresOfTheClose) {
 TEST_F(Panels, TrainBarDepartureLoadIncomeAndSpeed) {
     const int32_t ti = trainOnLine(7, 2, true);
     mc.m_iTrainIdx = ti;
-    mc.m_la[0] = (int64_t{10} * 3600 + 15 * 60 + 30) * 1000; // 10:15:30
+    mc.m_la[la::clock] = (int64_t{10} * 3600 + 15 * 60 + 30) * 1000; // 10:15:30
     Train::m_SP[ti] = -90000;                                // 90 s left to stand
     Train::m_IncomeD[ti] = -3 * 300000;
-    mc.m_sba[15] = 0;
+    mc.m_sba[sba::balancePeriod] = 0;
     paint();
     EXPECT_EQ(text(mc.m_iWndTrainState, 0), "007");
     EXPECT_EQ(text(mc.m_iWndTrainState, 1), "10:17発");
@@ -248,7 +248,7 @@ TEST_F(Panels, TrainBarDepartureLoadIncomeAndSpeed) {
 
     Train::m_SP[ti] = 1234 * Train::m_timesc; // 123.4 km/h
     Train::m_IncomeM[ti] = 600000;
-    mc.m_sba[15] = 1;
+    mc.m_sba[sba::balancePeriod] = 1;
     paint();
     EXPECT_EQ(text(mc.m_iWndTrainStateB, 1), "123");
     EXPECT_EQ(text(mc.m_iWndTrainStateB, 2), ".");
@@ -256,7 +256,7 @@ TEST_F(Panels, TrainBarDepartureLoadIncomeAndSpeed) {
     EXPECT_EQ(text(mc.m_iWndTrainState, 1), "試運転"); // a new train runs on test
     EXPECT_EQ(text(mc.m_iWndTrainState, 2), "        2");
     // The speed box sits just above the bottom panel.
-    mc.m_sba[4] = 2;
+    mc.m_sba[sba::bottomPanel] = 2;
     paint();
     const Recorder::Text* v = find("123");
     ASSERT_NE(v, nullptr);
@@ -281,7 +281,7 @@ TEST_F(Panels, TrainListRowsByNumber) {
     ASSERT_GT(cols, 16);
     const std::vector<int32_t> p = Train::getRZYX(placed);
     ASSERT_EQ(p.size(), 3u);
-    const int32_t ms = mc.m_swa[6];
+    const int32_t ms = mc.m_swa[swa::meshSize];
     char head[16];
     std::snprintf(head, sizeof head, "(%4d,%4d)", p[2] / ms, p[1] / ms);
     const std::string rows[3] = {
@@ -378,15 +378,15 @@ TEST_F(Panels, WaitingLinesAndMessageLine) {
 }
 
 TEST_F(Panels, LandRectangleOutlinesTakenMeshesAndPricesThem) {
-    mc.m_sba[5] = 1;
+    mc.m_sba[sba::viewMode] = 1;
     mc.m_bCursorM = 1;
     mc.m_iFT = 100;
     mc.m_iFY = 30;
     mc.m_iFX = 40;
-    mc.m_swa[4] = 31;
-    mc.m_swa[5] = 42;
-    mc.m_sdwa[15] = 31 * mc.m_swa[6]; // the view centred on the rectangle
-    mc.m_sdwa[16] = 41 * mc.m_swa[6];
+    mc.m_swa[swa::cursorY] = 31;
+    mc.m_swa[swa::cursorX] = 42;
+    mc.m_sdwa[sdwa::centreRY] = 31 * mc.m_swa[swa::meshSize]; // the view centred on the rectangle
+    mc.m_sdwa[sdwa::centreRX] = 41 * mc.m_swa[swa::meshSize];
     const int64_t price = mc.getCostBuyGround({30, 40, 30, 41, 30, 42, 31, 40, 31, 41, 31, 42});
     paint();
     J_String want;
@@ -413,7 +413,7 @@ struct TwoStations {
 
 TwoStations buildTwoStations(MainCanvas& mc) {
     TwoStations t;
-    const int32_t ms = mc.m_swa[6], z = Map::kDefaultHeight;
+    const int32_t ms = mc.m_swa[swa::meshSize], z = Map::kDefaultHeight;
     const int32_t cols[2][2] = {{10, 14}, {56, 60}};
     for (int32_t k = 0; k < 2; ++k) {
         EXPECT_TRUE(mc.buildStation(21, cols[k][0] + 2).done);
@@ -430,11 +430,11 @@ TEST_F(Panels, StationAndPlatformSideWindows) {
     const TwoStations t = buildTwoStations(mc);
     ASSERT_TRUE(Station::isValid(t.st[0]));
     ASSERT_NE(t.st[0], t.st[1]);
-    const int32_t ms = mc.m_swa[6], si = t.st[0];
+    const int32_t ms = mc.m_swa[swa::meshSize], si = t.st[0];
     Station::m_PLM[si] = 1234567;
     Station::m_PTM[si] = 12;
-    mc.m_sdwa[13] = 21 * ms + ms / 2; // the cursor on the first building
-    mc.m_sdwa[14] = 12 * ms + ms / 2;
+    mc.m_sdwa[sdwa::cursorRY] = 21 * ms + ms / 2; // the cursor on the first building
+    mc.m_sdwa[sdwa::cursorRX] = 12 * ms + ms / 2;
     ASSERT_EQ(mc.searchStationIndex(), si);
     mc.m_bStation = 1;
     mc.m_iIdx = si;
@@ -478,8 +478,8 @@ TEST_F(Panels, StationAndPlatformSideWindows) {
     EXPECT_EQ(text(mc.m_iWndFormState, 1), want);
     // Its assets page reads the same platform.
     mc.m_bFormAssets = 1;
-    mc.m_sdwa[13] = 20 * ms;
-    mc.m_sdwa[14] = 58 * ms;
+    mc.m_sdwa[sdwa::cursorRY] = 20 * ms;
+    mc.m_sdwa[sdwa::cursorRX] = 58 * ms;
     ASSERT_EQ(mc.searchFormIndex(), t.fo[1]);
     paint();
     EXPECT_EQ(text(mc.m_iWndFormAssets, 1), MainCanvas::getStringYM(Form::getGYM(t.fo[1])).toUtf8());
@@ -509,8 +509,8 @@ TEST_F(Panels, TimetableLinesOfTheSelectedTrain) {
     Train::m_NF[ti] = static_cast<int16_t>(t.fo[1]);
     ASSERT_FALSE(Train::isTestRun(ti));
     mc.m_iTrainIdx = ti;
-    mc.m_sba[10] = 1;
-    mc.m_la[0] = int64_t{9} * h + 35 * m;
+    mc.m_sba[sba::showTimetable] = 1;
+    mc.m_la[la::clock] = int64_t{9} * h + 35 * m;
     paint();
     // From the stop before the current one; A's arrival lies within a
     // minute of its departure and is left out; the current line is yellow.
@@ -581,7 +581,7 @@ TEST_F(Panels, DriveSpeedBoxByTimeScale) {
     mc.m_bDrive = 1;
     for (const auto& c : cases) {
         mc.m_iDriveSpeed = c.speed;
-        mc.m_sba[17] = c.scale;
+        mc.m_sba[sba::timeScale] = c.scale;
         paint();
         EXPECT_EQ(text(mc.m_iWndDriveStateA, 1), c.whole) << c.speed << "/" << int{c.scale};
         EXPECT_EQ(text(mc.m_iWndDriveStateA, 3), c.tenths);
@@ -593,8 +593,8 @@ TEST_F(Panels, DriveSpeedBoxByTimeScale) {
 TEST_F(Panels, EveryPanelPaintsInATinyWindow) {
     const int32_t ti = trainOnLine(0, 2, true);
     mc.m_iTrainIdx = ti;
-    mc.m_sba[4] = 3;
-    mc.m_sba[10] = 1;
+    mc.m_sba[sba::bottomPanel] = 3;
+    mc.m_sba[sba::showTimetable] = 1;
     mc.m_bCCost = true;
     mc.m_bStation = mc.m_bTrainCmd = mc.m_bTrain = mc.m_bBuyTrainList = mc.m_bBuyTrainPrm = 1;
     mc.m_bCStatus = mc.m_bAccount = mc.m_bCSystem = mc.m_bDrive = 1;

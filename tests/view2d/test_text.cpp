@@ -59,17 +59,17 @@ TEST(MainCanvasFonts, SelectionFollowsTheSettingOnlyInTheGame) {
     EXPECT_FALSE(mc.initFont()); // no window size yet
     mc._wm_size(480, 640);
     ASSERT_TRUE(mc.initFont());
-    mc.m_iState = 2;
-    mc.m_sba[16] = 2;
+    mc.m_iState = screen::title;
+    mc.m_sba[sba::fontSize] = 2;
     EXPECT_EQ(mc.getFontSize(), 48); // menus always use the medium font
-    mc.m_iState = 15;
+    mc.m_iState = screen::game;
     const int32_t expected[3][2] = {{48, 32}, {32, 24}, {24, 24}};
     for (int8_t s = 0; s < 3; ++s) {
-        mc.m_sba[16] = s;
+        mc.m_sba[sba::fontSize] = s;
         EXPECT_EQ(mc.getFontSize(), expected[s][0]) << int{s};
         EXPECT_EQ(mc.getFontSizeSmall(), expected[s][1]) << int{s};
     }
-    mc.m_sba[16] = 1;
+    mc.m_sba[sba::fontSize] = 1;
     mc.setFontStandard();
     EXPECT_EQ(mc.m_tug.getFont().getHeight(), 32);
     mc.setFontSmall();
@@ -263,7 +263,7 @@ TEST(TitleScreen, BackgroundAndTitleArePainted) {
     MemoryPlatform platform;
     MainCanvas mc{platform};
     mc._wm_size(432, 768);
-    for (int i = 0; i < 5 && mc.m_iState < 2; ++i) {
+    for (int i = 0; i < 5 && mc.m_iState < screen::title; ++i) {
         platform.advance(16);
         mc.wm_timer();
     }

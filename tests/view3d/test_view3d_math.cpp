@@ -52,14 +52,14 @@ TEST(Projection, PerspectiveHasThirtyDegreesAndItsNearAndFarPlanes) {
 TEST(Projection, QuarterViewCameraLooksDownAtThirtyDegreesFromItsHeading) {
     MemoryPlatform platform;
     MainCanvas mc{platform};
-    mc.m_sba[5] = 2;
-    mc.m_swa[2] = 12;
+    mc.m_sba[sba::viewMode] = 2;
+    mc.m_swa[swa::zoom] = 12;
     mc.m_iVA = 8000;
-    mc.m_la[15] = 3200000;
-    mc.m_la[16] = 3600000;
+    mc.m_la[la::viewFineY] = 3200000;
+    mc.m_la[la::viewFineX] = 3600000;
     mc.m_lMCZ = 80000;
     for (int16_t heading : {45, 135, 225, 315}) {
-        mc.m_swa[3] = heading;
+        mc.m_swa[swa::heading] = heading;
         const view3d::Camera c = view3d::computeCamera(mc, 640, 480);
         const double a = heading * std::numbers::pi / 180;
         EXPECT_NEAR(c.eye[0] - 3600, std::cos(a) * 13856, 1e-6);
@@ -264,7 +264,7 @@ class GroundTiles : public ::testing::Test {
     MainCanvas mc{platform};
     void SetUp() override {
         mc.clearRailTables();
-        mc.m_swa[7] = 10;
+        mc.m_swa[swa::gridUnit] = 10;
         mc.setMeshSize(100);
         ASSERT_TRUE(mc.setMapSize(64, 64));
         mc.m_bEmptyLand = true;
@@ -272,15 +272,15 @@ class GroundTiles : public ::testing::Test {
         for (int32_t y = 0; y < 64; ++y)
             for (int32_t x = 0; x < 64; ++x)
                 Map::setTyp(y, x, Map::kVacantLot);
-        mc.m_iState = 15;
-        mc.m_sba[5] = 3;
-        mc.m_sba[19] = 1;
-        mc.m_swa[2] = 6;
-        mc.m_swa[3] = 315;
+        mc.m_iState = screen::game;
+        mc.m_sba[sba::viewMode] = 3;
+        mc.m_sba[sba::terrainShading] = 1;
+        mc.m_swa[swa::zoom] = 6;
+        mc.m_swa[swa::heading] = 315;
         mc.m_iWndW = 320;
         mc.m_iWndH = 240;
-        mc.m_la[15] = 3200000;
-        mc.m_la[16] = 3200000;
+        mc.m_la[la::viewFineY] = 3200000;
+        mc.m_la[la::viewFineX] = 3200000;
         mc.m_view3d->active = true; // as after a first frame in a window
     }
     void TearDown() override { mc.clearRailTables(); }

@@ -18,10 +18,10 @@ struct Link : ::testing::Test {
     MemoryPlatform platform;
     MainCanvas mc{platform};
     void SetUp() override {
-        mc.m_iState = 15;
-        mc.m_swa[6] = 100;
-        mc.m_sba[5] = 4;
-        mc.m_la[0] = 5;
+        mc.m_iState = screen::game;
+        mc.m_swa[swa::meshSize] = 100;
+        mc.m_sba[sba::viewMode] = 4;
+        mc.m_la[la::clock] = 5;
     }
     bool apply(const std::string& s) {
         return applyViewerLink(mc, reinterpret_cast<const uint8_t*>(s.data()), s.size());
@@ -30,28 +30,28 @@ struct Link : ::testing::Test {
 
 TEST_F(Link, WorkedExample) {
     ASSERT_TRUE(apply(std::string("t:123,p:1;500;700;30;90,") + '\0'));
-    EXPECT_EQ(mc.m_la[0], 123);
+    EXPECT_EQ(mc.m_la[la::clock], 123);
     EXPECT_EQ(mc.m_sCopyData, "1;500;700;30;90,");
-    EXPECT_EQ(mc.m_la[15], 700000);
-    EXPECT_EQ(mc.m_la[16], 500000);
+    EXPECT_EQ(mc.m_la[la::viewFineY], 700000);
+    EXPECT_EQ(mc.m_la[la::viewFineX], 500000);
     EXPECT_EQ(mc.m_lMCZ, 55000);
-    EXPECT_EQ(mc.m_swa[3], 270);
+    EXPECT_EQ(mc.m_swa[swa::heading], 270);
     EXPECT_EQ(mc.m_bRepaint, 1);
 }
 
 TEST_F(Link, RecordsInOrderAndTheViewedOneMovesTheCamera) {
     mc.m_i3DView = 1;
-    mc.m_sba[5] = 3;
-    mc.m_swa[3] = 45;
+    mc.m_sba[sba::viewMode] = 3;
+    mc.m_swa[swa::heading] = 45;
     ASSERT_TRUE(apply("p:1;1;2;3;4,p:2;10;20;-25;-190,p:3;0;0;0;0"));
     EXPECT_EQ(mc.m_sCopyData, "1;1;2;3;4,2;10;20;-25;-190,3;0;0;0;0,");
-    EXPECT_EQ(mc.m_la[16], 10000);
-    EXPECT_EQ(mc.m_la[15], 20000);
+    EXPECT_EQ(mc.m_la[la::viewFineX], 10000);
+    EXPECT_EQ(mc.m_la[la::viewFineY], 20000);
     EXPECT_EQ(mc.m_lMCZ, 0);
-    EXPECT_EQ(mc.m_swa[3], 45); // the heading only follows in the perspective view
-    mc.m_sba[5] = 4;
+    EXPECT_EQ(mc.m_swa[swa::heading], 45); // the heading only follows in the perspective view
+    mc.m_sba[sba::viewMode] = 4;
     ASSERT_TRUE(apply("p:0;0;0;0;0,p:2;10;20;0;-190,"));
-    EXPECT_EQ(mc.m_swa[3], 350); // (-190 + 180) kept in 0 .. 359
+    EXPECT_EQ(mc.m_swa[swa::heading], 350); // (-190 + 180) kept in 0 .. 359
 }
 
 TEST_F(Link, HostileInputChangesNothingItShouldNot) {
@@ -73,32 +73,32 @@ TEST_F(Link, HostileInputChangesNothingItShouldNot) {
         "p:1;2;3;4;5",
     };
     for (const char* s : bad) {
-        mc.m_la[0] = 5;
-        mc.m_la[15] = 7;
-        mc.m_swa[3] = 11;
+        mc.m_la[la::clock] = 5;
+        mc.m_la[la::viewFineY] = 7;
+        mc.m_swa[swa::heading] = 11;
         EXPECT_TRUE(apply(s)) << s;
-        EXPECT_EQ(mc.m_la[0], 5) << s;
+        EXPECT_EQ(mc.m_la[la::clock], 5) << s;
         if (std::string(s) != "p:1;2;3;4;5") {
             EXPECT_EQ(mc.m_sCopyData, "") << s;
-            EXPECT_EQ(mc.m_la[15], 7) << s;
-            EXPECT_EQ(mc.m_swa[3], 11) << s;
+            EXPECT_EQ(mc.m_la[la::viewFineY], 7) << s;
+            EXPECT_EQ(mc.m_swa[swa::heading], 11) << s;
         }
     }
     // The length bounds the text even without a terminating zero.
     const std::string msg = "t:42,p:1;2;3;4;5,";
     EXPECT_TRUE(applyViewerLink(mc, reinterpret_cast<const uint8_t*>(msg.data()), 5));
-    EXPECT_EQ(mc.m_la[0], 42);
+    EXPECT_EQ(mc.m_la[la::clock], 42);
     EXPECT_EQ(mc.m_sCopyData, "");
     // Large values are computed in 64 bits.
     ASSERT_TRUE(apply("p:1;2147483647;-2147483648;2147483647;0,"));
-    EXPECT_EQ(mc.m_la[16], int64_t{2147483647} * 1000);
+    EXPECT_EQ(mc.m_la[la::viewFineX], int64_t{2147483647} * 1000);
     EXPECT_EQ(mc.m_lMCZ, (int64_t{2147483647} + 25) * 1000);
 }
 
 TEST_F(Link, IgnoredBeforeTheGame) {
-    mc.m_iState = 2;
+    mc.m_iState = screen::title;
     EXPECT_FALSE(apply("t:123,"));
-    EXPECT_EQ(mc.m_la[0], 5);
+    EXPECT_EQ(mc.m_la[la::clock], 5);
 }
 
 std::string privateDir() {
