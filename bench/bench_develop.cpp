@@ -4,8 +4,8 @@
 // in it.
 #include <benchmark/benchmark.h>
 
-#include "core/MainCanvas.h"
-#include "core/Sub.h"
+#include "game/MainCanvas.h"
+#include "game/Sub.h"
 #include "land/Building.h"
 #include "land/Crossing.h"
 #include "land/Map.h"

@@ -8,8 +8,8 @@
 #include <iterator>
 #include <string>
 
-#include "core/MainCanvas.h"
-#include "core/Sub.h"
+#include "game/MainCanvas.h"
+#include "game/Sub.h"
 #include "exchange/Dxf.h"
 #include "land/Map.h"
 #include "platform/MemoryPlatform.h"

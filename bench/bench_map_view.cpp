@@ -5,7 +5,7 @@
 // The world is read from $ZELVOR_BENCH_WORLD (a folder holding the two save
 // files), by default /work/baseline/large5; make one with
 //   zelvor-sim --new empty --map 2048 --network large --days 5 --seed 1 --save DIR
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 #include "land/Map.h"
 #include "platform/HeadlessPlatform.h"
 #include "rail/Rail.h"

@@ -10,8 +10,8 @@
 #include <map>
 #include <random>
 
-#include "core/MainCanvas.h"
-#include "core/Sub.h"
+#include "game/MainCanvas.h"
+#include "game/Sub.h"
 #include "land/Block.h"
 #include "land/Crossing.h"
 #include "land/Map.h"

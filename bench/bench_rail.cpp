@@ -11,8 +11,8 @@
 #include <chrono>
 #include <memory>
 
-#include "core/MainCanvas.h"
-#include "core/Sub.h"
+#include "game/MainCanvas.h"
+#include "game/Sub.h"
 #include "land/Map.h"
 #include "platform/MemoryPlatform.h"
 #include "rail/Rail.h"

@@ -1,6 +1,6 @@
 // Cost of filling a record table one add at a time: it must stay flat per
 // add as the table grows.
-#include "core/RecordTable.h"
+#include "base/RecordTable.h"
 
 #include <benchmark/benchmark.h>
 

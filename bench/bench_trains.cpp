@@ -8,8 +8,8 @@
 #include <memory>
 #include <random>
 
-#include "core/MainCanvas.h"
-#include "core/Sub.h"
+#include "game/MainCanvas.h"
+#include "game/Sub.h"
 #include "land/Map.h"
 #include "platform/MemoryPlatform.h"
 #include "rail/Heisoku.h"

@@ -7,7 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/TestNetwork.h"
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 #include "land/Map.h"
 #include "shell/Options.h"
 #include "shell/Shell.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 #include "persistence/SaveImage.h"
 #include "platform/MemoryPlatform.h"
 

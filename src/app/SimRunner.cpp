@@ -1,8 +1,8 @@
 #include "app/SimRunner.h"
 
 #include "app/TestNetwork.h"
-#include "core/MainCanvas.h"
-#include "core/Sub.h"
+#include "game/MainCanvas.h"
+#include "game/Sub.h"
 #include "land/Map.h"
 #include "passengers/Car.h"
 #include "passengers/Destination.h"

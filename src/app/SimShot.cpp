@@ -2,7 +2,7 @@
 // a memory surface, written as PNG.
 #include "app/SimRunner.h"
 
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 #include "land/Map.h"
 #include "platform/PosixFiles.h"
 #include "rail/Rail.h"

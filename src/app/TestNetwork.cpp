@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 #include "land/Building.h"
 #include "land/Map.h"
 #include "rail/Rail.h"

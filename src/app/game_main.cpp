@@ -1,5 +1,5 @@
 // The desktop game: the command line, the window and its loop.
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 #include "platform/Settings.h"
 #include "shell/Options.h"
 #include "shell/Shell.h"

@@ -1,6 +1,6 @@
 // The game's side of the exchange files: what a file's content does to the
 // map, the track, the stations and the add-on register.
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 
 #include "exchange/Dxf.h"
 #include "exchange/Gml.h"

@@ -1,6 +1,6 @@
 // The actions of the exchange menus: choose the file through the platform,
 // run the act, say what it did.
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 
 #include "land/Map.h"
 #include "platform/Platform.h"

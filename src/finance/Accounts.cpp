@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 #include "land/LandActs.h"
 #include "land/Map.h"
 

@@ -3,7 +3,7 @@
 // term.
 #include <algorithm>
 
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 
 namespace {
 int32_t count(int32_t (*f)()) {

@@ -1,4 +1,4 @@
-#include "core/Sub.h"
+#include "game/Sub.h"
 #include "finance/Depreciation.h"
 
 int64_t Sub::getAssets(int64_t price, int32_t ymBuilt, int32_t ymNow, int32_t lifeYears) {

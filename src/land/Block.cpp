@@ -4,7 +4,7 @@
 #include <new>
 #include <utility>
 
-#include "core/Sub.h"
+#include "game/Sub.h"
 #include "runtime/KzJLib_packing.h"
 
 std::vector<int16_t> Block::m_sw;

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/RecordTable.h"
+#include "base/RecordTable.h"
 
 class Crossing : public RecordTableFacade<Crossing> {
   public:

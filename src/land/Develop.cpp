@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 #include "land/Block.h"
 #include "land/Building.h"
 #include "land/Map.h"

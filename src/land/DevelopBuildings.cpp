@@ -2,7 +2,7 @@
 // sale, houses and offices of the company, and the terrain tool.
 #include <algorithm>
 
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 #include "land/Block.h"
 #include "land/Building.h"
 #include "land/LandActs.h"

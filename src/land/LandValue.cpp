@@ -3,8 +3,8 @@
 // buildings.
 #include <algorithm>
 
-#include "core/MainCanvas.h"
-#include "core/Sub.h"
+#include "game/MainCanvas.h"
+#include "game/Sub.h"
 #include "land/Block.h"
 #include "land/Map.h"
 #include "land/SubLand.h"

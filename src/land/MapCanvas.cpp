@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "core/MainCanvas.h"
-#include "core/Sub.h"
+#include "game/MainCanvas.h"
+#include "game/Sub.h"
 #include "land/Block.h"
 #include "land/Crossing.h"
 #include "land/Map.h"

@@ -4,7 +4,7 @@
 #include <utility>
 #include <cstdlib>
 
-#include "core/Sub.h"
+#include "game/Sub.h"
 #include "runtime/KzJLib_arrays.h"
 #include "runtime/KzJLib_math.h"
 

@@ -10,8 +10,8 @@
 #include <array>
 #include <cmath>
 
-#include "core/MainCanvas.h"
-#include "core/Sub.h"
+#include "game/MainCanvas.h"
+#include "game/Sub.h"
 #include "land/Block.h"
 #include "land/Building.h"
 #include "land/Map.h"

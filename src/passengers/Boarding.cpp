@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 #include "passengers/Traveler.h"
 #include "stations/Station.h"
 

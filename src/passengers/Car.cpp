@@ -1,5 +1,5 @@
 #include "passengers/Car.h"
-#include "passengers/DueQueue.h"
+#include "base/DueQueue.h"
 
 #include <algorithm>
 #include <cmath>

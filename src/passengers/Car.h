@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/RecordTable.h"
+#include "base/RecordTable.h"
 
 class Car : public RecordTableFacade<Car> {
 public:

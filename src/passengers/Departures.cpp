@@ -1,8 +1,8 @@
 // Hourly departures: blocks send people out by the daily profile.
 #include <algorithm>
 
-#include "core/MainCanvas.h"
-#include "core/Sub.h"
+#include "game/MainCanvas.h"
+#include "game/Sub.h"
 #include "land/Block.h"
 #include "land/Map.h"
 #include "passengers/Car.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "core/Sub.h"
+#include "game/Sub.h"
 #include "land/Block.h"
 #include "land/Map.h"
-#include "core/DedupIndex.h"
+#include "base/DedupIndex.h"
 #include "passengers/Transfer.h"
 #include "runtime/KzJLib.h"
 

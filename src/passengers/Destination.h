@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/RecordTable.h"
+#include "base/RecordTable.h"
 #include "runtime/J_String.h"
 
 class Destination : public RecordTableFacade<Destination> {

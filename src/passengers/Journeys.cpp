@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/MainCanvas.h"
-#include "core/Sub.h"
+#include "game/MainCanvas.h"
+#include "game/Sub.h"
 #include "land/Block.h"
 #include "land/Building.h"
 #include "land/Crossing.h"

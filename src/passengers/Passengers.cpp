@@ -1,6 +1,6 @@
 // The passenger tables as a whole: emptying, limits, time scale, and the
 // hooks of the simulation frame.
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 #include "land/Map.h"
 #include "passengers/Car.h"
 #include "passengers/Destination.h"

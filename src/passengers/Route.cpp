@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "land/Map.h"
-#include "core/DedupIndex.h"
+#include "base/DedupIndex.h"
 #include "runtime/KzJLib.h"
 
 std::vector<int16_t> Route::m_sw;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/DedupIndex.h"
+#include "base/DedupIndex.h"
 #include "passengers/Route.h"
 #include "runtime/KzJLib.h"
 #include "stations/Station.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/RecordTable.h"
+#include "base/RecordTable.h"
 #include "passengers/Route.h"
 
 class Transfer : public RecordTableFacade<Transfer> {

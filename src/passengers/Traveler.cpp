@@ -1,10 +1,10 @@
 #include "passengers/Traveler.h"
-#include "passengers/DueQueue.h"
+#include "base/DueQueue.h"
 
 #include <algorithm>
 #include <queue>
 
-#include "core/Sub.h"
+#include "game/Sub.h"
 #include "land/Map.h"
 #include "passengers/Destination.h"
 #include "passengers/Transfer.h"

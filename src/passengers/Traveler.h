@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/RecordTable.h"
+#include "base/RecordTable.h"
 #include "passengers/TrainLinks.h"
 #include "runtime/J_String.h"
 

@@ -7,7 +7,7 @@
 // a folder that is not listed, else into the oldest one; it is listed first
 // only when its image was written whole, so a failed autosave leaves the
 // index and every listed autosave as they were.
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 #include "platform/Platform.h"
 #include "runtime/Connector.h"
 

@@ -1,7 +1,7 @@
 // What the title's online items and the ranking entry do with the service.
 #include <cstring>
 
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 #include "persistence/Online.h"
 #include "platform/Platform.h"
 #include "runtime/Connector.h"

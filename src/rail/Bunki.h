@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/RecordTable.h"
+#include "base/RecordTable.h"
 
 class Bunki : public RecordTableFacade<Bunki> {
 public:

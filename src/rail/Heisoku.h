@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/RecordTable.h"
+#include "base/RecordTable.h"
 
 class Signal : public RecordTableFacade<Signal> {
 public:

@@ -16,7 +16,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/RecordTable.h"
+#include "base/RecordTable.h"
 
 class Rail {
 public:

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 #include "runtime/Act.h"
 
 namespace TrackActs {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 #include "land/Map.h"
 #include "land/SubLand.h"
 #include "rail/Bunki.h"

@@ -1,6 +1,6 @@
 #include "shell/OnlineSettings.h"
 
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 
 std::string applyOnlineSettings(MainCanvas& mc, CurlHttpOptions& http, const SettingReader& get) {
     http.caFile = get("service_ca").value_or("");

@@ -1,6 +1,6 @@
 #include "shell/Shell.h"
 
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 #include "platform/PosixFiles.h"
 #include "shell/DisplayScale.h"
 #include "shell/KeyTable.h"

@@ -1,6 +1,6 @@
 #include "shell/ViewerLink.h"
 
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/Sub.h"
+#include "game/Sub.h"
 #include "land/Map.h"
 #include "land/SubLand.h"
 #include "runtime/KzJLib.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/RecordTable.h"
+#include "base/RecordTable.h"
 
 class FoBuild {
   public:

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/RecordTable.h"
+#include "base/RecordTable.h"
 
 class Form : public RecordTableFacade<Form> {
   public:

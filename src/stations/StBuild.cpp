@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/Sub.h"
+#include "game/Sub.h"
 #include "land/Map.h"
 
 std::vector<int16_t> StBuild::m_st, StBuild::m_my, StBuild::m_mx, StBuild::m_gym;

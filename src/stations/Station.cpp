@@ -5,7 +5,7 @@
 #include <cstring>
 #include <functional>
 
-#include "core/Sub.h"
+#include "game/Sub.h"
 #include "land/Map.h"
 #include "land/SubLand.h"
 #include "stations/FoBuild.h"

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/RecordTable.h"
-#include "core/WaitingRide.h"
+#include "base/RecordTable.h"
+#include "stations/WaitingRide.h"
 #include "runtime/J_String.h"
 
 class Station : public RecordTableFacade<Station> {

@@ -3,7 +3,7 @@
 // point to a station.
 #include <algorithm>
 
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 #include "land/Building.h"
 #include "land/Crossing.h"
 #include "land/Map.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 #include "rail/Heisoku.h"
 #include "rail/Rail.h"
 #include "stations/FoBuild.h"

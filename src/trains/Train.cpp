@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/Sub.h"
+#include "game/Sub.h"
 #include "land/SubLand.h"
 #include "trains/TrainPath.h"
 

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/RecordTable.h"
+#include "base/RecordTable.h"
 #include "runtime/J_String.h"
 #include "trains/TrainPath.h"
 

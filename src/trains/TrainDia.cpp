@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "core/DedupIndex.h"
+#include "base/DedupIndex.h"
 #include "stations/DiaCode.h"
 #include "trains/Train.h"
 

@@ -1,8 +1,8 @@
 // Buying, placing, turning, taking off, renaming and selling trains.
 #include <algorithm>
 
-#include "core/MainCanvas.h"
-#include "core/Sub.h"
+#include "game/MainCanvas.h"
+#include "game/Sub.h"
 #include "rail/Rail.h"
 #include "stations/Station.h"
 #include "trains/Train.h"

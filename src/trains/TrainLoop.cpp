@@ -22,8 +22,8 @@
 #include <bit>
 #include <queue>
 
-#include "core/MainCanvas.h"
-#include "core/Sub.h"
+#include "game/MainCanvas.h"
+#include "game/Sub.h"
 #include "platform/Platform.h"
 #include "rail/Bunki.h"
 #include "rail/Rail.h"

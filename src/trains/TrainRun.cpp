@@ -2,7 +2,7 @@
 // moving onto the next rail, reversing and choosing a target platform.
 #include <algorithm>
 
-#include "core/Sub.h"
+#include "game/Sub.h"
 #include "rail/Heisoku.h"
 #include "rail/Rail.h"
 #include "stations/DiaCode.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/Sub.h"
+#include "game/Sub.h"
 #include "runtime/KzJLib_math.h"
 #include "trains/Train.h"
 #include "trains/TrainQueue.h"

@@ -1,7 +1,7 @@
 // The in-game command bar and its sub-menus: opening and closing them, the
 // settings they change, and the tool codes and cursors their items start.
 // The tools themselves act on m_iCmdNow elsewhere.
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 
 #include "land/Block.h"
 #include "land/Map.h"

@@ -2,7 +2,7 @@
 // the 144 ten-minute slots of the day, a range opened by the first choice
 // and filled by the second, and groups of the same length laid again and
 // again after it.
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 
 #include "rail/Bunki.h"
 #include "stations/DiaCode.h"

@@ -1,6 +1,6 @@
 // Folding the raw keys into the 20 logical key slots, the mouse counters'
 // ageing, and the function keys.
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -3,7 +3,7 @@
 // the cursor's confirm and cancel into a start point, a preview with its
 // cost, and the act. The acts themselves live with the track; a tool only
 // adds its cursor and preview.
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 
 #include "land/Map.h"
 #include "rail/Heisoku.h"

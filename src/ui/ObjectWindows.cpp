@@ -2,7 +2,7 @@
 // platforms, stations, junctions, travellers and road cars. Each window
 // pauses the game while it is open; cancel closes it and returns to the
 // rail cursor.
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 
 #include "land/Map.h"
 #include "passengers/Car.h"

@@ -1,7 +1,7 @@
 // After a cleared scenario stage: the clear message, the ranking entry with
 // the nickname and a comment, the submission and its result, then the next
 // stage.
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 
 #include "ui/KzWnd.h"
 

@@ -1,6 +1,6 @@
 // The windows of the screens, created once at boot, and the title and
 // set-up menus that lead from the title to a running game.
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 
 #include "platform/Platform.h"
 #include "ui/KzWnd.h"

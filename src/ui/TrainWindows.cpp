@@ -2,7 +2,7 @@
 // type with its cars and colour under that number, placing or selling a
 // bought train, and opening the window of a placed one. The panels draw
 // the lists; this keeps their rows and answers their keys and clicks.
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 
 #include "trains/Train.h"
 #include "ui/KzWnd.h"

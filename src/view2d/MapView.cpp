@@ -4,7 +4,7 @@
 // Painting only reads the game. What a paint needs refreshed (the cars'
 // drawing positions, the view following a locked object, the rail put list)
 // is done on the tick side before the paint is requested.
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 #include "view2d/Graphics_GL.h"
 
 #include "land/Map.h"

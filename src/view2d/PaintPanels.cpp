@@ -1,6 +1,6 @@
 // The status panels, lists and windows in the game screen's paint sequence.
 // Each layer is drawn where the map view's paint calls it.
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 
 void MainCanvas::paintPanels(PanelLayer layer) {
     switch (layer) {

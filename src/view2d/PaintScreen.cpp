@@ -1,5 +1,5 @@
 // The screens this folder draws, and the game's fonts.
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 
 #include "view2d/DJFont.h"
 #include "view2d/Graphics.h"

@@ -4,7 +4,7 @@
 // A panel is laid out in font units (12 to a font height, 6 to a byte of
 // text), so it keeps its shape at every font size; where it sits follows
 // the bottom panel level and the window size.
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 
 #include <algorithm>
 #include <cstdlib>

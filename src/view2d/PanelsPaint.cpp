@@ -1,6 +1,6 @@
 // Drawing the panels: one panel, and the panels of the game screen in the
 // order of the paint.
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The traveler window's lines.
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 
 #include "passengers/Destination.h"
 #include "passengers/Traveler.h"

@@ -4,7 +4,7 @@
 // display lists and draws the moving things (trains) and the track.
 #include "view3d/View3D.h"
 
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 #include "land/Building.h"
 #include "land/Map.h"
 #include "platform/Platform.h"

@@ -1,6 +1,6 @@
 // The 3D view of the running game: mode changes, the tick's preparation of
 // the cached models, and the frame.
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 #include "land/Building.h"
 #include "land/Map.h"
 #include "platform/Platform.h"

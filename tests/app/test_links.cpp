@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 #include "passengers/TrainLinks.h"
 #include "passengers/Traveler.h"
 #include "platform/HeadlessPlatform.h"

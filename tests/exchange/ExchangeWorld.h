@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/MainCanvas.h"
-#include "core/Sub.h"
+#include "game/MainCanvas.h"
+#include "game/Sub.h"
 #include "land/Crossing.h"
 #include "land/Map.h"
 #include "land/RoadExtend.h"

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/MainCanvas.h"
-#include "core/Sub.h"
+#include "game/MainCanvas.h"
+#include "game/Sub.h"
 #include "land/Block.h"
 #include "land/Map.h"
 #include "platform/MemoryPlatform.h"

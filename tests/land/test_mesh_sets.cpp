@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/Sub.h"
+#include "game/Sub.h"
 #include "land/SubLand.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 #include "land/Crossing.h"
 #include "land/Map.h"
 #include "land/RoadExtend.h"

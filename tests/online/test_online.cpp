@@ -1,6 +1,6 @@
 // The game's online client against the real zelvor-server on loopback, over
 // TLS with a certificate made for the test, and against a hostile peer.
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 #include "persistence/Online.h"
 #include "platform/MemoryPlatform.h"
 #include "shell/CurlHttp.h"

@@ -190,7 +190,7 @@ TEST(ServiceHttp, PagesEscapeWhatPlayersTyped) {
 
 } // namespace
 
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 #include "platform/MemoryPlatform.h"
 #include "shell/OnlineSettings.h"
 

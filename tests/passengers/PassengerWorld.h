@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/MainCanvas.h"
-#include "core/Sub.h"
+#include "game/MainCanvas.h"
+#include "game/Sub.h"
 #include "land/Block.h"
 #include "land/Building.h"
 #include "land/Map.h"

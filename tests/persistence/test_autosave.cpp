@@ -2,7 +2,7 @@
 // that keeps them and the player's save, and the way back into each.
 #include <gtest/gtest.h>
 
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 #include "platform/MemoryPlatform.h"
 
 #include <map>

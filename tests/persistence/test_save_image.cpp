@@ -13,8 +13,8 @@
 #include <iterator>
 #include <type_traits>
 
-#include "core/MainCanvas.h"
-#include "core/Sub.h"
+#include "game/MainCanvas.h"
+#include "game/Sub.h"
 #include "land/Block.h"
 #include "land/Building.h"
 #include "land/Crossing.h"

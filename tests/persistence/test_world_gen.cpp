@@ -2,8 +2,8 @@
 // scenario's starter line, on the real new-game path.
 #include <gtest/gtest.h>
 
-#include "core/MainCanvas.h"
-#include "core/Sub.h"
+#include "game/MainCanvas.h"
+#include "game/Sub.h"
 #include "land/Block.h"
 #include "land/Building.h"
 #include "land/Map.h"

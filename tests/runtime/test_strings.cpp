@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 #include "runtime/J_String.h"
 #include "runtime/NumberFormat.h"
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 #include "shell/SdlPlatform.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // A real window on the virtual display, driven pass by pass.
 #pragma once
 
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 #include "shell/Options.h"
 #include "shell/Shell.h"
 

@@ -3,7 +3,7 @@
 // at pixels whose places come from the camera's own transforms.
 #include "ShellFixture.h"
 
-#include "core/Sub.h"
+#include "game/Sub.h"
 #include "land/Map.h"
 #include "rail/Rail.h"
 #include "stations/Station.h"

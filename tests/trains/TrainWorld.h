@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "core/MainCanvas.h"
-#include "core/Sub.h"
+#include "game/MainCanvas.h"
+#include "game/Sub.h"
 #include "land/Map.h"
 #include "platform/MemoryPlatform.h"
 #include "rail/Bunki.h"

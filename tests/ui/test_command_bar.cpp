@@ -1,6 +1,6 @@
 // The command bar in a running game: every menu reached from cancel at the
 // rail cursor, the tools its items start, and its settings.
-#include "../core/GameFixture.h"
+#include "game/GameFixture.h"
 
 #include "ui/KzWnd.h"
 

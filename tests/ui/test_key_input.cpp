@@ -1,4 +1,4 @@
-#include "../core/GameFixture.h"
+#include "game/GameFixture.h"
 
 namespace {
 

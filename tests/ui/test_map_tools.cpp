@@ -1,7 +1,7 @@
 // The track tools played through input only: a new empty-land game started
 // from the title, tools chosen in the command bar with clicks, points picked
 // with clicks at the pixels the map view's mapping gives for them.
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 #include "land/Map.h"
 #include "platform/MemoryPlatform.h"
 #include "rail/Heisoku.h"

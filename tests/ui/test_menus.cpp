@@ -1,6 +1,6 @@
 // A player's way from the title to a running game, with keys and with the
 // mouse, fed through the same input functions the window calls.
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 #include "platform/MemoryPlatform.h"
 #include "ui/KzWnd.h"
 #include "view2d/Graphics.h"

@@ -1,7 +1,7 @@
 // The object windows in a running game: opened from the object picker at
 // the rail cursor, their items, the timetable editors and their
 // clipboards, and the train list with the buy dialog.
-#include "../core/GameFixture.h"
+#include "game/GameFixture.h"
 
 #include "land/Map.h"
 #include "passengers/Destination.h"

@@ -1,7 +1,7 @@
 // A cleared scenario stage: the clear message, the ranking entry with a
 // typed comment, the submission and its result, and the next stage; and
 // the free game that cancel leaves.
-#include "../core/GameFixture.h"
+#include "game/GameFixture.h"
 
 #include "ui/KzWnd.h"
 

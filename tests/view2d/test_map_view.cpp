@@ -1,6 +1,6 @@
 // The map view painted into the memory surface: small worlds built with the
 // player's acts, pixels probed where the drawing rules put them.
-#include "core/GameFixture.h"
+#include "game/GameFixture.h"
 
 #include "land/Map.h"
 #include "passengers/Destination.h"

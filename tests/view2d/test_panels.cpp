@@ -1,6 +1,6 @@
 // The panels over the map: their texts, colours and places, painted into
 // the memory surface from small games built with the player's acts.
-#include "core/GameFixture.h"
+#include "game/GameFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Text in the 2D buffer: fonts, glyph placement and the wrapping rules.
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 #include "platform/MemoryPlatform.h"
 #include "view2d/DJFont.h"
 #include "view2d/GlyphCache.h"

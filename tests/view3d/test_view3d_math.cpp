@@ -3,8 +3,8 @@
 // ground tiles the tick builds.
 #include <gtest/gtest.h>
 
-#include "core/MainCanvas.h"
-#include "core/Sub.h"
+#include "game/MainCanvas.h"
+#include "game/Sub.h"
 #include "land/Map.h"
 #include "platform/MemoryPlatform.h"
 #include "rail/Rail.h"

@@ -1,5 +1,5 @@
 // The viewer link: its message format, and the socket it arrives on.
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 #include "platform/MemoryPlatform.h"
 #include "shell/SdlPlatform.h"
 #include "shell/ViewerLink.h"

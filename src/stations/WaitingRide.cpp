@@ -1,4 +1,4 @@
-#include "core/WaitingRide.h"
+#include "stations/WaitingRide.h"
 
 void WaitingRide::addTraveler(int16_t tr) {
     for (auto& e : m_swT) {

@@ -1,8 +1,8 @@
 // From construction to a running game: boot, and the start of a new or a
 // continued game.
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 
-#include "core/Sub.h"
+#include "game/Sub.h"
 #include "land/Crossing.h"
 #include "land/Map.h"
 #include "land/RoadExtend.h"

@@ -1,4 +1,4 @@
-#include "core/RecordTable.h"
+#include "base/RecordTable.h"
 
 int32_t RecordTable::count() const {
     int32_t c = 0;

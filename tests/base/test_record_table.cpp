@@ -1,4 +1,4 @@
-#include "core/RecordTable.h"
+#include "base/RecordTable.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +122,7 @@ TEST(PackedShadow, CompressDecompressAndFree) {
 
 }  // namespace
 
-#include "core/WaitingRide.h"
+#include "stations/WaitingRide.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <tuple>
 
-#include "passengers/DueQueue.h"
+#include "base/DueQueue.h"
 
 namespace {
 

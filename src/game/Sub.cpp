@@ -1,4 +1,4 @@
-#include "core/Sub.h"
+#include "game/Sub.h"
 
 #include <cstddef>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "GameFixture.h"
 
-#include "core/Sub.h"
+#include "game/Sub.h"
 
 #include <algorithm>
 

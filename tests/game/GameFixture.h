@@ -2,7 +2,7 @@
 // empty world, with a clock the test advances.
 #pragma once
 
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 #include "platform/MemoryPlatform.h"
 
 #include <gtest/gtest.h>

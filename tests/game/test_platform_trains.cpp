@@ -2,7 +2,7 @@
 // platform, in a running game built with the player's own acts.
 #include <gtest/gtest.h>
 
-#include "core/GameFixture.h"
+#include "game/GameFixture.h"
 #include "land/Map.h"
 #include "rail/Heisoku.h"
 #include "rail/Rail.h"

@@ -1,5 +1,5 @@
 // The flat key table behind the shared records and the route answers.
-#include "core/DedupIndex.h"
+#include "base/DedupIndex.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // controller is made, and never by an initialiser of a static object, which
 // a static library's linker may leave out. (Emptying the tables for a new
 // game calls some of those functions again; that changes nothing.)
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 
 #include "passengers/Traveler.h"
 #include "trains/PlatformLinks.h"

@@ -1,9 +1,9 @@
 // Hooks the loop calls into subsystems that are not built yet. Each one does
 // the least that keeps a game running: the owner of the subsystem replaces
 // its entry here with the real thing in its own folder.
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 
-#include "core/Sub.h"
+#include "game/Sub.h"
 #include "platform/Platform.h"
 
 void MainCanvas::viewerModeInput() {}

@@ -1,8 +1,8 @@
 // The game clock: calendar queries, speed and stop, time scale, and the
 // hourly calendar update that drives the account rollovers.
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 
-#include "core/Sub.h"
+#include "game/Sub.h"
 #include "runtime/Calendar.h"
 #include "trains/Train.h"
 

@@ -1,5 +1,5 @@
 // Figures of the running game for the headless runner's report.
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 
 int64_t MainCanvas::reportAssets() { return getAssets(); }
 

@@ -3,9 +3,9 @@
 // One thread runs ticks and paints one after another, so the flags below are
 // never raced; they keep their meaning for pacing: a pending picture is shown
 // before the simulation moves on, and the frame yields when painting starves.
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 
-#include "core/Sub.h"
+#include "game/Sub.h"
 #include "platform/Platform.h"
 #include "stations/Station.h"
 #include "trains/Train.h"

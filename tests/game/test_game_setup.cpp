@@ -1,4 +1,4 @@
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 #include "platform/MemoryPlatform.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 
-#include "core/Sub.h"
+#include "game/Sub.h"
 #include "platform/Platform.h"
 
 int32_t MainCanvas::m_b2IME = 0;

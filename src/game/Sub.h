@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/SettingSlots.h"
+#include "base/SettingSlots.h"
 #include "land/SubLand.h"
 #include "runtime/Random.h"
 

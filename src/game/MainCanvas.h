@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "runtime/Act.h"
-#include "core/ScreenState.h"
-#include "core/SettingSlots.h"
+#include "game/ScreenState.h"
+#include "base/SettingSlots.h"
 #include "runtime/NumberFormat.h"
 #include "runtime/Random.h"
 #include "runtime/J_String.h"

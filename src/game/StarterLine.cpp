@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/MainCanvas.h"
+#include "game/MainCanvas.h"
 #include "land/Map.h"
 #include "rail/Rail.h"
 #include "stations/DiaCode.h"
