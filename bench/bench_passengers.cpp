@@ -49,7 +49,9 @@ void install() {
     l.clearPassenger = [] { std::fill(g_fleet.onBoard.begin(), g_fleet.onBoard.end(), 0); };
     l.getTakeP = [](int32_t ti) { return g_fleet.onBoard[ti]; };
     l.getTakeRate = [](int32_t ti) { return g_fleet.onBoard[ti] / 10; };
-    l.getStartStation = [](int32_t ti) { return g_fleet.at[ti] == g_fleet.a[ti] ? g_fleet.b[ti] : g_fleet.a[ti]; };
+    l.getStartStation = [](int32_t ti) {
+        return g_fleet.at[ti] == g_fleet.a[ti] ? g_fleet.b[ti] : g_fleet.a[ti];
+    };
     l.getLastMS = [](int32_t) { return int64_t{0}; };
     l.setLastMS = [](int32_t, int64_t) {};
     l.getMaxSP_km = [](int32_t) { return 1600; };
@@ -75,7 +77,8 @@ struct World {
         MainCanvas::setPassengerLimits();
         mc.m_la[la::clock] = 1000LL * 86400000;
         install();
-        for (int32_t i = 0; i < 1000; ++i) st.push_back(Station::add(false, 20 + (i / 32) * 31, 20 + (i % 32) * 31));
+        for (int32_t i = 0; i < 1000; ++i)
+            st.push_back(Station::add(false, 20 + (i / 32) * 31, 20 + (i % 32) * 31));
         g_fleet = Fleet{};
         for (int32_t ti = 0; ti < 1000; ++ti) {
             const int32_t s = static_cast<int32_t>(g() % 999);
@@ -93,18 +96,24 @@ struct World {
             const int32_t fa = fwd ? g_fleet.a[ti] : g_fleet.b[ti], fb = fwd ? g_fleet.b[ti] : g_fleet.a[ti];
             const int32_t fy = Station::m_y[fa] + 3, fx = Station::m_x[fa] + static_cast<int32_t>(k % 7);
             const int32_t ty = Station::m_y[fb] - 3, tx = Station::m_x[fb] - static_cast<int32_t>(k % 5);
-            const int32_t w1 = mc.createTransferW(1, fy * 100, fx * 100, Station::m_y[fa] * 100, Station::m_x[fa] * 100, true).a[0];
-            const int32_t w2 = mc.createTransferW(1, Station::m_y[fb] * 100, Station::m_x[fb] * 100, ty * 100, tx * 100, true).a[0];
-            const int32_t tr = Transfer::add(Transfer::kTrain, Station::m_y[fa], Station::m_x[fa], Station::m_y[fb],
-                                             Station::m_x[fb], fa + 0x4000, fb + 0x4000);
+            const int32_t w1 = mc.createTransferW(1, fy * 100, fx * 100, Station::m_y[fa] * 100,
+                                                  Station::m_x[fa] * 100, true)
+                                   .a[0];
+            const int32_t w2 = mc.createTransferW(1, Station::m_y[fb] * 100, Station::m_x[fb] * 100, ty * 100,
+                                                  tx * 100, true)
+                                   .a[0];
+            const int32_t tr = Transfer::add(Transfer::kTrain, Station::m_y[fa], Station::m_x[fa],
+                                             Station::m_y[fb], Station::m_x[fb], fa + 0x4000, fb + 0x4000);
             const int32_t d = Destination::add(fy, fx, ty, tx, {w1, tr, w2});
             if (d >= 0) journeys.push_back(d);
         }
         for (int32_t i = 0; i < 1024; ++i)
-            for (int32_t j = 8; j < 1024; j += 64) mc.createRoad(j, i), mc.createRoad(i, j);
+            for (int32_t j = 8; j < 1024; j += 64)
+                mc.createRoad(j, i), mc.createRoad(i, j);
         Crossing::setRoadCrossingAll();
         for (int32_t k = 0; roadJourneys.size() < 300 && k < 3000; ++k) {
-            const int32_t fy = 9 + 64 * static_cast<int32_t>(g() % 15), fx = 10 + static_cast<int32_t>(g() % 900);
+            const int32_t fy = 9 + 64 * static_cast<int32_t>(g() % 15),
+                          fx = 10 + static_cast<int32_t>(g() % 900);
             const int32_t ty = fy + 64, tx = 10 + static_cast<int32_t>(g() % 900);
             const int32_t d = mc.createDestination(fy, fx, ty, tx, false, false);
             if (d >= 0 && !Destination::isWalk(d)) roadJourneys.push_back(d);
@@ -118,7 +127,8 @@ struct World {
                               static_cast<int32_t>(g() % 200 + 1)) < 0)
                 break;
         for (int32_t i = Car::count(); i < cars; ++i)
-            Car::add(roadJourneys[g() % roadJourneys.size()], -static_cast<int32_t>(g() % 3600000), 1 + g() % 4);
+            Car::add(roadJourneys[g() % roadJourneys.size()], -static_cast<int32_t>(g() % 3600000),
+                     1 + g() % 4);
     }
     // One game hour: 20,000 steps, each train arriving and leaving every
     // ten minutes (staggered), the hourly work at the end.
@@ -150,28 +160,36 @@ void BM_PassengerHourAtLimits(benchmark::State& state) {
     static World* w = nullptr;
     delete w;
     w = new World(static_cast<int32_t>(state.range(0)));
-    w->hour();  // the first hour fills the stations' queues
-    for (auto _ : state) w->hour();
+    w->hour(); // the first hour fills the stations' queues
+    for (auto _ : state)
+        w->hour();
     state.counters["units"] = Traveler::count();
     state.counters["cars"] = Car::count();
     state.counters["waiting"] = [] {
         int32_t n = 0;
-        for (int32_t i = 0; i < Traveler::size(); ++i) n += Traveler::isWaiting(i);
+        for (int32_t i = 0; i < Traveler::size(); ++i)
+            n += Traveler::isWaiting(i);
         return n;
     }();
 }
 // Without cars, with 1,000 and with 5,000 cars on the roads.
-BENCHMARK(BM_PassengerHourAtLimits)->Arg(0)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_PassengerHourAtLimits)
+    ->Arg(0)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 // The same hour with the plain loop over every unit and car in every step.
 void BM_PassengerHourPlainLoop(benchmark::State& state) {
     static World* w = new World(1000);
     Traveler::setPlainAdvance(true);
     Car::setPlainAdvance(true);
-    for (auto _ : state) w->hour();
+    for (auto _ : state)
+        w->hour();
     Traveler::setPlainAdvance(false);
     Car::setPlainAdvance(false);
 }
 BENCHMARK(BM_PassengerHourPlainLoop)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-}  // namespace
+} // namespace

@@ -22,13 +22,13 @@ namespace {
 using Tool = MainCanvas::TrackTool;
 using Out = MainCanvas::TrackOutcome;
 
-constexpr int32_t kCell = 3200;   // dm per network square
-constexpr int32_t kCells = 62;    // squares per side below the free strip
+constexpr int32_t kCell = 3200; // dm per network square
+constexpr int32_t kCells = 62;  // squares per side below the free strip
 
 struct World {
     MemoryPlatform platform;
     MainCanvas mc{platform};
-    int32_t next = 0;  // next square to fill
+    int32_t next = 0; // next square to fill
     int64_t acts = 0;
 
     World() {
@@ -57,8 +57,8 @@ struct World {
         if (ground(oy, ox + 600, oy - 400, ox + 1400) != Out::Built) return false;
         if (cell % 4 == 0) {
             ++acts;
-            if (mc.layTrack(Tool::Viaduct, 80, oy + 1000, ox + 3000, 80, oy + 1300, ox + 3300, 8, 11, true).outcome !=
-                Out::Built)
+            if (mc.layTrack(Tool::Viaduct, 80, oy + 1000, ox + 3000, 80, oy + 1300, ox + 3300, 8, 11, true)
+                    .outcome != Out::Built)
                 return false;
         }
         return true;
@@ -90,16 +90,20 @@ void runAct(benchmark::State& state, Act act) {
     for (auto _ : state) {
         switch (act) {
         case kStraight:
-            benchmark::DoNotOptimize(mc.layTrack(Tool::Ground, 80, y + 2000, x, 80, y + 2000, x + 1000, 0, 11, true));
+            benchmark::DoNotOptimize(
+                mc.layTrack(Tool::Ground, 80, y + 2000, x, 80, y + 2000, x + 1000, 0, 11, true));
             break;
         case kCurve:
-            benchmark::DoNotOptimize(mc.layTrack(Tool::Ground, 80, y, x + 4000, 80, y + 500, x + 5000, 0, 11, true));
+            benchmark::DoNotOptimize(
+                mc.layTrack(Tool::Ground, 80, y, x + 4000, 80, y + 500, x + 5000, 0, 11, true));
             break;
         case kJunction:
-            benchmark::DoNotOptimize(mc.layTrack(Tool::Ground, 80, y, x + 2000, 80, y + 500, x + 3000, 0, 11, true));
+            benchmark::DoNotOptimize(
+                mc.layTrack(Tool::Ground, 80, y, x + 2000, 80, y + 500, x + 3000, 0, 11, true));
             break;
         case kViaduct:
-            benchmark::DoNotOptimize(mc.layTrack(Tool::Viaduct, 80, y + 3000, x, 80, y + 3000, x + 1000, 8, 11, true));
+            benchmark::DoNotOptimize(
+                mc.layTrack(Tool::Viaduct, 80, y + 3000, x, 80, y + 3000, x + 1000, 8, 11, true));
             break;
         case kRemove:
             state.PauseTiming();
@@ -131,11 +135,21 @@ void runAct(benchmark::State& state, Act act) {
     mc.removeTrackAt(y, x + 100, false);
 }
 
-void BM_Straight(benchmark::State& s) { runAct(s, kStraight); }
-void BM_Curve(benchmark::State& s) { runAct(s, kCurve); }
-void BM_Junction(benchmark::State& s) { runAct(s, kJunction); }
-void BM_Viaduct(benchmark::State& s) { runAct(s, kViaduct); }
-void BM_Remove(benchmark::State& s) { runAct(s, kRemove); }
+void BM_Straight(benchmark::State& s) {
+    runAct(s, kStraight);
+}
+void BM_Curve(benchmark::State& s) {
+    runAct(s, kCurve);
+}
+void BM_Junction(benchmark::State& s) {
+    runAct(s, kJunction);
+}
+void BM_Viaduct(benchmark::State& s) {
+    runAct(s, kViaduct);
+}
+void BM_Remove(benchmark::State& s) {
+    runAct(s, kRemove);
+}
 
 // Registered by size first, so that the shared network only grows.
 void registerAll() {
@@ -160,7 +174,8 @@ void BM_LayNetwork(benchmark::State& state) {
             const int64_t a0 = w.acts;
             const auto t0 = std::chrono::steady_clock::now();
             const bool ok = w.motif(cell);
-            const double dt = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+            const double dt =
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
             const int64_t da = w.acts - a0;
             if (before < 1000) {
                 t1k += dt;
@@ -185,6 +200,6 @@ void BM_LayNetwork(benchmark::State& state) {
 
 const int kRegistered = (registerAll(), 0);
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_LayNetwork)->Iterations(1)->Unit(benchmark::kSecond);

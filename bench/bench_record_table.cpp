@@ -25,10 +25,9 @@ void BM_FillTable(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(t.key.data());
     }
-    state.counters["ns_per_add"] =
-        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
-                                                       benchmark::Counter::kInvert);
+    state.counters["ns_per_add"] = benchmark::Counter(
+        static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FillTable)->Arg(1000)->Arg(8000)->Arg(32768)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+} // namespace

@@ -22,7 +22,7 @@ namespace {
 constexpr int32_t kRings = 8, kPerSide = 512, kZ = 80;
 
 struct Platforms {
-    std::vector<int32_t> rib;  // by platform
+    std::vector<int32_t> rib; // by platform
     std::vector<int32_t> byRail;
 };
 Platforms g_pf;
@@ -53,9 +53,12 @@ struct World {
                     const int32_t* f = c[s];
                     const int32_t* t = c[(s + 1) % 4];
                     for (int32_t k = 0; k < kPerSide; ++k) {
-                        const int32_t y0 = f[0] + (t[0] - f[0]) / kPerSide * k, x0 = f[1] + (t[1] - f[1]) / kPerSide * k;
-                        const int32_t y1 = k + 1 == kPerSide ? t[0] : f[0] + (t[0] - f[0]) / kPerSide * (k + 1);
-                        const int32_t x1 = k + 1 == kPerSide ? t[1] : f[1] + (t[1] - f[1]) / kPerSide * (k + 1);
+                        const int32_t y0 = f[0] + (t[0] - f[0]) / kPerSide * k,
+                                      x0 = f[1] + (t[1] - f[1]) / kPerSide * k;
+                        const int32_t y1 =
+                            k + 1 == kPerSide ? t[0] : f[0] + (t[0] - f[0]) / kPerSide * (k + 1);
+                        const int32_t x1 =
+                            k + 1 == kPerSide ? t[1] : f[1] + (t[1] - f[1]) / kPerSide * (k + 1);
                         const int32_t n = Rail::add_main(0, 20 + (k % 3) * 10, kZ, y0, x0, kZ, y1, x1);
                         ring[r].push_back(n);
                     }
@@ -63,7 +66,8 @@ struct World {
             }
         }
         // Every segment a section of its own.
-        for (int32_t n = 0; n < Rail::size(); ++n) Rail::m_iHS[n] = static_cast<int16_t>(Heisoku::add());
+        for (int32_t n = 0; n < Rail::size(); ++n)
+            Rail::m_iHS[n] = static_cast<int16_t>(Heisoku::add());
         g_pf = Platforms{};
         g_pf.byRail.assign(Rail::size(), -1);
         for (int32_t n = 0; n < Rail::size(); n += 64) {
@@ -103,7 +107,8 @@ void BM_TrainHour(benchmark::State& state) {
     const bool plain = state.range(2) != 0;
     auto w = std::make_unique<World>(trains, 99, timesc);
     int32_t placed = 0;
-    for (int32_t ti = 0; ti < Train::size(); ++ti) placed += Train::isArrange(ti);
+    for (int32_t ti = 0; ti < Train::size(); ++ti)
+        placed += Train::isArrange(ti);
     // One hour to get the trains going, then measure.
     w->mc.advanceTrain(3600000);
     for (auto _ : state) {
@@ -111,14 +116,15 @@ void BM_TrainHour(benchmark::State& state) {
         benchmark::DoNotOptimize(done);
     }
     int32_t moving = 0;
-    for (int32_t ti = 0; ti < Train::size(); ++ti) moving += Train::isArrange(ti) && Train::m_SP[ti] > 0;
+    for (int32_t ti = 0; ti < Train::size(); ++ti)
+        moving += Train::isArrange(ti) && Train::m_SP[ti] > 0;
     state.counters["placed"] = placed;
     state.counters["moving"] = moving;
     state.counters["segments"] = Rail::count();
     Train::formLinks = Train::FormLinks{};
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_TrainHour)
     ->ArgNames({"trains", "timesc", "plain"})

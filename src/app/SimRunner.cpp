@@ -57,20 +57,60 @@ struct NumberOption {
 
 const std::vector<NumberOption>& numberOptions() {
     static const std::vector<NumberOption> opts = {
-        {"--stage", 1, 127, {}, "a number from 1 to 127", [](SimOptions& o, int64_t n) { o.stage = int32_t(n); }},
-        {"--mesh", 25, 400, {400, 200, 100, 50, 25}, "400, 200, 100, 50 or 25",
+        {"--stage",
+         1,
+         127,
+         {},
+         "a number from 1 to 127",
+         [](SimOptions& o, int64_t n) { o.stage = int32_t(n); }},
+        {"--mesh",
+         25,
+         400,
+         {400, 200, 100, 50, 25},
+         "400, 200, 100, 50 or 25",
          [](SimOptions& o, int64_t n) { o.mesh = int32_t(n); }},
-        {"--map", 256, 8192, {256, 512, 1024, 2048, 4096, 8192}, "256, 512, 1024, 2048, 4096 or 8192",
+        {"--map",
+         256,
+         8192,
+         {256, 512, 1024, 2048, 4096, 8192},
+         "256, 512, 1024, 2048, 4096 or 8192",
          [](SimOptions& o, int64_t n) { o.map = int32_t(n); }},
-        {"--scale", 1, 6, {}, "a number from 1 (1/1) to 6 (1/32)",
+        {"--scale",
+         1,
+         6,
+         {},
+         "a number from 1 (1/1) to 6 (1/32)",
          [](SimOptions& o, int64_t n) { o.scale = int32_t(n); }},
-        {"--seed", 0, 2147483647, {}, "a non-negative number", [](SimOptions& o, int64_t n) { o.seed = int32_t(n); }},
-        {"--speed", 1, 16, {}, "a number from 1 to 16", [](SimOptions& o, int64_t n) { o.speed = int32_t(n); }},
+        {"--seed",
+         0,
+         2147483647,
+         {},
+         "a non-negative number",
+         [](SimOptions& o, int64_t n) { o.seed = int32_t(n); }},
+        {"--speed",
+         1,
+         16,
+         {},
+         "a number from 1 to 16",
+         [](SimOptions& o, int64_t n) { o.speed = int32_t(n); }},
         {"--hours", 0, 10000000, {}, "a non-negative number", [](SimOptions& o, int64_t n) { o.hours = n; }},
-        {"--days", 0, 10000000, {}, "a non-negative number", [](SimOptions& o, int64_t n) { o.hours = n * 24; }},
-        {"--autosave-days", 1, 3650, {}, "a number of game days from 1 to 3650",
+        {"--days",
+         0,
+         10000000,
+         {},
+         "a non-negative number",
+         [](SimOptions& o, int64_t n) { o.hours = n * 24; }},
+        {"--autosave-days",
+         1,
+         3650,
+         {},
+         "a number of game days from 1 to 3650",
          [](SimOptions& o, int64_t n) { o.autosaveDays = int32_t(n); }},
-        {"--load-autosave", 1, 3, {}, "1 (the newest autosave), 2 or 3",
+        {"--load-autosave",
+         1,
+         3,
+         {},
+         "1 (the newest autosave), 2 or 3",
          [](SimOptions& o, int64_t n) { o.loadAutosave = int32_t(n); }},
     };
     return opts;
@@ -148,7 +188,7 @@ bool takesValue(const std::string& a) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 const char* simUsage() {
     return "usage: zelvor-sim [--new scenario|free|empty] [--stage N] [--mesh DM] [--map MESHES]\n"
@@ -351,12 +391,12 @@ void reportLine(std::ostream& out, const char* head, MainCanvas& mc, int64_t far
     for (int32_t n = 0; n < Car::size(); ++n)
         if (Car::isValid(n)) people += Car::m_swNP[static_cast<size_t>(n)];
     std::ostringstream line;
-    line << head << " " << dateTime(mc.m_la[la::clock]) << " funds=" << mc.m_la[la::funds] << " assets=" << mc.reportAssets()
-         << " capital=" << mc.m_iCapitalState << " trains=" << mc.reportTrains()
-         << " stations=" << mc.reportStations() << " travelers=" << mc.reportTravelers()
-         << " fares=" << faresOfPeriod << " passengers=" << people << " cars=" << Car::count()
-         << " journeys=" << Destination::count() << " transfers=" << Transfer::count()
-         << " routes=" << Route::count();
+    line << head << " " << dateTime(mc.m_la[la::clock]) << " funds=" << mc.m_la[la::funds]
+         << " assets=" << mc.reportAssets() << " capital=" << mc.m_iCapitalState
+         << " trains=" << mc.reportTrains() << " stations=" << mc.reportStations()
+         << " travelers=" << mc.reportTravelers() << " fares=" << faresOfPeriod << " passengers=" << people
+         << " cars=" << Car::count() << " journeys=" << Destination::count()
+         << " transfers=" << Transfer::count() << " routes=" << Route::count();
     emit(out, line.str().c_str());
 }
 
@@ -374,7 +414,7 @@ void eventLine(std::ostream& out, const char* name, MainCanvas& mc, const std::s
 // beyond the year-end panels (40 s) and any message that goes by itself.
 constexpr int kStallTicks = 20000;
 
-}  // namespace
+} // namespace
 
 int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     // Options that parse one by one but do not go together.
@@ -425,7 +465,8 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         }
     };
 
-    while (mc.m_iState < screen::title) tick();
+    while (mc.m_iState < screen::title)
+        tick();
     if (o.seed) mc.m_rnd.type = *o.seed;
     // The permutation generator lives as long as the process; every run
     // starts it afresh so that one seed plays one game, however many runs
@@ -448,12 +489,14 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         mc.m_bStartContinue = false;
     }
     mc.m_iState = screen::preparing;
-    for (int guard = 0; mc.m_iState == screen::preparing && guard < 1000; ++guard) tick();
+    for (int guard = 0; mc.m_iState == screen::preparing && guard < 1000; ++guard)
+        tick();
     if (mc.m_iState != screen::game) {
         if (!o.loadDir.empty())
             err << "zelvor-sim: the " << (o.loadAutosave > 0 ? "autosave" : "saved game") << " in "
-                << o.loadDir << " could not be loaded: "
-                << (mc.m_sSaveError.empty() ? "no saved game" : mc.m_sSaveError) << "\n";
+                << o.loadDir
+                << " could not be loaded: " << (mc.m_sSaveError.empty() ? "no saved game" : mc.m_sSaveError)
+                << "\n";
         else
             err << "zelvor-sim: the game did not start\n";
         return kSimExitFailed;
@@ -464,7 +507,8 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         const auto n0 = std::chrono::steady_clock::now();
         const TestNetworkResult net = layTestNetwork(mc, o.network);
         if (!net.ok) {
-            err << "zelvor-sim: the " << o.network << " test network could not be laid: " << net.error << "\n";
+            err << "zelvor-sim: the " << o.network << " test network could not be laid: " << net.error
+                << "\n";
             return kSimExitFailed;
         }
         if (o.report != SimOptions::Report::None) {
@@ -608,7 +652,8 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
     const double realS = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double gameDays = static_cast<double>(mc.m_la[la::clock] - startClock) / 86400000.0;
     char b[256];
-    std::snprintf(b, sizeof b, "done game_days=%.3f real_s=%.3f days_per_s=%.1f first_hour_ms=%.1f slowest_hour_ms=%.1f",
+    std::snprintf(b, sizeof b,
+                  "done game_days=%.3f real_s=%.3f days_per_s=%.1f first_hour_ms=%.1f slowest_hour_ms=%.1f",
                   gameDays, realS, realS > 0 ? gameDays / realS : 0.0, std::max(0.0, firstMs), slowestMs);
     std::string done = b;
     if (slowestMs > 0) {
@@ -633,8 +678,8 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         status = kSimExitBankrupt;
         break;
     case End::Stalled:
-        err << "zelvor-sim: the game " << (mc.m_iState == screen::game ? "stopped" : "left the game screen") << " at "
-            << dateTime(mc.m_la[la::clock]) << " and does not go on"
+        err << "zelvor-sim: the game " << (mc.m_iState == screen::game ? "stopped" : "left the game screen")
+            << " at " << dateTime(mc.m_la[la::clock]) << " and does not go on"
             << (mc.msgWaitingConfirm() ? " (it waits for: " + mc.m_sMsg.toUtf8() + ")" : std::string())
             << "\n";
         status = kSimExitStalled;
@@ -670,7 +715,8 @@ int runSim(const SimOptions& o, std::ostream& out, std::ostream& err) {
         const bool saved = mc.saveGame(false);
         platform.useSaveFolder(RunnerPlatform::SaveFolder::None, "");
         if (!saved) {
-            err << "zelvor-sim: the game could not be saved in " << o.saveDir << ": " << mc.m_sSaveError << "\n";
+            err << "zelvor-sim: the game could not be saved in " << o.saveDir << ": " << mc.m_sSaveError
+                << "\n";
             return kSimExitFailed;
         }
         std::snprintf(b, sizeof b, "saved bytes=%d save_s=%.3f", mc.m_iFileSize,

@@ -26,7 +26,7 @@ struct SimOptions {
     std::optional<int32_t> seed;
     int32_t speed = 16;
     int64_t hours = 24;
-    std::string network;  // "", "small" or "large"
+    std::string network; // "", "small" or "large"
     enum class Report { Hourly, Daily, None };
     Report report = Report::Daily;
     // Exchange files applied after the world is made or loaded (terrain,
@@ -67,7 +67,6 @@ bool takeShotOption(const std::string& a, const std::string& v, SimOptions& o, s
 // reason on err.
 class MainCanvas;
 bool writeShot(MainCanvas& mc, const SimOptions& o, std::ostream& err);
-
 
 // Parses the command line (without the program name). On a bad option
 // returns nothing and writes the reason to *error.

@@ -32,7 +32,8 @@ int32_t platformMeshesFor(int32_t cars, int32_t ms) {
 
 // The most cars a platform of `meshes` meshes holds.
 int32_t carsFor(int32_t meshes, int32_t ms) {
-    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{meshes} * ms / kCarLength, 1, Train::kMaxCompose));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t{meshes} * ms / kCarLength, 1, Train::kMaxCompose));
 }
 
 // Stop and leave on the hour, around the clock. A train records the stops
@@ -45,16 +46,17 @@ int32_t carsFor(int32_t meshes, int32_t ms) {
 // trip divides the day.
 void departOnTheHour(int32_t fo) {
     int8_t* dd = Form::m_DD.data() + static_cast<ptrdiff_t>(fo) * 144;
-    for (int32_t k = 0; k < 144; ++k) dd[k] = static_cast<int8_t>(k % 6 == 5 ? DiaCode::kStop | DiaCode::kDeparture : DiaCode::kStop);
+    for (int32_t k = 0; k < 144; ++k)
+        dd[k] = static_cast<int8_t>(k % 6 == 5 ? DiaCode::kStop | DiaCode::kDeparture : DiaCode::kStop);
 }
 
 struct LineSpec {
     int32_t row = 0, c0 = 0, c1 = 0;
-    int32_t platformMeshes = 4;  // platform length, meshes
-    int32_t strokes = 1;         // track strokes between the platforms, per track
-    int32_t townHalfWidth = 8;   // meshes either side of a station building
+    int32_t platformMeshes = 4; // platform length, meshes
+    int32_t strokes = 1;        // track strokes between the platforms, per track
+    int32_t townHalfWidth = 8;  // meshes either side of a station building
     int32_t trainType = 3;
-    int32_t cars[2] = {4, 4};    // the trains on track A and track B
+    int32_t cars[2] = {4, 4}; // the trains on track A and track B
 };
 
 class Layer {
@@ -78,7 +80,8 @@ class Layer {
         // The platforms reach the track's ends: trains turn at them.
         for (int32_t y : ys)
             if (!platform(y, x0, x0 + pl) || !platform(y, x1 - pl, x1)) return false;
-        for (int32_t c : stCols) town(s.row, c, s.townHalfWidth);
+        for (int32_t c : stCols)
+            town(s.row, c, s.townHalfWidth);
         // One shuttle per track, started in opposite directions mid-line.
         for (int32_t k = 0; k < 2; ++k) {
             const int32_t num = nextTrain++;
@@ -184,18 +187,20 @@ class Layer {
 // day and its record closes within it.
 
 struct GridPlan {
-    int32_t nodes = 31;        // stations per side
-    int32_t pitch = 66;        // meshes from one station to the next
-    int32_t origin = 34;       // first lane of the first corridor, meshes
-    int32_t platform = 50;     // meshes; 99 cars at 400 dm a mesh
+    int32_t nodes = 31;    // stations per side
+    int32_t pitch = 66;    // meshes from one station to the next
+    int32_t origin = 34;   // first lane of the first corridor, meshes
+    int32_t platform = 50; // meshes; 99 cars at 400 dm a mesh
     int32_t expressLanes = 6;
-    int32_t expressStep = 5;   // stations per express hop
+    int32_t expressStep = 5; // stations per express hop
 };
 
 // Stops a shuttle may make for its round trip to close within the day:
 // 2 (hops - 1) hours divide 24 when every hop takes one hour, and twice that
 // when every hop takes two.
-bool closesDaily(int32_t stops) { return stops == 2 || stops == 3 || stops == 4 || stops == 5 || stops == 7; }
+bool closesDaily(int32_t stops) {
+    return stops == 2 || stops == 3 || stops == 4 || stops == 5 || stops == 7;
+}
 
 // Runs of consecutive stations covering 0..nodes-1, the first of up to
 // `first` stations, then of up to seven, each as long as a shuttle serves
@@ -205,9 +210,11 @@ std::vector<std::vector<int32_t>> localRuns(int32_t nodes, int32_t first) {
     for (int32_t at = 0; at < nodes;) {
         const int32_t left = nodes - at;
         int32_t n = std::min(runs.empty() ? first : 7, left);
-        while (n > 2 && (!closesDaily(n) || left - n == 1)) --n;
+        while (n > 2 && (!closesDaily(n) || left - n == 1))
+            --n;
         std::vector<int32_t> run;
-        for (int32_t k = 0; k < n; ++k) run.push_back(at + k);
+        for (int32_t k = 0; k < n; ++k)
+            run.push_back(at + k);
         runs.push_back(std::move(run));
         at += n;
     }
@@ -216,8 +223,10 @@ std::vector<std::vector<int32_t>> localRuns(int32_t nodes, int32_t first) {
 
 std::vector<int32_t> expressRun(int32_t nodes, int32_t step) {
     std::vector<int32_t> run;
-    for (int32_t n = 0; n < nodes; n += step) run.push_back(n);
-    while (!run.empty() && !closesDaily(static_cast<int32_t>(run.size()))) run.pop_back();
+    for (int32_t n = 0; n < nodes; n += step)
+        run.push_back(n);
+    while (!run.empty() && !closesDaily(static_cast<int32_t>(run.size())))
+        run.pop_back();
     return run;
 }
 
@@ -229,7 +238,8 @@ class GridLayer {
         lanes.push_back(localRuns(plan.nodes, 5));
         const std::vector<int32_t> express = expressRun(plan.nodes, plan.expressStep);
         if (express.size() >= 2)
-            for (int32_t k = 0; k < plan.expressLanes; ++k) lanes.push_back({express});
+            for (int32_t k = 0; k < plan.expressLanes; ++k)
+                lanes.push_back({express});
     }
 
     bool lay() {
@@ -246,7 +256,8 @@ class GridLayer {
             for (int32_t j = 0; j < plan.nodes; ++j)
                 if (!station(i, j)) return false;
         trainsLeft = 0;
-        for (const auto& lane : lanes) trainsLeft += 2 * plan.nodes * static_cast<int32_t>(lane.size());
+        for (const auto& lane : lanes)
+            trainsLeft += 2 * plan.nodes * static_cast<int32_t>(lane.size());
         for (int32_t c = 0; c < plan.nodes; ++c)
             for (size_t k = 0; k < lanes.size(); ++k)
                 for (const std::vector<int32_t>& run : lanes[k])
@@ -278,7 +289,7 @@ class GridLayer {
     const GridPlan plan;
     const int32_t ms;
     const int32_t maxCars;
-    std::vector<std::vector<std::vector<int32_t>>> lanes;  // per lane, the runs of stations
+    std::vector<std::vector<std::vector<int32_t>>> lanes; // per lane, the runs of stations
     int32_t nextTrain = 0, trainsLeft = 0;
     // A save keeps car indexes in 16 bits.
     static constexpr int32_t kCarBudget = 32767;
@@ -300,7 +311,8 @@ class GridLayer {
     // Ground track along edge e (a row) or a viaduct down edge e (a column),
     // from `from` to `to`, in strokes a player could draw.
     bool track(bool viaduct, int32_t e, int32_t from, int32_t to) {
-        const MainCanvas::TrackTool tool = viaduct ? MainCanvas::TrackTool::Viaduct : MainCanvas::TrackTool::Ground;
+        const MainCanvas::TrackTool tool =
+            viaduct ? MainCanvas::TrackTool::Viaduct : MainCanvas::TrackTool::Ground;
         const int32_t z = viaduct ? kViaductZ : kZ;
         for (int32_t at = from; at < to;) {
             const int32_t next = std::min(to, at + kStroke / ms * ms);
@@ -308,7 +320,8 @@ class GridLayer {
                                                       : mc.layTrack(tool, z, e, at, z, e, next, 0, 100, true);
             const int32_t reached = viaduct ? r.ey : r.ex;
             if (r.outcome != MainCanvas::TrackOutcome::Built || reached <= at)
-                return fail(viaduct ? "viaduct" : "track", viaduct ? at / ms : e / ms, viaduct ? e / ms : at / ms);
+                return fail(viaduct ? "viaduct" : "track", viaduct ? at / ms : e / ms,
+                            viaduct ? e / ms : at / ms);
             at = reached;
         }
         return true;
@@ -341,7 +354,7 @@ class GridLayer {
         }
         return true;
     }
-    std::vector<bool> claimed = std::vector<bool>(Station::m_max);  // stations of the crossings laid so far
+    std::vector<bool> claimed = std::vector<bool>(Station::m_max); // stations of the crossings laid so far
 
     // Crossing of row corridor i and column corridor j.
     bool station(int32_t i, int32_t j) {
@@ -401,7 +414,8 @@ class GridLayer {
         // Long and short trains, the fleet within what a save holds.
         const int32_t left = trainsLeft--;
         const int32_t mean = (kCarBudget - carsBought) / left;
-        const int32_t most = std::min({maxCars, std::max(1, 2 * mean - 1), kCarBudget - carsBought - (left - 1)});
+        const int32_t most =
+            std::min({maxCars, std::max(1, 2 * mean - 1), kCarBudget - carsBought - (left - 1)});
         const int32_t cars = 1 + mc.RND_get(std::max(1, most));
         const int32_t num = nextTrain++;
         if (!mc.buyTrain_main(type, cars, num)) return fail("train purchase", num, cars);
@@ -413,7 +427,8 @@ class GridLayer {
         mc.m_sdwa[sdwa::cursorZ] = viaduct ? kViaductZ : kZ;
         mc.m_sdwa[sdwa::cursorRY] = viaduct ? along : e;
         mc.m_sdwa[sdwa::cursorRX] = viaduct ? e : along;
-        if (!mc.placeTrain(Train::toIndex(num), viaduct ? 1 : 0, viaduct ? 0 : 1)) return fail("train placing", num, 0);
+        if (!mc.placeTrain(Train::toIndex(num), viaduct ? 1 : 0, viaduct ? 0 : 1))
+            return fail("train placing", num, 0);
         ++result.trains;
         return true;
     }
@@ -432,7 +447,7 @@ TestNetworkResult finish(const TestNetworkResult& laid, int64_t funds0, MainCanv
     return r;
 }
 
-}  // namespace
+} // namespace
 
 TestNetworkResult layTestNetwork(MainCanvas& mc, const std::string& kind) {
     Layer layer(mc);
@@ -444,7 +459,8 @@ TestNetworkResult layTestNetwork(MainCanvas& mc, const std::string& kind) {
         s.row = std::min(my / 2 + 12, my - 12);
         s.c0 = mx / 4;
         s.c1 = 3 * mx / 4;
-        s.platformMeshes = std::max(s.platformMeshes, platformMeshesFor(std::max(s.cars[0], s.cars[1]), mc.m_swa[swa::meshSize]));
+        s.platformMeshes = std::max(
+            s.platformMeshes, platformMeshesFor(std::max(s.cars[0], s.cars[1]), mc.m_swa[swa::meshSize]));
         layer.result.ok = layer.line(s);
         return finish(layer.result, funds0, mc);
     }

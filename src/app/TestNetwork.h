@@ -11,9 +11,9 @@ class MainCanvas;
 
 struct TestNetworkResult {
     bool ok = false;
-    std::string error;  // the act that failed, when !ok
+    std::string error; // the act that failed, when !ok
     int32_t lines = 0, stations = 0, platforms = 0, trains = 0, segments = 0, buildings = 0;
-    int64_t cost = 0;   // what the acts cost; the funds are left as they were
+    int64_t cost = 0; // what the acts cost; the funds are left as they were
 };
 
 // "small": two towns, a double-track line between them with a platform on

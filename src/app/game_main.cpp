@@ -16,21 +16,22 @@
 
 namespace {
 
-const char* kUsage = "usage: zelvor [-wWIDTH] [-hHEIGHT] [-xX] [-yY] [-p] [-a[OPACITY]] [-c] [-t] [-sN] [-X FILE]\n"
-                     "       zelvor --help | --version\n"
-                     "-w -h   client size of the window in game pixels (at least 320 x 240)\n"
-                     "-x -y   window position\n"
-                     "-p      popup window (no frame, no caption)\n"
-                     "-a[n]   translucent window, opacity 0..255 (default 128)\n"
-                     "-c      black is transparent\n"
-                     "-t      utility window\n"
-                     "-sN     N screen pixels per game pixel, 1 to 3 (default from the\n"
-                     "        display_scale setting, else from the screen's density)\n"
-                     "-X FILE the 3D viewer for a terrain file\n"
-                     "The window's size and position are remembered in\n"
-                     "$XDG_CONFIG_HOME/zelvor/zelvor.conf (default ~/.config/zelvor/zelvor.conf);\n"
-                     "the command line wins over them.\n"
-                     "exit status: 0 the window was closed, 1 the window could not be opened.\n";
+const char* kUsage =
+    "usage: zelvor [-wWIDTH] [-hHEIGHT] [-xX] [-yY] [-p] [-a[OPACITY]] [-c] [-t] [-sN] [-X FILE]\n"
+    "       zelvor --help | --version\n"
+    "-w -h   client size of the window in game pixels (at least 320 x 240)\n"
+    "-x -y   window position\n"
+    "-p      popup window (no frame, no caption)\n"
+    "-a[n]   translucent window, opacity 0..255 (default 128)\n"
+    "-c      black is transparent\n"
+    "-t      utility window\n"
+    "-sN     N screen pixels per game pixel, 1 to 3 (default from the\n"
+    "        display_scale setting, else from the screen's density)\n"
+    "-X FILE the 3D viewer for a terrain file\n"
+    "The window's size and position are remembered in\n"
+    "$XDG_CONFIG_HOME/zelvor/zelvor.conf (default ~/.config/zelvor/zelvor.conf);\n"
+    "the command line wins over them.\n"
+    "exit status: 0 the window was closed, 1 the window could not be opened.\n";
 
 } // namespace
 
@@ -62,8 +63,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     shell.canvas().m_iAutosaveDays = settings.autosaveDays();
-    const std::string serviceNote = applyOnlineSettings(
-        shell.canvas(), shell.platform().httpOptions(), [&](const std::string& key) { return settings.get(key); });
+    const std::string serviceNote =
+        applyOnlineSettings(shell.canvas(), shell.platform().httpOptions(),
+                            [&](const std::string& key) { return settings.get(key); });
     if (!serviceNote.empty()) std::fprintf(stderr, "zelvor: %s\n", serviceNote.c_str());
     const int status = shell.run();
     if (remembersWindow(options) && !settings.damaged() &&

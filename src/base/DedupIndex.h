@@ -13,7 +13,7 @@
 #include <vector>
 
 class DedupIndex {
-public:
+  public:
     static uint64_t key(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e = 0) {
         uint64_t k = static_cast<uint16_t>(a);
         k = k << 16 | static_cast<uint16_t>(b);
@@ -61,7 +61,7 @@ public:
         return m_found;
     }
 
-private:
+  private:
     // One flat table probed in line: the tables of records reach tens of
     // thousands, and a lookup should cost one cache line, not a walk
     // through scattered nodes. The keys pack small coordinates side by
@@ -106,7 +106,8 @@ private:
         std::vector<Slot> old;
         old.swap(m_slots);
         size_t cap = 64;
-        while (cap < (m_used + 1) * 4) cap *= 2;
+        while (cap < (m_used + 1) * 4)
+            cap *= 2;
         m_slots.assign(cap, Slot{});
         m_filter.assign(cap / 8, 0);
         m_used = m_dead = m_stale = 0;

@@ -27,7 +27,7 @@ struct Due {
 // the ring reaches wait in a heap and move onto the ring as it comes near;
 // an hour's start delays all fit on the ring, so the heap is almost empty.
 class DueQueue {
-public:
+  public:
     static constexpr int kShift = 6;
     static constexpr int64_t kBuckets = int64_t{1} << 16;
 
@@ -53,8 +53,7 @@ public:
     }
 
     // Hands every entry with at <= end to take, and removes it.
-    template <class Fn>
-    void popUntil(int64_t end, Fn&& take) {
+    template <class Fn> void popUntil(int64_t end, Fn&& take) {
         const int64_t last = std::max(end >> kShift, m_cur);
         if (!m_head.empty()) {
             const int64_t stop = std::min(last, m_cur + kBuckets - 1);
@@ -105,23 +104,23 @@ public:
         m_size = 0;
     }
 
-private:
+  private:
     struct Node {
         Due d;
         int32_t next;
     };
-    std::vector<int32_t> m_head;  // per bucket: first node, -1 none
-    std::vector<Node> m_pool;     // nodes; free ones chained from m_free
+    std::vector<int32_t> m_head; // per bucket: first node, -1 none
+    std::vector<Node> m_pool;    // nodes; free ones chained from m_free
     int32_t m_free = -1;
     std::priority_queue<Due, std::vector<Due>, std::greater<Due>> m_far;
-    int64_t m_cur = 0;  // bucket of the end of the last step
+    int64_t m_cur = 0; // bucket of the end of the last step
     size_t m_size = 0;
 };
 
 // How many live units use each journey, so that "is this journey in use"
 // needs no scan.
 class JourneyUse {
-public:
+  public:
     void reset(size_t journeys) { m_use.assign(journeys, 0); }
     void count(int32_t di, int32_t by) {
         if (di < 0) return;
@@ -132,6 +131,6 @@ public:
         return di >= 0 && static_cast<size_t>(di) < m_use.size() && m_use[static_cast<size_t>(di)] > 0;
     }
 
-private:
+  private:
     std::vector<int32_t> m_use;
 };

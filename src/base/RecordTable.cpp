@@ -9,7 +9,8 @@ int32_t RecordTable::count() const {
 int32_t RecordTable::lowestFree() const {
     const int32_t s = size();
     int32_t i = m_freeHint < s ? m_freeHint : s;
-    while (i < s && !isFreeSlot(i)) ++i;
+    while (i < s && !isFreeSlot(i))
+        ++i;
     m_freeHint = i;
     return i;
 }
@@ -24,7 +25,8 @@ int32_t RecordTable::allocate() {
 bool RecordTable::resize(int32_t n) {
     if (n < 0) return false;
     if (m_cap != kNoCap && n > m_cap) return false;
-    for (auto& c : m_columns) c->resize(static_cast<size_t>(n));
+    for (auto& c : m_columns)
+        c->resize(static_cast<size_t>(n));
     if (m_freeHint > n) m_freeHint = n;
     return true;
 }
@@ -34,7 +36,9 @@ bool RecordTable::remove(int32_t n) {
     if (m_rule == FreeRule::Custom) {
         if (m_customMark) m_customMark(n);
     } else {
-        m_writeKey(m_key, static_cast<size_t>(n) * static_cast<size_t>(m_keyStride) + static_cast<size_t>(m_keyOffset),
+        m_writeKey(m_key,
+                   static_cast<size_t>(n) * static_cast<size_t>(m_keyStride) +
+                       static_cast<size_t>(m_keyOffset),
                    m_freeMark);
     }
     if (n < m_freeHint) m_freeHint = n;

@@ -20,12 +20,12 @@
 #include <vector>
 
 class RecordTable {
-public:
+  public:
     // How the key tells a free slot from a used one.
     enum class FreeRule {
-        Equals,    // the key element equals the free mark
-        Negative,  // the key element is negative
-        Custom,    // the table's own test (set with setFreeTest)
+        Equals,   // the key element equals the free mark
+        Negative, // the key element is negative
+        Custom,   // the table's own test (set with setFreeTest)
     };
 
     static constexpr int32_t kNoCap = -1;
@@ -46,15 +46,13 @@ public:
 
     // Declares another column. Its new elements receive fill when the table
     // grows; elements of removed records are left as they are.
-    template <class T>
-    RecordTable& column(std::vector<T>& col, int stride = 1, T fill = T{}) {
+    template <class T> RecordTable& column(std::vector<T>& col, int stride = 1, T fill = T{}) {
         m_columns.push_back(std::make_unique<Column<T>>(col, stride, fill));
         return *this;
     }
 
     // Tables whose slot count is read from another column than the key.
-    template <class T>
-    RecordTable& sizeFrom(const std::vector<T>& col, int stride) {
+    template <class T> RecordTable& sizeFrom(const std::vector<T>& col, int stride) {
         m_lengthOf = &lengthOf<T>;
         m_lengthVec = &col;
         m_sizeStride = stride;
@@ -100,20 +98,18 @@ public:
     // Writes the free mark. False (and nothing changes) when n is out of range.
     bool remove(int32_t n);
 
-    template <class Fn>
-    void forEachValid(Fn&& fn) const {
+    template <class Fn> void forEachValid(Fn&& fn) const {
         const int32_t s = size();
         for (int32_t i = 0; i < s; ++i)
             if (!isFreeSlot(i)) fn(i);
     }
 
-private:
+  private:
     struct ColumnBase {
         virtual ~ColumnBase() = default;
         virtual void resize(size_t records) = 0;
     };
-    template <class T>
-    struct Column : ColumnBase {
+    template <class T> struct Column : ColumnBase {
         Column(std::vector<T>& c, int s, T f) : col(c), stride(s), fill(std::move(f)) {}
         void resize(size_t records) override { col.resize(records * stride, fill); }
         std::vector<T>& col;
@@ -124,21 +120,19 @@ private:
     // The key is read through plain function pointers made for its element
     // type, so the validity test on every hot path costs no allocation and
     // no std::function call.
-    template <class K>
-    static int64_t readKey(const void* v, size_t i) {
+    template <class K> static int64_t readKey(const void* v, size_t i) {
         return static_cast<int64_t>((*static_cast<const std::vector<K>*>(v))[i]);
     }
-    template <class K>
-    static void writeKey(void* v, size_t i, int64_t x) {
+    template <class K> static void writeKey(void* v, size_t i, int64_t x) {
         (*static_cast<std::vector<K>*>(v))[i] = static_cast<K>(x);
     }
-    template <class T>
-    static size_t lengthOf(const void* v) {
+    template <class T> static size_t lengthOf(const void* v) {
         return static_cast<const std::vector<T>*>(v)->size();
     }
 
     bool isFreeSlot(int32_t n) const {
-        const size_t i = static_cast<size_t>(n) * static_cast<size_t>(m_keyStride) + static_cast<size_t>(m_keyOffset);
+        const size_t i =
+            static_cast<size_t>(n) * static_cast<size_t>(m_keyStride) + static_cast<size_t>(m_keyOffset);
         switch (m_rule) {
         case FreeRule::Equals:
             return m_readKey(m_key, i) == m_freeMark;
@@ -172,8 +166,7 @@ private:
 // derives from RecordTableFacade<itself> and gives a public static table();
 // a table whose own answer differs (a faster test read straight off its key
 // column, a resize that does more) declares it, and its own one is used.
-template <class Table>
-struct RecordTableFacade {
+template <class Table> struct RecordTableFacade {
     static int32_t size() { return Table::table().size(); }
     static bool isValid(int32_t n) { return Table::table().isValid(n); }
     static int32_t count() { return Table::table().count(); }
@@ -183,11 +176,11 @@ struct RecordTableFacade {
     static bool remove(int32_t n) { return Table::table().remove(n); }
 };
 
-template <class T>
-class PackedShadow {
-public:
+template <class T> class PackedShadow {
+  public:
     using Codec = std::vector<T> (*)(const std::vector<T>&);
-    PackedShadow(std::vector<T>& live, Codec pack, Codec unpack) : m_live(live), m_pack(pack), m_unpack(unpack) {}
+    PackedShadow(std::vector<T>& live, Codec pack, Codec unpack)
+        : m_live(live), m_pack(pack), m_unpack(unpack) {}
 
     void compress() { packed = m_pack(m_live); }
     void decompress() {
@@ -198,7 +191,7 @@ public:
 
     std::vector<T> packed;
 
-private:
+  private:
     std::vector<T>& m_live;
     Codec m_pack;
     Codec m_unpack;

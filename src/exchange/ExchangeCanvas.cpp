@@ -83,7 +83,8 @@ double MainCanvas::getRY(double lat) const {
 }
 
 double MainCanvas::getRX(double lon) const {
-    return std::trunc((lon * 1e7 - m_sdwa[sdwa::originLongitude]) / 9.0 * std::cos(m_sdwa[sdwa::originLatitude] / 1e7 * kPi / 180.0));
+    return std::trunc((lon * 1e7 - m_sdwa[sdwa::originLongitude]) / 9.0 *
+                      std::cos(m_sdwa[sdwa::originLatitude] / 1e7 * kPi / 180.0));
 }
 
 std::string MainCanvas::exchangeLine(const char* verb, const ExchangeResult& r) {
@@ -271,8 +272,8 @@ MainCanvas::ExchangeResult MainCanvas::saveTopogr(const std::string& file, bool 
     }
     const double c = std::cos(m_sdwa[sdwa::originLatitude] / 1e7 * kPi / 180.0);
     const double cell = 9.0 * Map::m_ms;
-    const std::string text = gml::writeGrid(z, bGround ? &typ : nullptr, w, h, m_sdwa[sdwa::originLatitude], m_sdwa[sdwa::originLongitude], cell,
-                                            c > 1e-9 ? cell / c : cell);
+    const std::string text = gml::writeGrid(z, bGround ? &typ : nullptr, w, h, m_sdwa[sdwa::originLatitude],
+                                            m_sdwa[sdwa::originLongitude], cell, c > 1e-9 ? cell / c : cell);
     if (!writeExternal(file, text, &r.reason)) return r;
     r.items = static_cast<int64_t>(z.size());
     r.ok = true;

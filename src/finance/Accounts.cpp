@@ -77,7 +77,8 @@ void MainCanvas::setFund() {
     m_laFundWnd[5] = getAccount(6 + u);
     m_bRepaint = 1;
 
-    if (m_iState == screen::game && m_sba[sba::stage] > 0 && static_cast<__int128>(cash) + assets >= 1000000) {
+    if (m_iState == screen::game && m_sba[sba::stage] > 0 &&
+        static_cast<__int128>(cash) + assets >= 1000000) {
         J_String msg = J_String::fromUtf8("ステージ");
         msg += static_cast<int>(m_sba[sba::stage]);
         msg += J_String::fromUtf8("クリア！");
@@ -103,7 +104,8 @@ void MainCanvas::putBalanceName() {
 }
 
 int64_t MainCanvas::getAssets() const {
-    return saturate64(static_cast<__int128>(m_la[la::trainsBookMonthEnd]) + m_la[la::stationsBookMonthEnd] + m_la[la::landBookMonthEnd] + m_la[la::trackBookMonthEnd]);
+    return saturate64(static_cast<__int128>(m_la[la::trainsBookMonthEnd]) + m_la[la::stationsBookMonthEnd] +
+                      m_la[la::landBookMonthEnd] + m_la[la::trackBookMonthEnd]);
 }
 
 int32_t MainCanvas::getEquityRatio() const {

@@ -10,8 +10,8 @@
 #include <cstdio>
 
 namespace {
-constexpr int64_t kSlotMs = 600000;         // ten minutes
-constexpr int64_t kWeekMs = 604800000LL;    // seven days
+constexpr int64_t kSlotMs = 600000;      // ten minutes
+constexpr int64_t kWeekMs = 604800000LL; // seven days
 
 int64_t floorMod(int64_t a, int64_t m) {
     const int64_t r = a % m;
@@ -35,22 +35,29 @@ std::string rightAligned(int32_t v, int width) {
     std::snprintf(b, sizeof b, "%*d", width, v);
     return b;
 }
-}  // namespace
+} // namespace
 
 // A clock before the epoch still gives slots 0..143 and a time inside the
 // week.
-int32_t MainCanvas::getDiaTime() const { return static_cast<int32_t>(floorMod(floorDiv(m_la[la::clock], kSlotMs), 144)); }
+int32_t MainCanvas::getDiaTime() const {
+    return static_cast<int32_t>(floorMod(floorDiv(m_la[la::clock], kSlotMs), 144));
+}
 
-int64_t MainCanvas::getDiaRecordTime() const { return floorMod(m_la[la::clock], kWeekMs); }
+int64_t MainCanvas::getDiaRecordTime() const {
+    return floorMod(m_la[la::clock], kWeekMs);
+}
 
-J_String MainCanvas::createTimeString(int32_t h, int32_t m) { return J_String((twoDigits(h) + ":" + twoDigits(m)).c_str()); }
+J_String MainCanvas::createTimeString(int32_t h, int32_t m) {
+    return J_String((twoDigits(h) + ":" + twoDigits(m)).c_str());
+}
 
 J_String MainCanvas::createTimeString(int32_t h, int32_t m, int32_t s) {
     return J_String((twoDigits(h) + ":" + twoDigits(m) + ":" + twoDigits(s)).c_str());
 }
 
 J_String MainCanvas::createTimeString(int32_t h, int32_t m, int32_t s, int32_t ms) {
-    return J_String((twoDigits(h) + ":" + twoDigits(m) + ":" + twoDigits(s) + "." + std::to_string(ms / 100)).c_str());
+    return J_String(
+        (twoDigits(h) + ":" + twoDigits(m) + ":" + twoDigits(s) + "." + std::to_string(ms / 100)).c_str());
 }
 
 int32_t MainCanvas::getTextWidth() const {
@@ -58,7 +65,9 @@ int32_t MainCanvas::getTextWidth() const {
     return m_iWndW * 2 / m_iFontSize;
 }
 
-J_String MainCanvas::getTimeString(int64_t t) const { return getTimeString_main(t); }
+J_String MainCanvas::getTimeString(int64_t t) const {
+    return getTimeString_main(t);
+}
 
 J_String MainCanvas::getTimeString_main(int64_t c) const {
     Calendar cal;

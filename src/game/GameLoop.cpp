@@ -21,10 +21,14 @@ constexpr int32_t kTickCapMs = 1000;
 constexpr int32_t kPaintStarvationMs = 500;
 
 // Signed distance between two readings of a wrapping millisecond clock.
-int32_t msSince(uint32_t now, uint32_t mark) { return static_cast<int32_t>(now - mark); }
-}  // namespace
+int32_t msSince(uint32_t now, uint32_t mark) {
+    return static_cast<int32_t>(now - mark);
+}
+} // namespace
 
-void MainCanvas::repaint() { m_platform.requestRepaint(); }
+void MainCanvas::repaint() {
+    m_platform.requestRepaint();
+}
 
 void MainCanvas::wm_timer() {
     // 1. Text entry: the game waits while the entry window is open.
@@ -156,8 +160,8 @@ void MainCanvas::onOutOfMemory() {
     // the game would stay frozen behind their flags.
     m_bNextFrame = 0;
     m_bPaint = 0;
-    m_platform.messageBox("メモリが足りませんよ～\n一度アプリを終了して下さいませ\nこのまま続行しないでね", "",
-                          Platform::MsgButtons::Ok);
+    m_platform.messageBox("メモリが足りませんよ～\n一度アプリを終了して下さいませ\nこのまま続行しないでね",
+                          "", Platform::MsgButtons::Ok);
 }
 
 void MainCanvas::runState(int32_t e) {
@@ -267,8 +271,7 @@ int32_t MainCanvas::nextFrame(int64_t ft, bool bNoPaint) {
     m_bWaitNF = 0;
     int64_t done = 0;
 
-    while (done < ft &&
-           (bNoPaint || msSince(m_platform.timeGetTime(), m_dwPaintTime) < kPaintStarvationMs)) {
+    while (done < ft && (bNoPaint || msSince(m_platform.timeGetTime(), m_dwPaintTime) < kPaintStarvationMs)) {
         int64_t step = std::min<int64_t>(ft - done, kHourMs);
         if (getHour(step) != getHour()) step = kHourMs - (m_la[la::clock] % kHourMs);
         const int64_t h = getHour();

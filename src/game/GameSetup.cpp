@@ -14,10 +14,10 @@
 #include <algorithm>
 
 namespace {
-constexpr int64_t kNewGameClock = 7808400000LL;      // year 1, April 1, 09:00
-constexpr int64_t kScenarioLeadMs = 2764800000LL;    // 32 days of pre-run
+constexpr int64_t kNewGameClock = 7808400000LL;   // year 1, April 1, 09:00
+constexpr int64_t kScenarioLeadMs = 2764800000LL; // 32 days of pre-run
 constexpr int64_t kDayMs = 86400000LL;
-}  // namespace
+} // namespace
 
 void MainCanvas::boot() {
     if (!initFont()) {
@@ -50,7 +50,8 @@ void MainCanvas::startGame(bool bNet) {
     clearCalendarMarkers();
     m_bCursorR = 1;
     m_sba[sba::balancePeriod] = 0;
-    for (int i = 0; i <= 11; ++i) m_sdwa[i] = 0;
+    for (int i = 0; i <= 11; ++i)
+        m_sdwa[i] = 0;
     m_sba[sba::pause] = 0;
 
     if (m_bStartContinue) {
@@ -85,7 +86,8 @@ void MainCanvas::startGame_main1() {
         const int a = i % 3, b = (i / 3) % 3, c = i / 9;
         BuyTrainClr[i] = 0xFFFFFF - a * 0x222200 - b * 0x220022 - c * 0x2222;
     }
-    for (int i = 4; i <= 13; ++i) m_la[i] = 0;
+    for (int i = 4; i <= 13; ++i)
+        m_la[i] = 0;
     m_la[la::clock] = kNewGameClock - (m_sba[sba::stage] > 0 ? kScenarioLeadMs : 0);
     initTimeScale();
     createMap(Sub::m_iBY, Sub::m_iBX);
@@ -118,7 +120,7 @@ void MainCanvas::startGame_main2() {
             m_iIdx = static_cast<int32_t>(r / kDayMs - 32);
             const int32_t done = nextFrame(std::min(r, kDayMs), true);
             m_platform.paintNow();
-            if (done <= 0) break;  // a stopped simulation must not hang the start
+            if (done <= 0) break; // a stopped simulation must not hang the start
         }
         setFund(400000 - 300000 * int64_t{m_sba[sba::stage]});
         m_bAccount = 0;

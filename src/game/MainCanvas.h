@@ -22,7 +22,7 @@ class Platform;
 class Graphics;
 
 class MainCanvas : public NumberFormat {
-public:
+  public:
     explicit MainCanvas(Platform& platform);
     ~MainCanvas();
     MainCanvas(const MainCanvas&) = delete;
@@ -63,12 +63,12 @@ public:
     static int32_t m_b2IME;
     int32_t m_bDrive = 0;
     int32_t m_b3DView = 0;
-    int32_t m_iWaitPassenger = 0;  // traveler display timer
-    int32_t m_iIdx = 0;            // progress of long set-up work
-    int32_t m_bCmd = 0;            // command menu open
-    int32_t m_bCursorM = 0;        // mesh cursor active
-    int32_t m_bCursorR = 0;        // rail cursor active
-    int32_t m_bCursorMap = 0;      // map dragging
+    int32_t m_iWaitPassenger = 0; // traveler display timer
+    int32_t m_iIdx = 0;           // progress of long set-up work
+    int32_t m_bCmd = 0;           // command menu open
+    int32_t m_bCursorM = 0;       // mesh cursor active
+    int32_t m_bCursorR = 0;       // rail cursor active
+    int32_t m_bCursorMap = 0;     // map dragging
     int32_t m_bClick = 0;
 
     // The message window: the text shown and its remaining time.
@@ -78,11 +78,11 @@ public:
 
     // ---------------------------------------------------------------------
     // Raw input, written by the shell between ticks and read by the tick.
-    uint8_t m_btaKey[512] = {};  // press counters by key number
+    uint8_t m_btaKey[512] = {}; // press counters by key number
     int32_t m_iPutChar = 0;
     int32_t m_iMouseX = 0, m_iMouseY = 0;
     int32_t m_bMouseMove = 0;
-    int32_t m_iMouseL = 0, m_iMouseR = 0, m_iMouseM = 0;  // held-button counters
+    int32_t m_iMouseL = 0, m_iMouseR = 0, m_iMouseM = 0; // held-button counters
     int32_t m_iMouseWheel = 0;
 
     // Logical key slots, folded from the raw keys once per tick: 0 nothing,
@@ -108,8 +108,8 @@ public:
     // previous value and suppresses that rollover.
     int32_t m_iBeforeYear = 0, m_iBeforeMonth = 0, m_iBeforeDay = 0;
     int32_t m_iBeforeHour = 0, m_iBeforeMinute = 0, m_iBeforeSecond = 0;
-    J_String m_sWndTime, m_sWndDate;  // texts of the time and date windows
-    int32_t m_iTimeSc = 1000;         // m_timesc of the running game
+    J_String m_sWndTime, m_sWndDate; // texts of the time and date windows
+    int32_t m_iTimeSc = 1000;        // m_timesc of the running game
 
     // ---------------------------------------------------------------------
     // Random numbers for every game decision.
@@ -204,7 +204,7 @@ public:
     // False when it could not be built or saved.
     bool startNextStage();
     bool saveGameLocal();
-    int32_t m_iFontSize = 0;  // height of the game font, pixels; 0 = none yet
+    int32_t m_iFontSize = 0; // height of the game font, pixels; 0 = none yet
     bool initFont();
 
     // ---------------------------------------------------------------------
@@ -278,34 +278,34 @@ public:
     void endPaint();
 
     // Members of the other subsystems, declared next to their code.
-public:
+  public:
 #include "land/MainCanvas_land.inc"
 #include "land/MainCanvas_develop.inc"
-public:
+  public:
 #include "land/MainCanvas_roads.inc"
-public:
+  public:
 #include "finance/MainCanvas_finance.inc"
-public:
+  public:
 #include "rail/MainCanvas_rail.inc"
-public:
+  public:
 #include "stations/MainCanvas_stations.inc"
-public:
+  public:
 #include "trains/MainCanvas_trains.inc"
-public:
+  public:
 #include "passengers/MainCanvas_passengers.inc"
-public:
+  public:
 #include "persistence/MainCanvas_persistence.inc"
-public:
+  public:
 #include "view2d/MainCanvas_view2d.inc"
-public:
+  public:
 #include "view2d/MainCanvas_panels.inc"
-public:
+  public:
 #include "view3d/MainCanvas_view3d.inc"
-public:
+  public:
 #include "ui/MainCanvas_ui.inc"
-public:
+  public:
 #include "exchange/MainCanvas_exchange.inc"
 
-private:
+  private:
     Platform& m_platform;
 };

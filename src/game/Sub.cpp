@@ -27,8 +27,10 @@ std::vector<int32_t> Sub::RND_getAry(int32_t n) {
 
 void Sub::RND_getAry(int32_t n, std::vector<int32_t>& a) {
     a.resize(static_cast<std::size_t>(n > 0 ? n : 0));
-    for (int32_t i = 0; i < n; ++i) a[i] = i;
-    for (int32_t i = 0; i < n; ++i) std::swap(a[i], a[RND_get(n)]);
+    for (int32_t i = 0; i < n; ++i)
+        a[i] = i;
+    for (int32_t i = 0; i < n; ++i)
+        std::swap(a[i], a[RND_get(n)]);
 }
 
 int32_t Sub::getDiaIndex() {

@@ -14,12 +14,12 @@
 #include "runtime/Random.h"
 
 class Sub : public SubLand {
-public:
+  public:
     // The controller's settings arrays, shared in place (see MainCanvas).
-    static int8_t* m_sba;    // [24]
-    static int16_t* m_swa;   // [10]
-    static int32_t* m_sdwa;  // [24]
-    static int64_t* m_la;    // [20]
+    static int8_t* m_sba;   // [24]
+    static int16_t* m_swa;  // [10]
+    static int32_t* m_sdwa; // [24]
+    static int64_t* m_la;   // [20]
 
     static void create(int8_t* sba, int16_t* swa, int32_t* sdwa, int64_t* la);
 

@@ -26,4 +26,3 @@ bool MainCanvas::wm_destroy() {
 // Model: the drive mode is not built yet.
 
 void MainCanvas::moveDrivenCar(int64_t) {}
-

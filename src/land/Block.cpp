@@ -97,7 +97,8 @@ void Block::set(int32_t n, Counter c, int32_t v) {
 
 namespace {
 size_t liveExtent() {
-    return std::min({static_cast<size_t>(Block::size()), Block::m_sw.size() / 4, Block::m_swaValue.size() / 2});
+    return std::min(
+        {static_cast<size_t>(Block::size()), Block::m_sw.size() / 4, Block::m_swaValue.size() / 2});
 }
 // Whether the list (or the every-block mark) was made over the arrays as
 // they are.

@@ -19,18 +19,22 @@ namespace {
 // a scan from the first record. Built on the first search after the
 // columns changed other than through add and release.
 struct MeshIndex {
-    std::vector<std::pair<int64_t, int32_t>> e;  // sorted by key
+    std::vector<std::pair<int64_t, int32_t>> e; // sorted by key
     bool built = false;
-    bool shared = false;  // some mesh is held by more than one record
+    bool shared = false; // some mesh is held by more than one record
     const int16_t* my = nullptr;
     const int16_t* mx = nullptr;
     size_t n = 0;
 };
 MeshIndex s_index;
 
-int64_t meshKey(int32_t my, int32_t mx) { return int64_t{my} * 65536 + (mx + 32768); }
+int64_t meshKey(int32_t my, int32_t mx) {
+    return int64_t{my} * 65536 + (mx + 32768);
+}
 
-bool inColumn(int32_t v) { return v >= -32768 && v <= 32767; }
+bool inColumn(int32_t v) {
+    return v >= -32768 && v <= 32767;
+}
 
 bool indexCurrent() {
     return s_index.built && s_index.my == Crossing::m_my.data() && s_index.mx == Crossing::m_mx.data() &&
@@ -48,10 +52,12 @@ void buildIndex() {
     e.clear();
     const size_t s = std::min(Crossing::m_my.size(), Crossing::m_mx.size());
     for (size_t i = 0; i < s; ++i)
-        if (Crossing::m_my[i] >= 0) e.emplace_back(meshKey(Crossing::m_my[i], Crossing::m_mx[i]), static_cast<int32_t>(i));
+        if (Crossing::m_my[i] >= 0)
+            e.emplace_back(meshKey(Crossing::m_my[i], Crossing::m_mx[i]), static_cast<int32_t>(i));
     std::sort(e.begin(), e.end());
     const size_t all = e.size();
-    e.erase(std::unique(e.begin(), e.end(), [](const auto& a, const auto& b) { return a.first == b.first; }), e.end());
+    e.erase(std::unique(e.begin(), e.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+            e.end());
     s_index.shared = e.size() != all;
     s_index.built = true;
     noteColumns();
@@ -60,9 +66,11 @@ void buildIndex() {
 std::vector<std::pair<int64_t, int32_t>>::iterator findKey(int64_t k) {
     return std::lower_bound(s_index.e.begin(), s_index.e.end(), std::pair<int64_t, int32_t>{k, INT32_MIN});
 }
-}  // namespace
+} // namespace
 
-void Crossing::dropIndex() { s_index.built = false; }
+void Crossing::dropIndex() {
+    s_index.built = false;
+}
 
 RecordTable& Crossing::table() {
     // New slots are free (m_my = -1): only add() makes a record, and it
@@ -147,8 +155,10 @@ void Crossing::release(int32_t n, std::vector<int32_t>* relink) {
     }
     if (indexCurrent() && !s_index.shared) {
         const auto it = findKey(meshKey(m_my[n], m_mx[n]));
-        if (it != s_index.e.end() && it->second == n) s_index.e.erase(it);
-        else dropIndex();
+        if (it != s_index.e.end() && it->second == n)
+            s_index.e.erase(it);
+        else
+            dropIndex();
     } else {
         dropIndex();
     }

@@ -105,11 +105,13 @@ double MainCanvas::getBYfromPY(double y) const {
 }
 
 double MainCanvas::getBWfromSW(double w) const {
-    return m_swa[swa::mapWidth] > 0 ? static_cast<double>(m_iBMPWidth) * w / zoom() / m_swa[swa::mapWidth] : 0.0;
+    return m_swa[swa::mapWidth] > 0 ? static_cast<double>(m_iBMPWidth) * w / zoom() / m_swa[swa::mapWidth]
+                                    : 0.0;
 }
 
 double MainCanvas::getBHfromSH(double h) const {
-    return m_swa[swa::mapHeight] > 0 ? static_cast<double>(m_iBMPHeight) * h / zoom() / m_swa[swa::mapHeight] : 0.0;
+    return m_swa[swa::mapHeight] > 0 ? static_cast<double>(m_iBMPHeight) * h / zoom() / m_swa[swa::mapHeight]
+                                     : 0.0;
 }
 
 int32_t MainCanvas::getMapTyp(int32_t y, int32_t x) const {

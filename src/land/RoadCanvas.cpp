@@ -106,12 +106,14 @@ int64_t MainCanvas::getCostCreateRoad(int32_t my, int32_t mx) const {
 }
 
 MainCanvas::RoadOutcome MainCanvas::createRoad() {
-    const ActResult a = LandActs::createRoad(*this, ActMode::Execute, m_swa[swa::cursorY], m_swa[swa::cursorX]);
+    const ActResult a =
+        LandActs::createRoad(*this, ActMode::Execute, m_swa[swa::cursorY], m_swa[swa::cursorX]);
     return {a.done, a.done ? a.cost : 0, a.message};
 }
 
 MainCanvas::RoadOutcome MainCanvas::eraseRoad() {
-    const ActResult a = LandActs::eraseRoad(*this, ActMode::Execute, m_swa[swa::cursorY], m_swa[swa::cursorX]);
+    const ActResult a =
+        LandActs::eraseRoad(*this, ActMode::Execute, m_swa[swa::cursorY], m_swa[swa::cursorX]);
     return {a.done, a.done ? a.cost : 0, a.message};
 }
 

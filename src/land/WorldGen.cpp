@@ -34,7 +34,8 @@ struct RoadHead {
 class WorldGen {
   public:
     explicit WorldGen(MainCanvas& mc)
-        : mc(mc), my(mc.m_swa[swa::mapHeight]), mx(mc.m_swa[swa::mapWidth]), ms(mc.m_swa[swa::meshSize]), L(9 - mc.m_sba[sba::timeScale]) {}
+        : mc(mc), my(mc.m_swa[swa::mapHeight]), mx(mc.m_swa[swa::mapWidth]), ms(mc.m_swa[swa::meshSize]),
+          L(9 - mc.m_sba[sba::timeScale]) {}
 
     // Returns the town centre's mesh {y, x}.
     std::array<int32_t, 2> run();

@@ -7,8 +7,10 @@
 #include "stations/Station.h"
 
 namespace {
-const TrainLinks& links() { return Traveler::trains; }
-}  // namespace
+const TrainLinks& links() {
+    return Traveler::trains;
+}
+} // namespace
 
 float MainCanvas::distance(int32_t y0, int32_t x0, int32_t y1, int32_t x1) {
     const float dy = static_cast<float>(y1 - y0), dx = static_cast<float>(x1 - x0);
@@ -87,11 +89,14 @@ void MainCanvas::trainGetOff(int32_t n, int32_t st) {
     if (m_iTrainIdx == n) setTakeTrainInf();
 }
 
-void MainCanvas::advanceTraveler(int64_t ms) { Traveler::advance(ms); }
+void MainCanvas::advanceTraveler(int64_t ms) {
+    Traveler::advance(ms);
+}
 
 void MainCanvas::setTakeTrainInf() {
     const int32_t ti = m_iTrainIdx;
     m_iaTakeTrain = ti >= 0 ? Traveler::getTakeTrainList(ti) : std::vector<int32_t>{};
     m_iTakeTrainNum = 0;
-    for (int32_t n : m_iaTakeTrain) m_iTakeTrainNum += Traveler::m_swNP[n];
+    for (int32_t n : m_iaTakeTrain)
+        m_iTakeTrainNum += Traveler::m_swNP[n];
 }

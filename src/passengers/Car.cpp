@@ -33,25 +33,32 @@ std::vector<int32_t> s_arrived;
 std::vector<int32_t> s_batch;
 JourneyUse s_destUse;
 
-void countDest(int32_t di, int32_t by) { s_destUse.count(di, by); }
+void countDest(int32_t di, int32_t by) {
+    s_destUse.count(di, by);
+}
 
 int64_t lengthUm(int64_t dy, int64_t dx) {
     return static_cast<int64_t>(std::sqrt(static_cast<double>(dy * dy + dx * dx)) * 115200000.0);
 }
 
-int32_t transferOf(int32_t n) { return Destination::getTI(Car::m_swDI[n], Car::m_sbDTI[n]); }
+int32_t transferOf(int32_t n) {
+    return Destination::getTI(Car::m_swDI[n], Car::m_sbDTI[n]);
+}
 
 // The answers of getTransferTyp and getRouteTYX read from the columns
 // directly, for the per-waypoint path.
 int32_t kindOf(int32_t n) {
     const int32_t tn = Destination::getTIFast(Car::m_swDI[n], Car::m_sbDTI[n]);
-    return tn >= 0 && static_cast<size_t>(tn) < Transfer::m_typ.size() ? Transfer::m_typ[static_cast<size_t>(tn)] : -1;
+    return tn >= 0 && static_cast<size_t>(tn) < Transfer::m_typ.size()
+               ? Transfer::m_typ[static_cast<size_t>(tn)]
+               : -1;
 }
 
 bool legEnd(int32_t n, int32_t& gy, int32_t& gx) {
     const int32_t tn = Destination::getTIFast(Car::m_swDI[n], Car::m_sbDTI[n]);
     const int32_t tri = Car::m_sbTRI[n];
-    if (tn < 0 || static_cast<size_t>(tn) >= Transfer::m_typ.size() || Transfer::m_typ[static_cast<size_t>(tn)] < 0 ||
+    if (tn < 0 || static_cast<size_t>(tn) >= Transfer::m_typ.size() ||
+        Transfer::m_typ[static_cast<size_t>(tn)] < 0 ||
         Transfer::m_typ[static_cast<size_t>(tn)] == Transfer::kTrain || tri < 0 || tri >= Transfer::kLegs)
         return false;
     const int32_t r = Transfer::m_swaR[static_cast<size_t>(tn) * Transfer::kLegs + static_cast<size_t>(tri)];
@@ -61,7 +68,7 @@ bool legEnd(int32_t n, int32_t& gy, int32_t& gx) {
     gx = Route::m_sw[a + 3];
     return true;
 }
-}  // namespace
+} // namespace
 
 RecordTable& Car::table() {
     static RecordTable t = [] {
@@ -294,17 +301,22 @@ const std::vector<int32_t>& Car::advance(int64_t ms) {
     return s_arrived;
 }
 
-int64_t Car::getLength_um(int32_t n) { return lengthUm(getVY(n), getVX(n)); }
+int64_t Car::getLength_um(int32_t n) {
+    return lengthUm(getVY(n), getVX(n));
+}
 
 std::vector<int32_t> Car::getRYX(int32_t n) {
     if (!isValid(n)) return {};
     const int64_t len = getLength_um(n);
     const int64_t rp = std::clamp<int64_t>(getRP(n), 0, len);
     if (len <= 0) return {m_ty[n], m_tx[n]};
-    return {static_cast<int32_t>(m_ty[n] - getVY(n) * rp / len), static_cast<int32_t>(m_tx[n] - getVX(n) * rp / len)};
+    return {static_cast<int32_t>(m_ty[n] - getVY(n) * rp / len),
+            static_cast<int32_t>(m_tx[n] - getVX(n) * rp / len)};
 }
 
-float Car::getAngle(int32_t n) { return KzJLib::getAngle(getVY(n), getVX(n)); }
+float Car::getAngle(int32_t n) {
+    return KzJLib::getAngle(getVY(n), getVX(n));
+}
 
 int32_t Car::getMY(int32_t n) {
     const int32_t y = m_ty[n] + getVYS(n);
@@ -330,9 +342,15 @@ int32_t Car::getGoalLen(int32_t n) {
     return std::abs(getMY(n) - g[0]) + std::abs(getMX(n) - g[1]);
 }
 
-int32_t Car::getTransferIndex(int32_t n) { return isValid(n) ? transferOf(n) : -1; }
-int32_t Car::getTransferTyp(int32_t n) { return Transfer::getTyp(getTransferIndex(n)); }
-int32_t Car::getRouteIndex(int32_t n) { return isValid(n) ? Transfer::getRoute(transferOf(n), m_sbTRI[n]) : -1; }
+int32_t Car::getTransferIndex(int32_t n) {
+    return isValid(n) ? transferOf(n) : -1;
+}
+int32_t Car::getTransferTyp(int32_t n) {
+    return Transfer::getTyp(getTransferIndex(n));
+}
+int32_t Car::getRouteIndex(int32_t n) {
+    return isValid(n) ? Transfer::getRoute(transferOf(n), m_sbTRI[n]) : -1;
+}
 int32_t Car::getRouteTYXAddress(int32_t n) {
     const int32_t r = getRouteIndex(n);
     return Route::isValid(r) ? Route::getTYXAddress(r) : -1;

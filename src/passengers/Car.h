@@ -16,14 +16,14 @@
 #include "base/RecordTable.h"
 
 class Car : public RecordTableFacade<Car> {
-public:
-    static std::vector<int16_t> m_swDI;  // journey; -1 free
-    static std::vector<int8_t> m_sbDTI;  // current transfer
-    static std::vector<int8_t> m_sbTRI;  // current leg
-    static std::vector<int16_t> m_swNP;  // people
-    static std::vector<int32_t> m_fy, m_fx, m_ty, m_tx;  // waypoints, R units
-    static std::vector<int32_t> m_SP;    // < 0: ms still to wait; >= 0 driving (as of m_lBase)
-    static std::vector<int64_t> m_RP;    // fine units to the to-waypoint (as of m_lBase)
+  public:
+    static std::vector<int16_t> m_swDI;                 // journey; -1 free
+    static std::vector<int8_t> m_sbDTI;                 // current transfer
+    static std::vector<int8_t> m_sbTRI;                 // current leg
+    static std::vector<int16_t> m_swNP;                 // people
+    static std::vector<int32_t> m_fy, m_fx, m_ty, m_tx; // waypoints, R units
+    static std::vector<int32_t> m_SP;                   // < 0: ms still to wait; >= 0 driving (as of m_lBase)
+    static std::vector<int64_t> m_RP;                   // fine units to the to-waypoint (as of m_lBase)
     static int32_t m_timesc;
     // Not saved.
     static std::vector<int64_t> m_lBase;
@@ -34,7 +34,9 @@ public:
     static RecordTable& table();
     // The table's own answers, read from the key column without a call.
     static int32_t size() { return static_cast<int32_t>(m_swDI.size()); }
-    static bool isValid(int32_t n) { return n >= 0 && static_cast<size_t>(n) < m_swDI.size() && m_swDI[static_cast<size_t>(n)] >= 0; }
+    static bool isValid(int32_t n) {
+        return n >= 0 && static_cast<size_t>(n) < m_swDI.size() && m_swDI[static_cast<size_t>(n)] >= 0;
+    }
     static void resize(int32_t n);
     static void init() { resize(0); }
     static void rescan();
@@ -80,7 +82,7 @@ public:
     static bool nextRoute(int32_t n);
     static std::vector<int32_t> searchIndex(int32_t y, int32_t x, int32_t s);
 
-private:
+  private:
     static int32_t sign(int32_t v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
     static void schedule(int32_t n);
     // One car through one step; true when it arrived.

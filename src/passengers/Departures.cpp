@@ -123,7 +123,8 @@ int32_t MainCanvas::createTraveler(int32_t di, int32_t p, int32_t ha) {
     if (Destination::isWalk(di)) {
         // A unit's head count is an int16.
         const int32_t np = Destination::isTrain(di) ? std::min(p, 32767) : 1;
-        if (Traveler::add(di, -RND_get(3600000) - ha * 3600000, np) == -2) putMsg("旅人ユニット数上限！", 1000);
+        if (Traveler::add(di, -RND_get(3600000) - ha * 3600000, np) == -2)
+            putMsg("旅人ユニット数上限！", 1000);
     } else {
         for (int32_t rest = p; rest > 0;) {
             int32_t np = RND_get(4) + 1;

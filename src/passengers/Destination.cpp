@@ -20,7 +20,9 @@ DedupIndex s_index;
 std::vector<int32_t> s_transferUse;
 bool s_built = false;
 
-size_t at(int32_t n, int32_t i) { return static_cast<size_t>(n) * Destination::kTransfers + static_cast<size_t>(i); }
+size_t at(int32_t n, int32_t i) {
+    return static_cast<size_t>(n) * Destination::kTransfers + static_cast<size_t>(i);
+}
 
 uint64_t keyOf(int32_t n) {
     const size_t a = static_cast<size_t>(n) * 4;
@@ -30,7 +32,8 @@ uint64_t keyOf(int32_t n) {
 
 int32_t transfers(int32_t n) {
     int32_t i = 0;
-    while (i < Destination::kTransfers && Destination::m_swaT[at(n, i)] >= 0) ++i;
+    while (i < Destination::kTransfers && Destination::m_swaT[at(n, i)] >= 0)
+        ++i;
     return i;
 }
 
@@ -67,7 +70,7 @@ void eraseFromBlocks(const std::vector<int32_t>& ds) {
         for (auto& v : *a)
             if (v >= 0 && static_cast<size_t>(v) < gone.size() && gone[static_cast<size_t>(v)]) v = -1;
 }
-}  // namespace
+} // namespace
 
 RecordTable& Destination::table() {
     static RecordTable t = [] {
@@ -98,15 +101,18 @@ int32_t Destination::add(int32_t fgy, int32_t fgx, int32_t tgy, int32_t tgx, con
     for (int32_t n : s_index.candidates(k)) {
         if (!std::equal(p, p + 4, m_swaP.begin() + static_cast<ptrdiff_t>(n) * 4)) continue;
         bool same = true;
-        for (size_t i = 0; i < ta.size() && same; ++i) same = m_swaT[at(n, static_cast<int32_t>(i))] == ta[i];
+        for (size_t i = 0; i < ta.size() && same; ++i)
+            same = m_swaT[at(n, static_cast<int32_t>(i))] == ta[i];
         if (same) return n;
     }
     if (isFull()) return -2;
     const int32_t n = table().allocate();
     if (n < 0) return -2;
     std::copy(p, p + 4, m_swaP.begin() + static_cast<ptrdiff_t>(n) * 4);
-    for (int32_t i = 0; i < kTransfers; ++i) m_swaT[at(n, i)] = -1;
-    for (size_t i = 0; i < ta.size(); ++i) m_swaT[at(n, static_cast<int32_t>(i))] = static_cast<int16_t>(ta[i]);
+    for (int32_t i = 0; i < kTransfers; ++i)
+        m_swaT[at(n, i)] = -1;
+    for (size_t i = 0; i < ta.size(); ++i)
+        m_swaT[at(n, static_cast<int32_t>(i))] = static_cast<int16_t>(ta[i]);
     if (isValid(n)) {
         s_index.insert(k, n);
         countTransfers(n, 1);
@@ -125,7 +131,8 @@ void Destination::remove(int32_t n) {
 void Destination::del(int32_t n) {
     if (!isValid(n)) return;
     std::vector<int32_t> ta;
-    for (int32_t i = 0; i < transfers(n); ++i) ta.push_back(m_swaT[at(n, i)]);
+    for (int32_t i = 0; i < transfers(n); ++i)
+        ta.push_back(m_swaT[at(n, i)]);
     remove(n);
     for (int32_t t : ta)
         if (Transfer::isValid(t) && !isUseTransfer(t) && !Transfer::isPinned(t)) Transfer::del(t);
@@ -143,14 +150,16 @@ std::vector<int32_t> Destination::remove_Transfer(const std::vector<int32_t>& ta
     table().forEachValid([&](int32_t n) {
         if (isUseTransfer(n, ta)) out.push_back(n);
     });
-    for (int32_t n : out) del(n);
+    for (int32_t n : out)
+        del(n);
     eraseFromBlocks(out);
     return out;
 }
 
 bool Destination::isUseTransfer(int32_t tn) {
     ensureBuilt();
-    return tn >= 0 && static_cast<size_t>(tn) < s_transferUse.size() && s_transferUse[static_cast<size_t>(tn)] > 0;
+    return tn >= 0 && static_cast<size_t>(tn) < s_transferUse.size() &&
+           s_transferUse[static_cast<size_t>(tn)] > 0;
 }
 
 bool Destination::isUseTransfer(int32_t n, int32_t tn) {
@@ -172,43 +181,75 @@ int32_t Destination::getTIEnd(int32_t n) {
     return k > 0 ? m_swaT[at(n, k - 1)] : -1;
 }
 
-int32_t Destination::countTI(int32_t n) { return isValid(n) ? transfers(n) : 0; }
-int32_t Destination::getTransferTyp(int32_t n, int32_t dti) { return Transfer::getTyp(getTI(n, dti)); }
-bool Destination::isTrain(int32_t n, int32_t dti) { return Transfer::isTrain(getTI(n, dti)); }
-bool Destination::isWalk(int32_t n) { return Transfer::isWalk(getTI(n, 0)); }
+int32_t Destination::countTI(int32_t n) {
+    return isValid(n) ? transfers(n) : 0;
+}
+int32_t Destination::getTransferTyp(int32_t n, int32_t dti) {
+    return Transfer::getTyp(getTI(n, dti));
+}
+bool Destination::isTrain(int32_t n, int32_t dti) {
+    return Transfer::isTrain(getTI(n, dti));
+}
+bool Destination::isWalk(int32_t n) {
+    return Transfer::isWalk(getTI(n, 0));
+}
 
-int32_t Destination::getRoute(int32_t n, int32_t dti, int32_t tri) { return Transfer::getRI(getTI(n, dti), tri); }
-int32_t Destination::getRouteEnd(int32_t n, int32_t dti) { return Transfer::getRIEnd(getTI(n, dti)); }
+int32_t Destination::getRoute(int32_t n, int32_t dti, int32_t tri) {
+    return Transfer::getRI(getTI(n, dti), tri);
+}
+int32_t Destination::getRouteEnd(int32_t n, int32_t dti) {
+    return Transfer::getRIEnd(getTI(n, dti));
+}
 int32_t Destination::getStationIndex(int32_t n, int32_t dti, int32_t tri) {
     return Transfer::getStation(getTI(n, dti), tri);
 }
-bool Destination::isEndRoute(int32_t n, int32_t dti, int32_t tri) { return Transfer::isEndRoute(getTI(n, dti), tri); }
+bool Destination::isEndRoute(int32_t n, int32_t dti, int32_t tri) {
+    return Transfer::isEndRoute(getTI(n, dti), tri);
+}
 std::vector<int32_t> Destination::getRYX(int32_t n, int32_t dti, int32_t tri, int64_t ms) {
     return Transfer::getRYX(getTI(n, dti), tri, ms);
 }
 std::vector<float> Destination::getRYXf(int32_t n, int32_t dti, int32_t tri, int64_t ms) {
     return Transfer::getRYXf(getTI(n, dti), tri, ms);
 }
-float Destination::getAngle(int32_t n, int32_t dti, int32_t tri) { return Transfer::getAngle(getTI(n, dti), tri); }
+float Destination::getAngle(int32_t n, int32_t dti, int32_t tri) {
+    return Transfer::getAngle(getTI(n, dti), tri);
+}
 int32_t Destination::getScheduledSpeedRoute(int32_t n, int32_t dti, int32_t tri) {
     return Transfer::getScheduledSpeedRoute(getTI(n, dti), tri);
 }
 int32_t Destination::getRouteTYXAddress(int32_t n, int32_t dti, int32_t tri) {
     return Transfer::getRouteTYXAddress(getTI(n, dti), tri);
 }
-std::vector<int32_t> Destination::getRYXStart(int32_t n) { return Transfer::getRYXStart(getTI(n, 0)); }
-std::vector<int32_t> Destination::getRYXEnd(int32_t n) { return Transfer::getRYXEnd(getTIEnd(n)); }
+std::vector<int32_t> Destination::getRYXStart(int32_t n) {
+    return Transfer::getRYXStart(getTI(n, 0));
+}
+std::vector<int32_t> Destination::getRYXEnd(int32_t n) {
+    return Transfer::getRYXEnd(getTIEnd(n));
+}
 
-int32_t Destination::getTypeStart(int32_t n) { return isValid(n) ? Map::getTyp(getSY(n), getSX(n)) : -1; }
-int32_t Destination::getTypeEnd(int32_t n) { return isValid(n) ? Map::getTyp(getEY(n), getEX(n)) : -1; }
+int32_t Destination::getTypeStart(int32_t n) {
+    return isValid(n) ? Map::getTyp(getSY(n), getSX(n)) : -1;
+}
+int32_t Destination::getTypeEnd(int32_t n) {
+    return isValid(n) ? Map::getTyp(getEY(n), getEX(n)) : -1;
+}
 
 void Destination::getSXY(J_String& out, int32_t n) {
     if (!isValid(n)) return;
-    out.op_AdditionAssignment("(").appendInt(getSX(n)).op_AdditionAssignment(",").appendInt(getSY(n)).op_AdditionAssignment(")");
+    out.op_AdditionAssignment("(")
+        .appendInt(getSX(n))
+        .op_AdditionAssignment(",")
+        .appendInt(getSY(n))
+        .op_AdditionAssignment(")");
 }
 void Destination::getEXY(J_String& out, int32_t n) {
     if (!isValid(n)) return;
-    out.op_AdditionAssignment("(").appendInt(getEX(n)).op_AdditionAssignment(",").appendInt(getEY(n)).op_AdditionAssignment(")");
+    out.op_AdditionAssignment("(")
+        .appendInt(getEX(n))
+        .op_AdditionAssignment(",")
+        .appendInt(getEY(n))
+        .op_AdditionAssignment(")");
 }
 
 int32_t Destination::getPB(int32_t n, int32_t i) {
@@ -230,7 +271,9 @@ void Destination::renewBlockDestiantion() {
     });
 }
 
-void Destination::compress() { m_swaC = KzJLib::compressSW(m_swaT); }
+void Destination::compress() {
+    m_swaC = KzJLib::compressSW(m_swaT);
+}
 
 bool Destination::decompress() {
     const size_t want = static_cast<size_t>(m_swaP.size() / 4) * kTransfers;
@@ -243,4 +286,6 @@ bool Destination::decompress() {
     return true;
 }
 
-void Destination::freeCompressArea() { std::vector<int16_t>().swap(m_swaC); }
+void Destination::freeCompressArea() {
+    std::vector<int16_t>().swap(m_swaC);
+}

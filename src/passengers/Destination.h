@@ -12,18 +12,20 @@
 #include "runtime/J_String.h"
 
 class Destination : public RecordTableFacade<Destination> {
-public:
+  public:
     static constexpr int32_t kTransfers = 8;
 
-    static std::vector<int16_t> m_swaP;  // 4 per record: start my, mx, end my, mx
-    static std::vector<int16_t> m_swaT;  // 8 per record: transfers in travel order
-    static std::vector<int16_t> m_swaC;  // packed m_swaT, only around a save or load
+    static std::vector<int16_t> m_swaP; // 4 per record: start my, mx, end my, mx
+    static std::vector<int16_t> m_swaT; // 8 per record: transfers in travel order
+    static std::vector<int16_t> m_swaC; // packed m_swaT, only around a save or load
     static int32_t m_max;
 
     static RecordTable& table();
     // The table's own answers, read from the columns without a call.
     static int32_t size() { return static_cast<int32_t>(m_swaP.size() / 4); }
-    static bool isValid(int32_t n) { return n >= 0 && n < size() && m_swaT[static_cast<size_t>(n) * kTransfers] >= 0; }
+    static bool isValid(int32_t n) {
+        return n >= 0 && n < size() && m_swaT[static_cast<size_t>(n) * kTransfers] >= 0;
+    }
     static void init() { resize(0); }
     static void resize(int32_t n);
     static void rescan();
@@ -48,13 +50,15 @@ public:
     static bool isUseTransfer(int32_t n, const std::vector<int32_t>& ta);
 
     static int32_t getTI(int32_t n, int32_t dti) {
-        return isValid(n) && dti >= 0 && dti < kTransfers ? m_swaT[static_cast<size_t>(n) * kTransfers + dti] : -1;
+        return isValid(n) && dti >= 0 && dti < kTransfers ? m_swaT[static_cast<size_t>(n) * kTransfers + dti]
+                                                          : -1;
     }
     // getTI without the table's general validity test, for the per-step
     // paths: the same answer from the columns directly.
     static int32_t getTIFast(int32_t n, int32_t dti) {
         const size_t a = static_cast<size_t>(n) * kTransfers;
-        if (n < 0 || dti < 0 || dti >= kTransfers || a + kTransfers > m_swaT.size() || m_swaT[a] < 0) return -1;
+        if (n < 0 || dti < 0 || dti >= kTransfers || a + kTransfers > m_swaT.size() || m_swaT[a] < 0)
+            return -1;
         return m_swaT[a + static_cast<size_t>(dti)];
     }
     static int32_t getTIEnd(int32_t n);

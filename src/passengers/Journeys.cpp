@@ -21,7 +21,8 @@ namespace {
 // transfer uses. Records found shared by deduplication stay.
 void release(const std::vector<int32_t>& ta, const std::vector<int32_t>& routes = {}) {
     for (int32_t t : ta)
-        if (Transfer::isValid(t) && !Destination::isUseTransfer(t) && !Transfer::isPinned(t)) Transfer::del(t);
+        if (Transfer::isValid(t) && !Destination::isUseTransfer(t) && !Transfer::isPinned(t))
+            Transfer::del(t);
     Transfer::removeRoute(routes);
 }
 
@@ -33,11 +34,14 @@ int32_t singleRouteTransfer(int32_t typ, int32_t fy, int32_t fx, int32_t ty, int
     routes.push_back(r);
     return Transfer::add(typ, fy, fx, ty, tx, std::vector<int32_t>{r, -2});
 }
-}  // namespace
+} // namespace
 
-int32_t MainCanvas::getWalkLimit() const { return (7 - m_sba[sba::timeScale]) * 16; }
+int32_t MainCanvas::getWalkLimit() const {
+    return (7 - m_sba[sba::timeScale]) * 16;
+}
 
-bool MainCanvas::createRoute_min(const std::vector<int32_t>& ma, int32_t y, int32_t x, int32_t w, int32_t v) const {
+bool MainCanvas::createRoute_min(const std::vector<int32_t>& ma, int32_t y, int32_t x, int32_t w,
+                                 int32_t v) const {
     const int32_t rows = m_swa[swa::mapHeight], cols = m_swa[swa::mapWidth];
     auto inside = [rows, cols](int32_t a, int32_t b) { return a >= 0 && a < rows && b >= 0 && b < cols; };
     if (!inside(y, x) || !inside(y + w, x + v)) return false;
@@ -47,7 +51,8 @@ bool MainCanvas::createRoute_min(const std::vector<int32_t>& ma, int32_t y, int3
     return ma[there] > 0 && ma[there] < ma[here];
 }
 
-int32_t MainCanvas::createRoute_len(const std::vector<int32_t>& ma, int32_t y, int32_t x, int32_t w, int32_t v) const {
+int32_t MainCanvas::createRoute_len(const std::vector<int32_t>& ma, int32_t y, int32_t x, int32_t w,
+                                    int32_t v) const {
     int32_t n = 0;
     if (w == 0 && v == 0) return 0;
     while (createRoute_min(ma, y, x, w, v)) {
@@ -58,8 +63,8 @@ int32_t MainCanvas::createRoute_len(const std::vector<int32_t>& ma, int32_t y, i
     return n;
 }
 
-MainCanvas::WalkTransfer MainCanvas::createTransferW(int32_t typ, int32_t fy, int32_t fx, int32_t ty, int32_t tx,
-                                                     bool make) {
+MainCanvas::WalkTransfer MainCanvas::createTransferW(int32_t typ, int32_t fy, int32_t fx, int32_t ty,
+                                                     int32_t tx, bool make) {
     const int32_t ms = m_swa[swa::meshSize] > 0 ? m_swa[swa::meshSize] : 1;
     const int32_t fmy = fy / ms, fmx = fx / ms, tmy = ty / ms, tmx = tx / ms;
     const int32_t dy = std::abs(tmy - fmy), dx = std::abs(tmx - fmx);
@@ -91,7 +96,8 @@ MainCanvas::WalkTransfer MainCanvas::createTransferW(int32_t typ, int32_t fy, in
     for (int32_t i = 0; i + 3 < nc; i += 2) {
         r[legs] = Route::add(c[i], c[i + 1], c[i + 2], c[i + 3]);
         if (r[legs] < 0) {
-            for (int32_t k = 0; k < legs; ++k) Transfer::removeRoute(r[k]);
+            for (int32_t k = 0; k < legs; ++k)
+                Transfer::removeRoute(r[k]);
             return {};
         }
         ++legs;
@@ -109,7 +115,8 @@ MainCanvas::WalkTransfer MainCanvas::createTransferW(int32_t typ, int32_t fy, in
     return w;
 }
 
-int32_t MainCanvas::createDestination(int32_t fmy, int32_t fmx, int32_t tmy, int32_t tmx, bool walk, bool force) {
+int32_t MainCanvas::createDestination(int32_t fmy, int32_t fmx, int32_t tmy, int32_t tmx, bool walk,
+                                      bool force) {
     const int32_t ms = m_swa[swa::meshSize];
     // 1. On foot.
     const WalkTransfer w = createTransferW(0, fmy * ms, fmx * ms, tmy * ms, tmx * ms, walk);
@@ -130,7 +137,8 @@ int32_t MainCanvas::createDestination(int32_t fmy, int32_t fmx, int32_t tmy, int
         if (!as.empty()) Station::getStList(tmy, tmx, r, bs);
         // The stations themselves are read only once the walks are made.
         auto stopsOf = [](int32_t a, int32_t b) {
-            if (Traveler::trains.searchRouteLength) return static_cast<size_t>(Traveler::trains.searchRouteLength(a, b));
+            if (Traveler::trains.searchRouteLength)
+                return static_cast<size_t>(Traveler::trains.searchRouteLength(a, b));
             Traveler::trains.searchRoute(a, b, list);
             return list.size();
         };
@@ -150,18 +158,21 @@ int32_t MainCanvas::createDestination(int32_t fmy, int32_t fmx, int32_t tmy, int
                     return -1;
                 }
                 Traveler::trains.searchRoute(a, b, list);
-                const int32_t tr =
-                    Transfer::add(Transfer::kTrain, Station::m_y[a], Station::m_x[a], Station::m_y[b], Station::m_x[b], list);
+                const int32_t tr = Transfer::add(Transfer::kTrain, Station::m_y[a], Station::m_x[a],
+                                                 Station::m_y[b], Station::m_x[b], list);
                 if (tr < 0) {
                     release({w1.a[0], w2.a[0]});
                     return -1;
                 }
                 const std::vector<int32_t> ta{w1.a[0], tr, w2.a[0]};
                 // A journey deleted to make room must not take these along.
-                for (int32_t t : ta) Transfer::pin(t);
+                for (int32_t t : ta)
+                    Transfer::pin(t);
                 int32_t d = Destination::add(fmy, fmx, tmy, tmx, ta);
-                if (d == -2 && force && renewDestinationForced()) d = Destination::add(fmy, fmx, tmy, tmx, ta);
-                for (int32_t t : ta) Transfer::unpin(t);
+                if (d == -2 && force && renewDestinationForced())
+                    d = Destination::add(fmy, fmx, tmy, tmx, ta);
+                for (int32_t t : ta)
+                    Transfer::unpin(t);
                 if (d < 0) release(ta);
                 return d;
             }
@@ -226,7 +237,8 @@ int32_t MainCanvas::createDestination(int32_t fmy, int32_t fmx, int32_t tmy, int
 
 int32_t MainCanvas::createDestination(int32_t f, int32_t t, bool walk, bool force) {
     if (f == t || f < 0 || t < 0 || !Building::isValid(f) || !Building::isValid(t)) return -1;
-    return createDestination(Building::m_my[f], Building::m_mx[f], Building::m_my[t], Building::m_mx[t], walk, force);
+    return createDestination(Building::m_my[f], Building::m_mx[f], Building::m_my[t], Building::m_mx[t], walk,
+                             force);
 }
 
 int32_t MainCanvas::searchDestinationH(int32_t bf, int32_t bt) {
@@ -298,12 +310,20 @@ int32_t rndBuilding(const MainCanvas& mc, int32_t bi, bool house) {
     }
     return -1;
 }
-}  // namespace
+} // namespace
 
-int32_t MainCanvas::rndHouse(int32_t bi) { return rndBuilding(*this, bi, true); }
-int32_t MainCanvas::rndOffice(int32_t bi) { return rndBuilding(*this, bi, false); }
-int32_t MainCanvas::rndHouse() { return Building::nextHouse(); }
-int32_t MainCanvas::rndOffice() { return Building::nextOffice(); }
+int32_t MainCanvas::rndHouse(int32_t bi) {
+    return rndBuilding(*this, bi, true);
+}
+int32_t MainCanvas::rndOffice(int32_t bi) {
+    return rndBuilding(*this, bi, false);
+}
+int32_t MainCanvas::rndHouse() {
+    return Building::nextHouse();
+}
+int32_t MainCanvas::rndOffice() {
+    return Building::nextOffice();
+}
 
 int32_t MainCanvas::toBl_Bu(int32_t bu) const {
     if (bu < 0 || !Building::isValid(bu) || Map::m_bms <= 0) return -1;

@@ -40,7 +40,10 @@ void MainCanvas::linkPassengers() {
 }
 
 void MainCanvas::advanceCars(int64_t step) {
-    for (int32_t n : Car::advance(step)) Car::remove(n);
+    for (int32_t n : Car::advance(step))
+        Car::remove(n);
 }
 
-int32_t MainCanvas::reportTravelers() { return Traveler::count(); }
+int32_t MainCanvas::reportTravelers() {
+    return Traveler::count();
+}

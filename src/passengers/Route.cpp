@@ -25,7 +25,7 @@ void ensureIndex() {
     Route::table().forEachValid([](int32_t n) { s_index.insert(keyOf(n), n); });
     s_indexed = true;
 }
-}  // namespace
+} // namespace
 
 RecordTable& Route::table() {
     static RecordTable t(m_sw, kStride, 4, RecordTable::FreeRule::Equals, kFree, kFree);
@@ -36,7 +36,8 @@ void Route::resize(int32_t n) {
     // Every element of a new record is filled, not only the mark.
     const size_t old = m_sw.size();
     table().resize(n);
-    for (size_t i = old; i < m_sw.size(); ++i) m_sw[i] = kFree;
+    for (size_t i = old; i < m_sw.size(); ++i)
+        m_sw[i] = kFree;
     s_indexed = false;
 }
 
@@ -83,7 +84,9 @@ int32_t Route::getType(int32_t n, int32_t i) {
     return i == 0 ? Map::getTyp(getFY(n), getFX(n)) : Map::getTyp(getTY(n), getTX(n));
 }
 
-float Route::getAngle(int32_t n) { return KzJLib::getAngle(getVY(n), getVX(n)); }
+float Route::getAngle(int32_t n) {
+    return KzJLib::getAngle(getVY(n), getVX(n));
+}
 
 std::vector<int32_t> Route::getRYX(int32_t n, int64_t ms) {
     if (n < 0 || n >= size()) return {};
@@ -95,7 +98,8 @@ std::vector<int32_t> Route::getRYX(int32_t n, int64_t ms) {
 
 std::vector<float> Route::getRYXf(int32_t n, int64_t ms) {
     if (n < 0 || n >= size()) return {};
-    const float d = static_cast<float>(ms) * static_cast<float>(m_timesc) * static_cast<float>(Map::m_ms) / 320000000.0f;
+    const float d =
+        static_cast<float>(ms) * static_cast<float>(m_timesc) * static_cast<float>(Map::m_ms) / 320000000.0f;
     return {static_cast<float>(getFY(n) * Map::m_ms) + getVYS(n) * d,
             static_cast<float>(getFX(n) * Map::m_ms) + getVXS(n) * d};
 }

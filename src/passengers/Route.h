@@ -11,18 +11,20 @@
 #include "base/RecordTable.h"
 
 class Route : public RecordTableFacade<Route> {
-public:
+  public:
     static constexpr int16_t kFree = 32767;
     static constexpr int32_t kStride = 5;
 
     static std::vector<int16_t> m_sw;
-    static int32_t m_max;     // records allowed, set at every game start
-    static int32_t m_timesc;  // 2^(6 - s) * 1000 for time scale s
+    static int32_t m_max;    // records allowed, set at every game start
+    static int32_t m_timesc; // 2^(6 - s) * 1000 for time scale s
 
     static RecordTable& table();
     // The table's own answers, read from the columns without a call.
     static int32_t size() { return static_cast<int32_t>(m_sw.size() / kStride); }
-    static bool isValid(int32_t n) { return n >= 0 && n < size() && m_sw[static_cast<size_t>(n) * kStride + 4] != kFree; }
+    static bool isValid(int32_t n) {
+        return n >= 0 && n < size() && m_sw[static_cast<size_t>(n) * kStride + 4] != kFree;
+    }
     static void init() { resize(0); }
     static void resize(int32_t n);
     static void remove(int32_t n);
@@ -60,6 +62,6 @@ public:
     static std::vector<int32_t> getRYX(int32_t n, int64_t ms);
     static std::vector<float> getRYXf(int32_t n, int64_t ms);
 
-private:
+  private:
     static int32_t sign(int32_t v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 };

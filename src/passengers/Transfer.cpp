@@ -21,7 +21,9 @@ std::vector<int32_t> s_routeUse;
 bool s_built = false;
 std::vector<int32_t> s_pins;
 
-size_t at(int32_t n, int32_t i) { return static_cast<size_t>(n) * Transfer::kLegs + static_cast<size_t>(i); }
+size_t at(int32_t n, int32_t i) {
+    return static_cast<size_t>(n) * Transfer::kLegs + static_cast<size_t>(i);
+}
 
 uint64_t keyOf(int32_t n) {
     const size_t a = static_cast<size_t>(n) * 4;
@@ -31,7 +33,8 @@ uint64_t keyOf(int32_t n) {
 
 int32_t legs(int32_t n) {
     int32_t i = 0;
-    while (i < Transfer::kLegs && Transfer::m_swaR[at(n, i)] >= 0) ++i;
+    while (i < Transfer::kLegs && Transfer::m_swaR[at(n, i)] >= 0)
+        ++i;
     return i;
 }
 
@@ -55,7 +58,7 @@ void ensureBuilt() {
     });
     s_built = true;
 }
-}  // namespace
+} // namespace
 
 RecordTable& Transfer::table() {
     static RecordTable t = [] {
@@ -85,9 +88,11 @@ int32_t Transfer::add(int32_t typ, int32_t fgy, int32_t fgx, int32_t tgy, int32_
                           static_cast<int16_t>(tgx)};
     const uint64_t k = DedupIndex::key(p[0], p[1], p[2], p[3], static_cast<int8_t>(typ));
     for (int32_t n : s_index.candidates(k)) {
-        if (m_typ[n] != typ || !std::equal(p, p + 4, m_swaP.begin() + static_cast<ptrdiff_t>(n) * 4)) continue;
+        if (m_typ[n] != typ || !std::equal(p, p + 4, m_swaP.begin() + static_cast<ptrdiff_t>(n) * 4))
+            continue;
         bool same = true;
-        for (size_t i = 0; i < ra.size() && same; ++i) same = m_swaR[at(n, static_cast<int32_t>(i))] == static_cast<int16_t>(ra[i]);
+        for (size_t i = 0; i < ra.size() && same; ++i)
+            same = m_swaR[at(n, static_cast<int32_t>(i))] == static_cast<int16_t>(ra[i]);
         if (same) return n;
     }
     if (table().lowestFree() >= m_max) return -1;
@@ -95,8 +100,10 @@ int32_t Transfer::add(int32_t typ, int32_t fgy, int32_t fgx, int32_t tgy, int32_
     if (n < 0) return -1;
     m_typ[n] = static_cast<int8_t>(typ);
     std::copy(p, p + 4, m_swaP.begin() + static_cast<ptrdiff_t>(n) * 4);
-    for (int32_t i = 0; i < kLegs; ++i) m_swaR[at(n, i)] = -1;
-    for (size_t i = 0; i < ra.size(); ++i) m_swaR[at(n, static_cast<int32_t>(i))] = static_cast<int16_t>(ra[i]);
+    for (int32_t i = 0; i < kLegs; ++i)
+        m_swaR[at(n, i)] = -1;
+    for (size_t i = 0; i < ra.size(); ++i)
+        m_swaR[at(n, static_cast<int32_t>(i))] = static_cast<int16_t>(ra[i]);
     s_index.insert(k, n);
     countRoutes(n, 1);
     return n;
@@ -114,7 +121,8 @@ void Transfer::del(int32_t n) {
     if (!isValid(n)) return;
     const bool train = m_typ[n] == kTrain;
     std::vector<int32_t> ra;
-    for (int32_t i = 0; i < legs(n); ++i) ra.push_back(m_swaR[at(n, i)]);
+    for (int32_t i = 0; i < legs(n); ++i)
+        ra.push_back(m_swaR[at(n, i)]);
     remove(n);
     if (!train) removeRoute(ra);
 }
@@ -148,18 +156,25 @@ std::vector<int32_t> Transfer::remove_Station(int32_t si) {
                 return;
             }
     });
-    for (int32_t n : out) remove(n);
+    for (int32_t n : out)
+        remove(n);
     return out;
 }
 
-void Transfer::pin(int32_t n) { s_pins.push_back(n); }
+void Transfer::pin(int32_t n) {
+    s_pins.push_back(n);
+}
 void Transfer::unpin(int32_t n) {
     auto it = std::find(s_pins.begin(), s_pins.end(), n);
     if (it != s_pins.end()) s_pins.erase(it);
 }
-bool Transfer::isPinned(int32_t n) { return std::find(s_pins.begin(), s_pins.end(), n) != s_pins.end(); }
+bool Transfer::isPinned(int32_t n) {
+    return std::find(s_pins.begin(), s_pins.end(), n) != s_pins.end();
+}
 
-int32_t Transfer::countRoute(int32_t n) { return isValid(n) ? legs(n) : 0; }
+int32_t Transfer::countRoute(int32_t n) {
+    return isValid(n) ? legs(n) : 0;
+}
 
 int32_t Transfer::getRIEnd(int32_t n) {
     if (!isValid(n)) return -1;
@@ -202,7 +217,9 @@ float Transfer::getAngle(int32_t n, int32_t tri) {
     return Route::getAngle(getRI(n, tri));
 }
 
-std::vector<int32_t> Transfer::getRYXStart(int32_t n) { return getRYX(n, 0, 0); }
+std::vector<int32_t> Transfer::getRYXStart(int32_t n) {
+    return getRYX(n, 0, 0);
+}
 
 std::vector<int32_t> Transfer::getRYXEnd(int32_t n) {
     if (!isValid(n)) return {};
@@ -220,7 +237,9 @@ int32_t Transfer::getRouteTYXAddress(int32_t n, int32_t tri) {
     return r >= 0 ? Route::getTYXAddress(r) : -1;
 }
 
-void Transfer::compress() { m_swaC = KzJLib::compressSW(m_swaR); }
+void Transfer::compress() {
+    m_swaC = KzJLib::compressSW(m_swaR);
+}
 
 bool Transfer::decompress() {
     auto r = KzJLib::decompressSW(m_swaC, static_cast<size_t>(size()) * kLegs);
@@ -231,4 +250,6 @@ bool Transfer::decompress() {
     return true;
 }
 
-void Transfer::freeCompressArea() { std::vector<int16_t>().swap(m_swaC); }
+void Transfer::freeCompressArea() {
+    std::vector<int16_t>().swap(m_swaC);
+}

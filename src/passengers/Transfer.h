@@ -13,7 +13,7 @@
 #include "passengers/Route.h"
 
 class Transfer : public RecordTableFacade<Transfer> {
-public:
+  public:
     static constexpr int32_t kLegs = 8;
     static constexpr int32_t kStationLeg = 0x4000;
     enum Kind : int8_t {
@@ -27,15 +27,17 @@ public:
     };
 
     static std::vector<int8_t> m_typ;
-    static std::vector<int16_t> m_swaP;  // 4 per record: the creator's end points
-    static std::vector<int16_t> m_swaR;  // 8 per record: legs, ended by a negative entry
-    static std::vector<int16_t> m_swaC;  // packed m_swaR, only around a save or load
-    static int32_t m_max;                // records allowed, set at every game start
+    static std::vector<int16_t> m_swaP; // 4 per record: the creator's end points
+    static std::vector<int16_t> m_swaR; // 8 per record: legs, ended by a negative entry
+    static std::vector<int16_t> m_swaC; // packed m_swaR, only around a save or load
+    static int32_t m_max;               // records allowed, set at every game start
 
     static RecordTable& table();
     // The table's own answers, read from the columns without a call.
     static int32_t size() { return static_cast<int32_t>(m_typ.size()); }
-    static bool isValid(int32_t n) { return n >= 0 && static_cast<size_t>(n) < m_typ.size() && m_typ[static_cast<size_t>(n)] >= 0; }
+    static bool isValid(int32_t n) {
+        return n >= 0 && static_cast<size_t>(n) < m_typ.size() && m_typ[static_cast<size_t>(n)] >= 0;
+    }
     static void init() { resize(0); }
     static void resize(int32_t n);
     // After the columns were replaced whole (a load).
@@ -47,7 +49,8 @@ public:
     // eight legs.
     static int32_t add(int32_t typ, int32_t fgy, int32_t fgx, int32_t tgy, int32_t tgx,
                        const std::vector<int32_t>& ra);
-    static int32_t add(int32_t typ, int32_t fgy, int32_t fgx, int32_t tgy, int32_t tgx, int32_t st0, int32_t st1) {
+    static int32_t add(int32_t typ, int32_t fgy, int32_t fgx, int32_t tgy, int32_t tgx, int32_t st0,
+                       int32_t st1) {
         return add(typ, fgy, fgx, tgy, tgx, std::vector<int32_t>{st0, st1});
     }
     // Frees the record; its routes stay for reuse.
@@ -98,7 +101,8 @@ public:
     }
     // The station of leg tri of train transfer n (the caller knows the kind).
     static int32_t stationLegFast(int32_t n, int32_t tri) {
-        const int32_t r = tri >= 0 && tri < kLegs ? m_swaR[static_cast<size_t>(n) * kLegs + static_cast<size_t>(tri)] : -1;
+        const int32_t r =
+            tri >= 0 && tri < kLegs ? m_swaR[static_cast<size_t>(n) * kLegs + static_cast<size_t>(tri)] : -1;
         return r >= 0 ? r - kStationLeg : -1;
     }
     static int32_t getTypeStart(int32_t n);

@@ -36,9 +36,13 @@ std::vector<int32_t> s_batch;
 JourneyUse s_destUse;
 std::vector<std::vector<int32_t>> s_riders;
 
-int64_t now() { return Sub::m_la ? Sub::m_la[la::clock] : 0; }
+int64_t now() {
+    return Sub::m_la ? Sub::m_la[la::clock] : 0;
+}
 
-void countDest(int32_t di, int32_t by) { s_destUse.count(di, by); }
+void countDest(int32_t di, int32_t by) {
+    s_destUse.count(di, by);
+}
 
 std::vector<int32_t>& ridersOf(int32_t ti) {
     if (static_cast<size_t>(ti) >= s_riders.size()) s_riders.resize(static_cast<size_t>(ti) + 1);
@@ -55,18 +59,24 @@ void dropRider(int32_t ti, int32_t n) {
     }
 }
 
-int32_t transferOf(int32_t n) { return Destination::getTIFast(Traveler::m_swDI[n], Traveler::m_sbDTI[n]); }
+int32_t transferOf(int32_t n) {
+    return Destination::getTIFast(Traveler::m_swDI[n], Traveler::m_sbDTI[n]);
+}
 
-bool inTrain(int32_t n) { return Transfer::kindFast(transferOf(n)) == Transfer::kTrain; }
+bool inTrain(int32_t n) {
+    return Transfer::kindFast(transferOf(n)) == Transfer::kTrain;
+}
 
 // The station of the unit's current entry in its train transfer.
-int32_t stationOf(int32_t n) { return Transfer::getStation(transferOf(n), Traveler::m_sbTRI[n]); }
+int32_t stationOf(int32_t n) {
+    return Transfer::getStation(transferOf(n), Traveler::m_sbTRI[n]);
+}
 
 int32_t riding(int32_t n) {
     const int32_t ft = Traveler::m_sdwFT[n];
     return ft < 0 && ft != Traveler::kWaiting && inTrain(n) ? Traveler::trainOfRidingState(ft) : -1;
 }
-}  // namespace
+} // namespace
 
 RecordTable& Traveler::table() {
     static RecordTable t = [] {
@@ -162,7 +172,9 @@ int32_t Traveler::createClone(int32_t n, int32_t p) {
     return c;
 }
 
-int64_t Traveler::clock() { return s_clock; }
+int64_t Traveler::clock() {
+    return s_clock;
+}
 
 void Traveler::setPlainAdvance(bool plain) {
     if (plain == s_plain) return;
@@ -222,8 +234,8 @@ void Traveler::stepUnit(int32_t n, int64_t aft) {
             if (ft < int64_t{lt} * 1000) break;
             ft -= int64_t{lt} * 1000;
             ++m_sbTRI[n];
-            if (m_sbTRI[n] < Transfer::kLegs &&
-                Transfer::m_swaR[static_cast<size_t>(tn) * Transfer::kLegs + static_cast<size_t>(m_sbTRI[n])] >= 0)
+            if (m_sbTRI[n] < Transfer::kLegs && Transfer::m_swaR[static_cast<size_t>(tn) * Transfer::kLegs +
+                                                                 static_cast<size_t>(m_sbTRI[n])] >= 0)
                 continue;
         }
         // The transfer is done: on to the next one, which starts next step.
@@ -318,8 +330,10 @@ std::array<int32_t, 3> Traveler::takeTrain(int32_t ti, int32_t st) {
             }
             m_swNP[n] = static_cast<int16_t>(b);
             // The rest keeps the unit's place in the queue.
-            if (pos != list.rend()) *pos = static_cast<int16_t>(k);
-            else Station::addWaitingRide(st, k);
+            if (pos != list.rend())
+                *pos = static_cast<int16_t>(k);
+            else
+                Station::addWaitingRide(st, k);
         } else if (pos != list.rend()) {
             *pos = -1;
         }
@@ -391,7 +405,8 @@ void Traveler::setTrainNonPlacement_Rail(int32_t rn) {
 }
 
 void Traveler::setTrainNonPlacement_Rail(const std::vector<int32_t>& ra) {
-    for (size_t i = 0; i + 4 < ra.size(); i += 5) setTrainNonPlacement_Rail(ra[i]);
+    for (size_t i = 0; i + 4 < ra.size(); i += 5)
+        setTrainNonPlacement_Rail(ra[i]);
 }
 
 void Traveler::setTrainNonPlacement_RZYX(int32_t z, int32_t y, int32_t x) {
@@ -409,7 +424,8 @@ void Traveler::remove_Destination(const std::vector<int32_t>& da) {
         const int32_t d = m_swDI[n];
         if (static_cast<size_t>(d) < gone.size() && gone[static_cast<size_t>(d)]) units.push_back(n);
     });
-    for (int32_t n : units) erase(n);
+    for (int32_t n : units)
+        erase(n);
 }
 
 void Traveler::remove_Station(int32_t si) {
@@ -447,14 +463,18 @@ void Traveler::renewStationWaitingRide() {
 int32_t Traveler::dropStale(int64_t t) {
     std::vector<int32_t> units;
     table().forEachValid([&](int32_t n) {
-        if (m_sdwFT[n] == kWaiting ? t - m_lSince[n] > kMaxWaitMs : (riding(n) >= 0 && t - m_lSince[n] > kMaxRideMs))
+        if (m_sdwFT[n] == kWaiting ? t - m_lSince[n] > kMaxWaitMs
+                                   : (riding(n) >= 0 && t - m_lSince[n] > kMaxRideMs))
             units.push_back(n);
     });
-    for (int32_t n : units) erase(n);
+    for (int32_t n : units)
+        erase(n);
     return static_cast<int32_t>(units.size());
 }
 
-int32_t Traveler::getRidingTrain(int32_t n) { return isValid(n) ? riding(n) : -1; }
+int32_t Traveler::getRidingTrain(int32_t n) {
+    return isValid(n) ? riding(n) : -1;
+}
 
 bool Traveler::isUseDestination(int32_t di) {
     return s_destUse.inUse(di);
@@ -469,7 +489,9 @@ std::vector<int32_t> Traveler::getTakeTrainList(int32_t ti) {
     return out;
 }
 
-std::vector<int32_t> Traveler::getPassengerList(int32_t ti) { return getTakeTrainList(ti); }
+std::vector<int32_t> Traveler::getPassengerList(int32_t ti) {
+    return getTakeTrainList(ti);
+}
 
 namespace {
 std::vector<int32_t> sumSorted(const std::vector<std::pair<int32_t, int32_t>>& items) {
@@ -489,11 +511,12 @@ std::vector<int32_t> sumSorted(const std::vector<std::pair<int32_t, int32_t>>& i
     }
     return flat.empty() ? flat : KzJLib::sortAry(flat, 2, 1, true);
 }
-}  // namespace
+} // namespace
 
 std::vector<int32_t> Traveler::getPassengerListSort(int32_t ti) {
     std::vector<std::pair<int32_t, int32_t>> items;
-    for (int32_t n : getTakeTrainList(ti)) items.emplace_back(stationOf(n), m_swNP[n]);
+    for (int32_t n : getTakeTrainList(ti))
+        items.emplace_back(stationOf(n), m_swNP[n]);
     return sumSorted(items);
 }
 
@@ -502,13 +525,15 @@ std::vector<int32_t> Traveler::getStationWaitingList(int32_t si) {
     if (!Station::isValid(si)) return {};
     for (int16_t n : Station::m_wrT[si].m_swT)
         if (n >= 0 && isValid(n) && m_sdwFT[n] == kWaiting)
-            items.emplace_back(Transfer::getStation(transferOf(n), Transfer::countRoute(transferOf(n)) - 1), m_swNP[n]);
+            items.emplace_back(Transfer::getStation(transferOf(n), Transfer::countRoute(transferOf(n)) - 1),
+                               m_swNP[n]);
     return sumSorted(items);
 }
 
 std::vector<int32_t> Traveler::getRYX(int32_t n) {
     if (!isValid(n)) return {};
-    if (const int32_t ti = riding(n); ti >= 0) return trains.headRYX ? trains.headRYX(ti) : std::vector<int32_t>{};
+    if (const int32_t ti = riding(n); ti >= 0)
+        return trains.headRYX ? trains.headRYX(ti) : std::vector<int32_t>{};
     const int32_t ft = getFT(n);
     return Destination::getRYX(m_swDI[n], m_sbDTI[n], m_sbTRI[n], ft > 0 ? ft : 0);
 }
@@ -539,10 +564,18 @@ std::vector<int32_t> Traveler::searchIndex(int32_t y, int32_t x, int32_t s) {
     return out;
 }
 
-int32_t Traveler::getTransferIndex(int32_t n) { return isValid(n) ? transferOf(n) : -1; }
-int32_t Traveler::getTransferEnd(int32_t n) { return isValid(n) ? Destination::getTIEnd(m_swDI[n]) : -1; }
-int32_t Traveler::getRoute(int32_t n) { return isValid(n) ? Transfer::getRoute(transferOf(n), m_sbTRI[n]) : -1; }
-int32_t Traveler::getRouteEnd(int32_t n) { return isValid(n) ? Transfer::getRIEnd(transferOf(n)) : -1; }
+int32_t Traveler::getTransferIndex(int32_t n) {
+    return isValid(n) ? transferOf(n) : -1;
+}
+int32_t Traveler::getTransferEnd(int32_t n) {
+    return isValid(n) ? Destination::getTIEnd(m_swDI[n]) : -1;
+}
+int32_t Traveler::getRoute(int32_t n) {
+    return isValid(n) ? Transfer::getRoute(transferOf(n), m_sbTRI[n]) : -1;
+}
+int32_t Traveler::getRouteEnd(int32_t n) {
+    return isValid(n) ? Transfer::getRIEnd(transferOf(n)) : -1;
+}
 int32_t Traveler::getStationIndex(int32_t n, int32_t tri) {
     return isValid(n) ? Transfer::getStation(transferOf(n), tri) : -1;
 }
@@ -551,10 +584,18 @@ int32_t Traveler::getStationIndexEnd(int32_t n) {
     const int32_t tn = transferOf(n);
     return Transfer::getStation(tn, Transfer::countRoute(tn) - 1);
 }
-J_String Traveler::getStationName(int32_t n) { return Station::getName(isValid(n) ? stationOf(n) : -1); }
-J_String Traveler::getStationNameEnd(int32_t n) { return Station::getName(getStationIndexEnd(n)); }
-int32_t Traveler::getTypeStart(int32_t n) { return isValid(n) ? Destination::getTypeStart(m_swDI[n]) : -1; }
-int32_t Traveler::getTypeEnd(int32_t n) { return isValid(n) ? Destination::getTypeEnd(m_swDI[n]) : -1; }
+J_String Traveler::getStationName(int32_t n) {
+    return Station::getName(isValid(n) ? stationOf(n) : -1);
+}
+J_String Traveler::getStationNameEnd(int32_t n) {
+    return Station::getName(getStationIndexEnd(n));
+}
+int32_t Traveler::getTypeStart(int32_t n) {
+    return isValid(n) ? Destination::getTypeStart(m_swDI[n]) : -1;
+}
+int32_t Traveler::getTypeEnd(int32_t n) {
+    return isValid(n) ? Destination::getTypeEnd(m_swDI[n]) : -1;
+}
 
 // --- the fleet ---------------------------------------------------------------
 
@@ -571,7 +612,9 @@ TrainLinks fleetLinks() {
     l.searchFirstArrive = [](int32_t fs, int32_t ts) { return Train::searchFirstArrive(fs, ts); };
     l.searchRoute = [](int32_t f, int32_t t, std::vector<int32_t>& out) { Train::searchRoute(f, t, out); };
     l.searchRouteLength = [](int32_t f, int32_t t) { return Train::searchRouteLength(f, t); };
-    l.addPassenger = [](int32_t ti, int32_t p) { return Train::isValid(ti) ? Train::addPassenger(ti, p) : 0; };
+    l.addPassenger = [](int32_t ti, int32_t p) {
+        return Train::isValid(ti) ? Train::addPassenger(ti, p) : 0;
+    };
     l.subPassenger = [](int32_t ti, int32_t p) {
         if (!Train::isValid(ti)) return;
         int32_t& v = Train::m_iPassenger[static_cast<size_t>(ti)];
@@ -585,7 +628,9 @@ TrainLinks fleetLinks() {
     l.getStartStation = [](int32_t ti) { return Train::isValid(ti) ? Train::getStartStation(ti) : -1; };
     // The train's own record of its previous arrival: it is saved with the
     // train, so a loaded game reckons its first leg as the saved one would.
-    l.getLastMS = [](int32_t ti) { return Train::isValid(ti) ? Train::m_lLastMS[static_cast<size_t>(ti)] : 0; };
+    l.getLastMS = [](int32_t ti) {
+        return Train::isValid(ti) ? Train::m_lLastMS[static_cast<size_t>(ti)] : 0;
+    };
     l.setLastMS = [](int32_t ti, int64_t ms) {
         if (Train::isValid(ti)) Train::m_lLastMS[static_cast<size_t>(ti)] = ms;
     };
@@ -604,7 +649,7 @@ TrainLinks fleetLinks() {
     };
     return l;
 }
-}  // namespace
+} // namespace
 
 void Traveler::bindFleet() {
     trains = fleetLinks();

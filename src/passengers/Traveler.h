@@ -26,7 +26,7 @@
 #include "runtime/J_String.h"
 
 class Traveler {
-public:
+  public:
     // m_sdwFT of a unit waiting at a station for a train.
     static constexpr int32_t kWaiting = INT32_MIN;
     // m_sdwFT of a unit riding train ti, and the train of such a state.
@@ -38,18 +38,18 @@ public:
     static constexpr int64_t kMaxWaitMs = 24LL * 3600000;
     static constexpr int64_t kMaxRideMs = 7LL * 24 * 3600000;
 
-    static std::vector<int16_t> m_swDI;   // journey; -1 free
-    static std::vector<int8_t> m_sbDTI;   // current transfer of the journey
-    static std::vector<int8_t> m_sbTRI;   // current leg, or position in the station list
-    static std::vector<int32_t> m_sdwFT;  // state (walking units: as of m_lBase)
-    static std::vector<int16_t> m_swNP;   // people in the unit
+    static std::vector<int16_t> m_swDI;  // journey; -1 free
+    static std::vector<int8_t> m_sbDTI;  // current transfer of the journey
+    static std::vector<int8_t> m_sbTRI;  // current leg, or position in the station list
+    static std::vector<int32_t> m_sdwFT; // state (walking units: as of m_lBase)
+    static std::vector<int16_t> m_swNP;  // people in the unit
     static int32_t m_max;
     static int32_t m_timesc;
 
     // Not saved.
-    static std::vector<int64_t> m_lBase;   // advance time at which a walking state was stored
-    static std::vector<int64_t> m_lSince;  // game time the unit began to wait or ride
-    static std::vector<uint32_t> m_uGen;   // schedule generation
+    static std::vector<int64_t> m_lBase;  // advance time at which a walking state was stored
+    static std::vector<int64_t> m_lSince; // game time the unit began to wait or ride
+    static std::vector<uint32_t> m_uGen;  // schedule generation
 
     static TrainLinks trains;
     // Puts the fleet's tables back behind the links.
@@ -58,7 +58,9 @@ public:
     static RecordTable& table();
     // The table's own answers, read from the key column without a call.
     static int32_t size() { return static_cast<int32_t>(m_swDI.size()); }
-    static bool isValid(int32_t n) { return n >= 0 && static_cast<size_t>(n) < m_swDI.size() && m_swDI[static_cast<size_t>(n)] >= 0; }
+    static bool isValid(int32_t n) {
+        return n >= 0 && static_cast<size_t>(n) < m_swDI.size() && m_swDI[static_cast<size_t>(n)] >= 0;
+    }
     static int32_t count() { return table().count(); }
     static void resize(int32_t n);
     // Empties the table, every waiting list and every train's count.
@@ -144,7 +146,7 @@ public:
     static int32_t getTypeStart(int32_t n);
     static int32_t getTypeEnd(int32_t n);
 
-private:
+  private:
     static void schedule(int32_t n);
     static void stepUnit(int32_t n, int64_t aft);
 };

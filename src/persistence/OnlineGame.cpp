@@ -171,8 +171,9 @@ bool MainCanvas::sendRank() {
     std::optional<online::Rank> rank;
     if (onlineReady()) {
         const online::Identity who{field(LoginID), field(LoginPass)};
-        rank = online::sendRank(m_platform, online::Service{m_sServiceBase, m_bServicePlain}, who, m_sba[sba::stage],
-                                getDateTime()._toCP(), m_sRankComment._toCP(), &m_sOnlineError);
+        rank = online::sendRank(m_platform, online::Service{m_sServiceBase, m_bServicePlain}, who,
+                                m_sba[sba::stage], getDateTime()._toCP(), m_sRankComment._toCP(),
+                                &m_sOnlineError);
     }
     m_sRankResult = rank ? J_String::fromUtf8(std::to_string(rank->entrants) + " 人中 " +
                                               std::to_string(rank->rank) + " 位")

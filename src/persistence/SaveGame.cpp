@@ -484,7 +484,8 @@ bool checkReferences(const SaveList& l, int32_t my, int32_t mx, std::string* why
             // In range is enough: the game itself tolerates legs of freed
             // records, and refusing a sound save would lose it.
             const bool ok = tTyp[t] == Transfer::kTrain
-                                ? r >= Transfer::kStationLeg && static_cast<size_t>(r - Transfer::kStationLeg) < stY.size()
+                                ? r >= Transfer::kStationLeg &&
+                                      static_cast<size_t>(r - Transfer::kStationLeg) < stY.size()
                                 : static_cast<size_t>(r) < routes;
             if (!ok) return fail("transfer " + std::to_string(t) + " has a leg that leads nowhere");
         }

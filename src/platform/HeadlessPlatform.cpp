@@ -6,10 +6,8 @@
 #include <thread>
 
 HeadlessPlatform::HeadlessPlatform()
-    : m_start(std::chrono::steady_clock::now()),
-      m_saveDir(posixfiles::defaultSaveDir()),
-      m_resourceDirs(posixfiles::defaultResourceDirs()),
-      m_pluginDir(posixfiles::defaultPluginDir()) {}
+    : m_start(std::chrono::steady_clock::now()), m_saveDir(posixfiles::defaultSaveDir()),
+      m_resourceDirs(posixfiles::defaultResourceDirs()), m_pluginDir(posixfiles::defaultPluginDir()) {}
 
 uint32_t HeadlessPlatform::timeGetTime() {
     if (m_virtual) return m_virtualNow;
@@ -27,7 +25,8 @@ void HeadlessPlatform::sleepMs(uint32_t ms) {
 
 Platform::MsgResult HeadlessPlatform::messageBox(const std::string& text, const std::string& caption,
                                                  MsgButtons buttons) {
-    if (!m_quiet) std::fprintf(stderr, "%s%s%s\n", caption.c_str(), caption.empty() ? "" : ": ", text.c_str());
+    if (!m_quiet)
+        std::fprintf(stderr, "%s%s%s\n", caption.c_str(), caption.empty() ? "" : ": ", text.c_str());
     return buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::Yes;
 }
 

@@ -8,7 +8,7 @@
 #include <chrono>
 
 class HeadlessPlatform : public Platform {
-public:
+  public:
     HeadlessPlatform();
 
     // Folders default to posixfiles::default*(); the runner may point the
@@ -47,11 +47,12 @@ public:
     HttpReply httpPost(const std::string&, const std::vector<uint8_t>&, const std::string&, size_t) override;
 
     bool fileExists(Area area, const std::string& name) override;
-    std::optional<std::vector<uint8_t>> readFile(Area area, const std::string& name, FileError* error) override;
+    std::optional<std::vector<uint8_t>> readFile(Area area, const std::string& name,
+                                                 FileError* error) override;
     FileError writeFileAtomic(Area area, const std::string& name, const uint8_t* data, size_t size) override;
     std::string pathOf(Area area, const std::string& name) override;
 
-private:
+  private:
     std::chrono::steady_clock::time_point m_start;
     std::string m_saveDir;
     std::vector<std::string> m_resourceDirs;

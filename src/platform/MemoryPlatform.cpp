@@ -15,7 +15,8 @@ Platform::MsgResult MemoryPlatform::messageBox(const std::string& text, const st
     return buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::Yes;
 }
 
-std::optional<std::string> MemoryPlatform::chooseOpenFile(const std::string&, const std::vector<FileFilter>&) {
+std::optional<std::string> MemoryPlatform::chooseOpenFile(const std::string&,
+                                                          const std::vector<FileFilter>&) {
     if (chosenFiles.empty()) return std::nullopt;
     auto r = chosenFiles.front();
     chosenFiles.pop_front();
@@ -86,7 +87,9 @@ Platform::HttpReply MemoryPlatform::httpPost(const std::string& url, const std::
     return r;
 }
 
-bool MemoryPlatform::fileExists(Area area, const std::string& name) { return files.count({area, name}) != 0; }
+bool MemoryPlatform::fileExists(Area area, const std::string& name) {
+    return files.count({area, name}) != 0;
+}
 
 std::optional<std::vector<uint8_t>> MemoryPlatform::readFile(Area area, const std::string& name,
                                                              FileError* error) {

@@ -10,7 +10,7 @@
 #include <utility>
 
 class MemoryPlatform : public Platform {
-public:
+  public:
     // --- the test's controls ----------------------------------------------
     uint32_t now = 0;
     void advance(uint32_t ms) { now += ms; }
@@ -19,15 +19,15 @@ public:
         std::string text, caption;
         MsgButtons buttons;
     };
-    std::vector<Box> boxes;             // every message box shown
-    std::deque<MsgResult> answers;      // next answers; empty = first button
-    std::vector<std::string> urls;      // every URL opened
+    std::vector<Box> boxes;        // every message box shown
+    std::deque<MsgResult> answers; // next answers; empty = first button
+    std::vector<std::string> urls; // every URL opened
     int repaints = 0;
     bool quitRequested = false;
     uint32_t sleptMs = 0;
 
-    std::deque<std::optional<std::string>> chosenFiles;  // answers of the file choosers
-    std::optional<std::string> entryText;                // set to finish an open text entry
+    std::deque<std::optional<std::string>> chosenFiles; // answers of the file choosers
+    std::optional<std::string> entryText;               // set to finish an open text entry
     bool entryCancelled = false;
     std::string entryInitial;
     bool entryOpen = false;
@@ -71,11 +71,12 @@ public:
     bool storeSecret(const std::string& account, const std::string& secret) override;
     std::optional<std::string> lookupSecret(const std::string& account) override;
     bool clearSecret(const std::string& account) override;
-    HttpReply httpPost(const std::string& url, const std::vector<uint8_t>& body, const std::string& contentType,
-                       size_t maxReplyBytes) override;
+    HttpReply httpPost(const std::string& url, const std::vector<uint8_t>& body,
+                       const std::string& contentType, size_t maxReplyBytes) override;
 
     bool fileExists(Area area, const std::string& name) override;
-    std::optional<std::vector<uint8_t>> readFile(Area area, const std::string& name, FileError* error) override;
+    std::optional<std::vector<uint8_t>> readFile(Area area, const std::string& name,
+                                                 FileError* error) override;
     FileError writeFileAtomic(Area area, const std::string& name, const uint8_t* data, size_t size) override;
     std::string pathOf(Area area, const std::string& name) override;
 };

@@ -14,7 +14,7 @@
 #include <vector>
 
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
 
     // --- time -------------------------------------------------------------
@@ -40,8 +40,8 @@ public:
     virtual bool openUrl(const std::string& url) = 0;
 
     struct FileFilter {
-        std::string name;     // shown to the player, UTF-8
-        std::string pattern;  // e.g. "*.xml"
+        std::string name;    // shown to the player, UTF-8
+        std::string pattern; // e.g. "*.xml"
     };
     // Returns the chosen path, or nothing when the player cancelled.
     virtual std::optional<std::string> chooseOpenFile(const std::string& title,
@@ -72,10 +72,10 @@ public:
 
     // --- HTTP -------------------------------------------------------------
     struct HttpReply {
-        bool transportOk = false;  // false: no connection, time-out, too large
-        int status = 0;            // HTTP status when transportOk
+        bool transportOk = false; // false: no connection, time-out, too large
+        int status = 0;           // HTTP status when transportOk
         std::vector<uint8_t> body;
-        std::string error;         // reason when !transportOk, UTF-8
+        std::string error; // reason when !transportOk, UTF-8
     };
     virtual HttpReply httpPost(const std::string& url, const std::vector<uint8_t>& body,
                                const std::string& contentType, size_t maxReplyBytes) = 0;
@@ -87,8 +87,8 @@ public:
     enum class Area { Save, Resource, Plugin, External };
 
     struct FileError {
-        int err = 0;          // errno-style number, 0 = success
-        std::string message;  // the system's text for it, UTF-8
+        int err = 0;         // errno-style number, 0 = success
+        std::string message; // the system's text for it, UTF-8
         bool ok() const { return err == 0; }
     };
 

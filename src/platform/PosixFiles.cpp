@@ -173,4 +173,4 @@ std::string defaultPluginDir() {
     return std::string(ZELVOR_DATA_DIR_INSTALLED) + "/plugin";
 }
 
-}  // namespace posixfiles
+} // namespace posixfiles

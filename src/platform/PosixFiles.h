@@ -31,4 +31,4 @@ std::string defaultPluginDir();
 
 Platform::FileError errorFromErrno(int e);
 
-}  // namespace posixfiles
+} // namespace posixfiles

@@ -15,8 +15,10 @@ std::vector<int32_t> Bunki::m_y, Bunki::m_x;
 std::vector<int16_t> Bunki::m_my, Bunki::m_mx;
 
 namespace {
-inline size_t at(int32_t n) { return static_cast<size_t>(n); }
-}  // namespace
+inline size_t at(int32_t n) {
+    return static_cast<size_t>(n);
+}
+} // namespace
 
 RecordTable& Bunki::table() {
     static RecordTable t = [] {
@@ -39,7 +41,9 @@ int32_t Bunki::addIndex() {
     return table().allocate();
 }
 
-int32_t Bunki::freeSlots() { return (size() - count()) + std::max(0, m_max - size()); }
+int32_t Bunki::freeSlots() {
+    return (size() - count()) + std::max(0, m_max - size());
+}
 
 bool Bunki::isSet(int32_t z, int32_t y, int32_t x, int32_t d, int32_t w, int32_t v) {
     if (searchIndex(z, y, x) >= 0) return false;
@@ -62,7 +66,8 @@ int32_t Bunki::add(int32_t z, int32_t y, int32_t x, int32_t d) {
     m_z[at(n)] = static_cast<int16_t>(z);
     m_y[at(n)] = y;
     m_x[at(n)] = x;
-    for (int32_t k = 0; k < kDiaBytes; ++k) m_sbaDia[at(n) * kDiaBytes + at(k)] = 0;
+    for (int32_t k = 0; k < kDiaBytes; ++k)
+        m_sbaDia[at(n) * kDiaBytes + at(k)] = 0;
     int32_t b = d;
     const std::vector<int32_t> r = Rail::getAll_RZYX(z, y, x);
     if (r.size() >= 2) {
@@ -84,7 +89,9 @@ bool Bunki::isStraight(int32_t n, int32_t t) {
     return (m_sbaDia[at(n) * kDiaBytes + at(t / 8)] & (1 << (t % 8))) == 0;
 }
 
-bool Bunki::isStraight(const std::vector<int32_t>& zyx, int32_t t) { return isStraight(searchIndexRZYX(zyx), t); }
+bool Bunki::isStraight(const std::vector<int32_t>& zyx, int32_t t) {
+    return isStraight(searchIndexRZYX(zyx), t);
+}
 
 void Bunki::setStraight(int32_t n, int32_t t, bool straight) {
     if (!isValid(n) || t < 0 || t >= kSlots) return;
@@ -95,12 +102,14 @@ void Bunki::setStraight(int32_t n, int32_t t, bool straight) {
 
 void Bunki::copyDia(int32_t n, int8_t* buf) {
     if (!isValid(n) || !buf) return;
-    for (int32_t k = 0; k < kDiaBytes; ++k) buf[k] = m_sbaDia[at(n) * kDiaBytes + at(k)];
+    for (int32_t k = 0; k < kDiaBytes; ++k)
+        buf[k] = m_sbaDia[at(n) * kDiaBytes + at(k)];
 }
 
 void Bunki::pasteDia(int32_t n, const int8_t* buf) {
     if (!isValid(n) || !buf) return;
-    for (int32_t k = 0; k < kDiaBytes; ++k) m_sbaDia[at(n) * kDiaBytes + at(k)] = buf[k];
+    for (int32_t k = 0; k < kDiaBytes; ++k)
+        m_sbaDia[at(n) * kDiaBytes + at(k)] = buf[k];
 }
 
 bool Bunki::remove(int32_t z, int32_t y, int32_t x) {

@@ -9,15 +9,15 @@
 #include "base/RecordTable.h"
 
 class Bunki : public RecordTableFacade<Bunki> {
-public:
+  public:
     static constexpr int32_t kSlots = 144;
     static constexpr int32_t kDiaBytes = 18;
     static constexpr int32_t kDefaultMax = 4096;
 
     static int32_t m_max;
-    static std::vector<int8_t> m_sbaDia;  // 18 bytes per point; bit set = diverging
+    static std::vector<int8_t> m_sbaDia; // 18 bytes per point; bit set = diverging
     static std::vector<int16_t> m_z;
-    static std::vector<int32_t> m_y, m_x;  // m_y = -1 marks a free slot
+    static std::vector<int32_t> m_y, m_x; // m_y = -1 marks a free slot
     static std::vector<int16_t> m_my, m_mx;
 
     static RecordTable& table();

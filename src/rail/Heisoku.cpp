@@ -15,11 +15,17 @@ std::vector<int16_t> Heisoku::m_si0, Heisoku::m_si1;
 
 namespace {
 
-inline size_t at(int32_t n) { return static_cast<size_t>(n); }
-inline int32_t ix(int32_t nb) { return nb & Rail::kMask; }
-inline bool rv(int32_t nb) { return (nb & Rail::kRev) != 0; }
+inline size_t at(int32_t n) {
+    return static_cast<size_t>(n);
+}
+inline int32_t ix(int32_t nb) {
+    return nb & Rail::kMask;
+}
+inline bool rv(int32_t nb) {
+    return (nb & Rail::kRev) != 0;
+}
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Signal.
@@ -92,7 +98,9 @@ bool Antenna::remove(int32_t z, int32_t y, int32_t x) {
     return a >= 0 && remove(a);
 }
 
-bool Antenna::remove(const std::vector<int32_t>& zyx) { return zyx.size() >= 3 && remove(zyx[0], zyx[1], zyx[2]); }
+bool Antenna::remove(const std::vector<int32_t>& zyx) {
+    return zyx.size() >= 3 && remove(zyx[0], zyx[1], zyx[2]);
+}
 
 bool Antenna::setType(int32_t n, int32_t t) {
     if (!isValid(n)) return false;
@@ -238,7 +246,9 @@ bool Rail::setSignal(int32_t n, bool b, int32_t v) {
     return true;
 }
 
-void Rail::setSignal(int32_t nb) { addSignal(nb); }
+void Rail::setSignal(int32_t nb) {
+    addSignal(nb);
+}
 
 int32_t Rail::addSignal(int32_t nb) {
     if (!isValid(nb)) return -1;
@@ -260,13 +270,15 @@ bool Rail::removeSignal(int32_t nb) {
 
 bool Rail::removeSignal(int32_t z, int32_t y, int32_t x) {
     bool any = false;
-    for (int32_t r : getAll_StartEnd(z, y, x)) any = removeSignal(r) || any;
+    for (int32_t r : getAll_StartEnd(z, y, x))
+        any = removeSignal(r) || any;
     return any;
 }
 
 void Rail::setSignalAdd(int32_t z, int32_t y, int32_t x) {
     const std::vector<int32_t> e = getAll_StartEnd(z, y, x);
-    for (auto it = e.rbegin(); it != e.rend(); ++it) setSignal(*it);
+    for (auto it = e.rbegin(); it != e.rend(); ++it)
+        setSignal(*it);
 }
 
 std::vector<int32_t> Rail::getSignalAll(int32_t h) {
@@ -311,7 +323,9 @@ void Heisoku::addsi(int32_t h, int32_t si) {
         m_si1[at(h)] = static_cast<int16_t>(si);
 }
 
-void Heisoku::addsi_ri(int32_t ri, int32_t si) { addsi(Rail::getHS(ri), si); }
+void Heisoku::addsi_ri(int32_t ri, int32_t si) {
+    addsi(Rail::getHS(ri), si);
+}
 
 void Heisoku::renewsi(int32_t h) {
     if (!isValid(h)) return;
@@ -388,7 +402,7 @@ int32_t Heisoku::division(int32_t z, int32_t y, int32_t x) {
     const int32_t a = Antenna::add(1, z, y, x);
     const int32_t old1 = hs(e[1]);
     Rail::spreadHeisoku(e[1], add());
-    reclaim(old1);  // a ring takes the new section all the way round
+    reclaim(old1); // a ring takes the new section all the way round
     Rail::setSignal(e[0]);
     Rail::setSignal(e[1]);
     renewsi(hs(e[0]));
@@ -436,7 +450,8 @@ void Heisoku::checkSignalAntennaHeisoku(int32_t z, int32_t y, int32_t x) {
 }
 
 void Heisoku::checkSignalAntennaHeisoku(const std::vector<int32_t>& zyx) {
-    for (size_t i = 0; i + 2 < zyx.size(); i += 3) checkSignalAntennaHeisoku(zyx[i], zyx[i + 1], zyx[i + 2]);
+    for (size_t i = 0; i + 2 < zyx.size(); i += 3)
+        checkSignalAntennaHeisoku(zyx[i], zyx[i + 1], zyx[i + 2]);
 }
 
 void Heisoku::checkSignalAntennaHeisoku_rail(int32_t ri) {
@@ -460,7 +475,9 @@ bool Heisoku::eraseSignalAntennaHeisoku(int32_t z, int32_t y, int32_t x) {
     return true;
 }
 
-void Heisoku::merge(int32_t f, int32_t t) { remove(Rail::mergeHeisoku(f, t)); }
+void Heisoku::merge(int32_t f, int32_t t) {
+    remove(Rail::mergeHeisoku(f, t));
+}
 
 void Heisoku::merge(int32_t z, int32_t y, int32_t x) {
     const std::vector<int32_t> e = Rail::getAll_StartEnd(z, y, x);
@@ -474,12 +491,14 @@ void Heisoku::checkRail() {
         if (Rail::isValid(i) && Rail::m_iHS[at(i)] < 0) Rail::changeHeisokuOne(i, add());
 }
 
-void Heisoku::removeRail(int32_t ri) { removeRails({ri}); }
+void Heisoku::removeRail(int32_t ri) {
+    removeRails({ri});
+}
 
 int32_t Heisoku::removeRails(const std::vector<int32_t>& segments) {
     Rail::PutListBatch batch;
-    std::vector<int32_t> points;   // (z, y, x) of every former end
-    std::vector<int32_t> oldHS;    // sections of the erased segments
+    std::vector<int32_t> points; // (z, y, x) of every former end
+    std::vector<int32_t> oldHS;  // sections of the erased segments
     int32_t removed = 0;
     for (int32_t ri : segments) {
         if (!Rail::isValid(ri)) continue;
@@ -508,6 +527,7 @@ int32_t Heisoku::removeRails(const std::vector<int32_t>& segments) {
         reclaim(h);
         renewsi(h);
     }
-    for (size_t i = 0; i + 2 < points.size(); i += 3) checkSignalAntennaHeisoku(points[i], points[i + 1], points[i + 2]);
+    for (size_t i = 0; i + 2 < points.size(); i += 3)
+        checkSignalAntennaHeisoku(points[i], points[i + 1], points[i + 2]);
     return removed;
 }

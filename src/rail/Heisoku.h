@@ -13,19 +13,21 @@
 #include "base/RecordTable.h"
 
 class Signal : public RecordTableFacade<Signal> {
-public:
+  public:
     static constexpr int8_t kClear = 5;
     static constexpr int8_t kStop = 0;
     // Signal indexes are kept in int16 columns.
     static constexpr int32_t kCap = 32767;
 
-    static std::vector<int8_t> m_st;  // -1 marks a free slot
+    static std::vector<int8_t> m_st; // -1 marks a free slot
 
     static RecordTable& table();
     static int32_t size() { return static_cast<int32_t>(m_st.size()); }
     // The table's own test, read straight off the key column: it is asked
     // at every change of a section.
-    static bool isValid(int32_t n) { return n >= 0 && static_cast<size_t>(n) < m_st.size() && m_st[static_cast<size_t>(n)] != -1; }
+    static bool isValid(int32_t n) {
+        return n >= 0 && static_cast<size_t>(n) < m_st.size() && m_st[static_cast<size_t>(n)] != -1;
+    }
     // A new signal shows clear; -1 when 32767 signals exist.
     static int32_t add();
     static void setSt(int32_t n, int32_t v) {
@@ -35,8 +37,8 @@ public:
 };
 
 class Antenna : public RecordTableFacade<Antenna> {
-public:
-    static std::vector<int8_t> m_t;  // -1 marks a free slot
+  public:
+    static std::vector<int8_t> m_t; // -1 marks a free slot
     static std::vector<int16_t> m_z;
     static std::vector<int32_t> m_y, m_x;
 
@@ -57,25 +59,27 @@ public:
 };
 
 class Heisoku : public RecordTableFacade<Heisoku> {
-public:
+  public:
     // Section indexes are kept in int16 columns.
     static constexpr int32_t kCap = 32767;
 
-    static std::vector<int16_t> m_ti;  // holding train, -1 free, -2 no section
+    static std::vector<int16_t> m_ti; // holding train, -1 free, -2 no section
     static std::vector<int16_t> m_si0, m_si1;
 
     static RecordTable& table();
     static int32_t size() { return static_cast<int32_t>(m_ti.size()); }
     // As Signal::isValid, straight off the key column.
-    static bool isValid(int32_t n) { return n >= 0 && static_cast<size_t>(n) < m_ti.size() && m_ti[static_cast<size_t>(n)] != -2; }
+    static bool isValid(int32_t n) {
+        return n >= 0 && static_cast<size_t>(n) < m_ti.size() && m_ti[static_cast<size_t>(n)] != -2;
+    }
     // A free section; -1 when 32767 sections exist.
     static int32_t add();
     // Empties the three tables (new game).
     static void clearAll();
 
     // --- track -----------------------------------------------------------------
-    static int32_t addRail(int32_t typ, int32_t spd, int32_t fz, int32_t fy, int32_t fx, int32_t tz, int32_t ty,
-                           int32_t tx);
+    static int32_t addRail(int32_t typ, int32_t spd, int32_t fz, int32_t fy, int32_t fx, int32_t tz,
+                           int32_t ty, int32_t tx);
     static void removeRail(int32_t ri);
     // Removes several segments, then reconciles every point they ended at, so
     // that joins made while reconciling cannot change which track goes.

@@ -28,11 +28,17 @@ bool Rail::s_putDirty = false;
 
 namespace {
 
-inline size_t at(int32_t n) { return static_cast<size_t>(n); }
+inline size_t at(int32_t n) {
+    return static_cast<size_t>(n);
+}
 
 // Index and sense of a reference already known to be non-negative.
-inline int32_t ix(int32_t nb) { return nb & Rail::kMask; }
-inline bool rv(int32_t nb) { return (nb & Rail::kRev) != 0; }
+inline int32_t ix(int32_t nb) {
+    return nb & Rail::kMask;
+}
+inline bool rv(int32_t nb) {
+    return (nb & Rail::kRev) != 0;
+}
 
 // Reduced direction without the axis sign rule: two pieces share a direction
 // only when their gradients agree too.
@@ -40,11 +46,12 @@ std::vector<int32_t> reduceFull(int32_t z, int32_t y, int32_t x) {
     std::vector<int32_t> v{z, y, x};
     const int32_t g = KzJLib::getGCD(v);
     if (g > 1)
-        for (int32_t& c : v) c /= g;
+        for (int32_t& c : v)
+            c /= g;
     return v;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Record table.
@@ -63,7 +70,9 @@ RecordTable& Rail::table() {
     return t;
 }
 
-int32_t Rail::count() { return table().count(); }
+int32_t Rail::count() {
+    return table().count();
+}
 
 bool Rail::resize(int32_t i) {
     if (i >= kCap + 1 || i < 0) return false;
@@ -117,7 +126,8 @@ void Rail::renewConnectAll() {
         while (b < ends.size() && ends[b].z == ends[a].z && ends[b].y == ends[a].y && ends[b].x == ends[a].x)
             e.push_back(ends[b++].ref);
         // Each rail end here is the end point of that rail read the other way.
-        for (int32_t r : e) connectFrom(r ^ kRev, e);
+        for (int32_t r : e)
+            connectFrom(r ^ kRev, e);
         a = b;
     }
 }
@@ -152,9 +162,9 @@ void Rail::renewPutList() {
             if (!KzJLib::isLineInRectangle_yx(Map::m_rfy, Map::m_rfx, Map::m_rty, Map::m_rtx, m_iFY[at(i)],
                                               m_iFX[at(i)], m_iTY[at(i)], m_iTX[at(i)]))
                 continue;
-            m_iaPutList.insert(m_iaPutList.end(),
-                               {m_typ[at(i)], m_spd[at(i)], m_iHS[at(i)], m_iFZ[at(i)], m_iFY[at(i)], m_iFX[at(i)],
-                                m_iTZ[at(i)], m_iTY[at(i)], m_iTX[at(i)], length_cm(i), m_iSS[at(i)], m_iSE[at(i)]});
+            m_iaPutList.insert(m_iaPutList.end(), {m_typ[at(i)], m_spd[at(i)], m_iHS[at(i)], m_iFZ[at(i)],
+                                                   m_iFY[at(i)], m_iFX[at(i)], m_iTZ[at(i)], m_iTY[at(i)],
+                                                   m_iTX[at(i)], length_cm(i), m_iSS[at(i)], m_iSE[at(i)]});
         }
     }
 }
@@ -212,12 +222,24 @@ std::vector<int32_t> Rail::getStartRYX(int32_t nb) {
     return {getSY(nb), getSX(nb)};
 }
 
-int32_t Rail::getSZ(int32_t nb) { return isValid(nb) ? (rv(nb) ? m_iTZ[at(ix(nb))] : m_iFZ[at(ix(nb))]) : 0; }
-int32_t Rail::getSY(int32_t nb) { return isValid(nb) ? (rv(nb) ? m_iTY[at(ix(nb))] : m_iFY[at(ix(nb))]) : 0; }
-int32_t Rail::getSX(int32_t nb) { return isValid(nb) ? (rv(nb) ? m_iTX[at(ix(nb))] : m_iFX[at(ix(nb))]) : 0; }
-int32_t Rail::getEZ(int32_t nb) { return isValid(nb) ? (rv(nb) ? m_iFZ[at(ix(nb))] : m_iTZ[at(ix(nb))]) : 0; }
-int32_t Rail::getEY(int32_t nb) { return isValid(nb) ? (rv(nb) ? m_iFY[at(ix(nb))] : m_iTY[at(ix(nb))]) : 0; }
-int32_t Rail::getEX(int32_t nb) { return isValid(nb) ? (rv(nb) ? m_iFX[at(ix(nb))] : m_iTX[at(ix(nb))]) : 0; }
+int32_t Rail::getSZ(int32_t nb) {
+    return isValid(nb) ? (rv(nb) ? m_iTZ[at(ix(nb))] : m_iFZ[at(ix(nb))]) : 0;
+}
+int32_t Rail::getSY(int32_t nb) {
+    return isValid(nb) ? (rv(nb) ? m_iTY[at(ix(nb))] : m_iFY[at(ix(nb))]) : 0;
+}
+int32_t Rail::getSX(int32_t nb) {
+    return isValid(nb) ? (rv(nb) ? m_iTX[at(ix(nb))] : m_iFX[at(ix(nb))]) : 0;
+}
+int32_t Rail::getEZ(int32_t nb) {
+    return isValid(nb) ? (rv(nb) ? m_iFZ[at(ix(nb))] : m_iTZ[at(ix(nb))]) : 0;
+}
+int32_t Rail::getEY(int32_t nb) {
+    return isValid(nb) ? (rv(nb) ? m_iFY[at(ix(nb))] : m_iTY[at(ix(nb))]) : 0;
+}
+int32_t Rail::getEX(int32_t nb) {
+    return isValid(nb) ? (rv(nb) ? m_iFX[at(ix(nb))] : m_iTX[at(ix(nb))]) : 0;
+}
 
 std::vector<int32_t> Rail::getVectorZYX(int32_t nb) {
     if (!isValid(nb)) return {};
@@ -364,7 +386,8 @@ int32_t Rail::getPos_h_cm(int32_t nb, int32_t y, int32_t x) {
 
 int64_t Rail::getPos_um(int32_t nb, int32_t z, int32_t y, int32_t x) {
     if (!isValid(nb)) return -1;
-    const double dz = double{1.0} * z - getSZ(nb), dy = double{1.0} * y - getSY(nb), dx = double{1.0} * x - getSX(nb);
+    const double dz = double{1.0} * z - getSZ(nb), dy = double{1.0} * y - getSY(nb),
+                 dx = double{1.0} * x - getSX(nb);
     return static_cast<int64_t>(std::sqrt(dz * dz + dy * dy + dx * dx) * static_cast<double>(kUm));
 }
 
@@ -414,7 +437,9 @@ void Rail::setSpd(int32_t n, int32_t c) {
     requestPutList();
 }
 
-int32_t Rail::getSpd(int32_t nb) { return isValid(nb) ? m_spd[at(ix(nb))] : -1; }
+int32_t Rail::getSpd(int32_t nb) {
+    return isValid(nb) ? m_spd[at(ix(nb))] : -1;
+}
 
 // ---------------------------------------------------------------------------
 // Building and editing.
@@ -423,7 +448,8 @@ int32_t Rail::add(int32_t typ, int32_t spd, int32_t fz, int32_t fy, int32_t fx, 
                   int32_t tx) {
     // A piece without plan extent would sit in a slot that reads as free; a
     // negative coordinate lies off the map.
-    if (fy > Map::getRYMax() || ty > Map::getRYMax() || fx > Map::getRXMax() || tx > Map::getRXMax()) return -1;
+    if (fy > Map::getRYMax() || ty > Map::getRYMax() || fx > Map::getRXMax() || tx > Map::getRXMax())
+        return -1;
     if (fy < 0 || ty < 0 || fx < 0 || tx < 0) return -1;
     if (fy == ty && fx == tx) return -1;
     const std::vector<int32_t> v = reduceFull(tz - fz, ty - fy, tx - fx);
@@ -579,7 +605,8 @@ int32_t Rail::division(int32_t n, int32_t z, int32_t y, int32_t x) {
 
 void Rail::division(int32_t z, int32_t y, int32_t x) {
     PutListBatch batch;
-    for (int32_t n : getAll_RZYX(z, y, x)) division(n, z, y, x);
+    for (int32_t n : getAll_RZYX(z, y, x))
+        division(n, z, y, x);
     renewConnect(z, y, x);
 }
 
@@ -609,7 +636,7 @@ int32_t Rail::merge(int32_t z, int32_t y, int32_t x) {
     getPoints(n0, c.before);
     getPoints(n1, c.mBefore);
     const int32_t ez = getEZ(r1), ey = getEY(r1), ex = getEX(r1);
-    const int32_t se1 = rv(r1) ? m_iSS[at(n1)] : m_iSE[at(n1)];  // signal at r1's far end
+    const int32_t se1 = rv(r1) ? m_iSS[at(n1)] : m_iSE[at(n1)]; // signal at r1's far end
     // The far end's signal keeps standing where it stood.
     if (rv(r1))
         m_iSS[at(n1)] = -1;
@@ -649,7 +676,8 @@ std::vector<int32_t> Rail::erase_main(int32_t n, bool tell) {
     PutListBatch batch;
     table().remove(n);
     m_iLenC[at(n)] = 0;
-    for (int k = 0; k < 4; ++k) m_ia4Con[at(n) * 4 + k] = -2;
+    for (int k = 0; k < 4; ++k)
+        m_ia4Con[at(n) * 4 + k] = -2;
     m_iaEnds[at(n) * 2] = m_iaEnds[at(n) * 2 + 1] = -2;
     renewConnect(c.before[0], c.before[1], c.before[2]);
     renewConnect(c.before[3], c.before[4], c.before[5]);
@@ -660,7 +688,8 @@ std::vector<int32_t> Rail::erase_main(int32_t n, bool tell) {
 
 void Rail::erase(const std::vector<int32_t>& list) {
     PutListBatch batch;
-    for (int32_t n : list) erase(n);
+    for (int32_t n : list)
+        erase(n);
 }
 
 void Rail::reverse(int32_t n) {
@@ -731,7 +760,8 @@ void Rail::connectFrom(int32_t nb, const std::vector<int32_t>& e) {
 }
 
 void Rail::renewConnect(int32_t z, int32_t y, int32_t x) {
-    for (int32_t r : getAll_StartEnd(z, y, x)) renewConnect(r ^ kRev);
+    for (int32_t r : getAll_StartEnd(z, y, x))
+        renewConnect(r ^ kRev);
 }
 
 int32_t Rail::getConnect(int32_t nb, int32_t i) {

@@ -19,7 +19,7 @@
 #include "base/RecordTable.h"
 
 class Rail {
-public:
+  public:
     static constexpr int32_t kRev = 0x4000;
     static constexpr int32_t kMask = 0x3FFF;
     static constexpr int32_t kCap = 16384;
@@ -81,20 +81,20 @@ public:
     // Coordinates are (fz, fy, fx, tz, ty, tx) before and after the change.
     struct Change {
         enum class Kind {
-            Split,    // n was cut at its old to-point side: n keeps its from-
-                      // point, the new segment m runs from the cut to n's old
-                      // to-point
-            Merge,    // m was erased and its length joined to n at the point
-                      // where they met
-            Reverse,  // n's from- and to-point swapped
-            Extend,   // one end of n moved (a stroke continued the line)
-            Erase,    // n is gone
+            Split,   // n was cut at its old to-point side: n keeps its from-
+                     // point, the new segment m runs from the cut to n's old
+                     // to-point
+            Merge,   // m was erased and its length joined to n at the point
+                     // where they met
+            Reverse, // n's from- and to-point swapped
+            Extend,  // one end of n moved (a stroke continued the line)
+            Erase,   // n is gone
         };
         Kind kind;
         int32_t n;
-        int32_t m;  // Split: the new half; Merge: the erased segment; else -1
+        int32_t m; // Split: the new half; Merge: the erased segment; else -1
         int32_t before[6];
-        int32_t mBefore[6];  // Merge: m's points before it was erased
+        int32_t mBefore[6]; // Merge: m's points before it was erased
     };
     // Observers are called after the change, in the order they were added.
     static std::vector<std::function<void(const Change&)>> observers;
@@ -126,13 +126,13 @@ public:
     // --- building and editing ------------------------------------------------
     static int32_t add(int32_t typ, int32_t spd, int32_t fz, int32_t fy, int32_t fx, int32_t tz, int32_t ty,
                        int32_t tx);
-    static int32_t add_main(int32_t typ, int32_t spd, int32_t fz, int32_t fy, int32_t fx, int32_t tz, int32_t ty,
-                            int32_t tx);
-    static int32_t extend(int32_t typ, int32_t spd, int32_t fz, int32_t fy, int32_t fx, int32_t tz, int32_t ty,
-                          int32_t tx);
+    static int32_t add_main(int32_t typ, int32_t spd, int32_t fz, int32_t fy, int32_t fx, int32_t tz,
+                            int32_t ty, int32_t tx);
+    static int32_t extend(int32_t typ, int32_t spd, int32_t fz, int32_t fy, int32_t fx, int32_t tz,
+                          int32_t ty, int32_t tx);
     // Whether add would extend an existing segment (no new record).
-    static bool canExtend(int32_t typ, int32_t spd, int32_t fz, int32_t fy, int32_t fx, int32_t tz, int32_t ty,
-                          int32_t tx);
+    static bool canExtend(int32_t typ, int32_t spd, int32_t fz, int32_t fy, int32_t fx, int32_t tz,
+                          int32_t ty, int32_t tx);
     static int32_t division(int32_t n, int32_t z, int32_t y, int32_t x);
     static void division(int32_t z, int32_t y, int32_t x);
     static int32_t divisionSegment(int32_t n, int32_t fy, int32_t fx, int32_t ty, int32_t tx);
@@ -294,7 +294,7 @@ public:
     // list until the outermost one is done; the list is current whenever no
     // operation is running.
     class PutListBatch {
-    public:
+      public:
         PutListBatch() { ++s_batch; }
         ~PutListBatch();
         PutListBatch(const PutListBatch&) = delete;
@@ -304,22 +304,22 @@ public:
     // The six coordinates of a segment (fz, fy, fx, tz, ty, tx).
     static void getPoints(int32_t n, int32_t out[6]);
 
-private:
+  private:
     // length_cm of a segment whose length is not in the cache yet.
     static int32_t measure_cm(int32_t nb);
     static void requestPutList();
     static void notify(const Change& c);
-    static int32_t add_new(int32_t typ, int32_t spd, int32_t fz, int32_t fy, int32_t fx, int32_t tz, int32_t ty,
-                           int32_t tx, bool inherit);
+    static int32_t add_new(int32_t typ, int32_t spd, int32_t fz, int32_t fy, int32_t fx, int32_t tz,
+                           int32_t ty, int32_t tx, bool inherit);
     static std::vector<int32_t> erase_main(int32_t n, bool tell);
     static void setTo(int32_t n, int32_t z, int32_t y, int32_t x);
     static void setFrom(int32_t n, int32_t z, int32_t y, int32_t x);
     // extend_main's tests: -1, -2 or -3 as extend_main, else the reference
     // leaving A.
-    static int32_t extend_test(const std::vector<int32_t>& v, int32_t typ, int32_t spd, int32_t az, int32_t ay,
-                               int32_t ax, int32_t bz, int32_t by, int32_t bx);
-    static int32_t extend_main(const std::vector<int32_t>& v, int32_t typ, int32_t spd, int32_t az, int32_t ay,
-                               int32_t ax, int32_t bz, int32_t by, int32_t bx);
+    static int32_t extend_test(const std::vector<int32_t>& v, int32_t typ, int32_t spd, int32_t az,
+                               int32_t ay, int32_t ax, int32_t bz, int32_t by, int32_t bx);
+    static int32_t extend_main(const std::vector<int32_t>& v, int32_t typ, int32_t spd, int32_t az,
+                               int32_t ay, int32_t ax, int32_t bz, int32_t by, int32_t bx);
     static bool extend_check(const std::vector<int32_t>& v, int32_t r);
     static int s_batch;
     static bool s_putDirty;

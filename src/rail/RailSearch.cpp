@@ -10,8 +10,12 @@
 
 namespace {
 
-inline size_t at(int32_t n) { return static_cast<size_t>(n); }
-inline int32_t ix(int32_t nb) { return nb & Rail::kMask; }
+inline size_t at(int32_t n) {
+    return static_cast<size_t>(n);
+}
+inline int32_t ix(int32_t nb) {
+    return nb & Rail::kMask;
+}
 
 // The segment's plan bounding box contains (y, x); false for free slots,
 // whose points are -1 (off the map) or equal.
@@ -32,16 +36,15 @@ inline bool boxMeets(int32_t i, int32_t y0, int32_t x0, int32_t y1, int32_t x1) 
 
 // The crossing of segment i with a plan segment, as an integer point.
 bool crossPoint(int32_t i, int32_t fy, int32_t fx, int32_t ty, int32_t tx, int32_t& y, int32_t& x) {
-    const std::vector<int64_t> p =
-        KzJLib::getCrossOfSegment(Rail::m_iFY[at(i)], Rail::m_iFX[at(i)], Rail::m_iTY[at(i)], Rail::m_iTX[at(i)],
-                                  fy, fx, ty, tx);
+    const std::vector<int64_t> p = KzJLib::getCrossOfSegment(
+        Rail::m_iFY[at(i)], Rail::m_iFX[at(i)], Rail::m_iTY[at(i)], Rail::m_iTX[at(i)], fy, fx, ty, tx);
     if (p.size() < 3 || p[0] == 0) return false;
     y = static_cast<int32_t>(p[1] / p[0]);
     x = static_cast<int32_t>(p[2] / p[0]);
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<int32_t> Rail::getAll_RZYX(int32_t z, int32_t y, int32_t x) {
     std::vector<int32_t> out;
@@ -105,11 +108,13 @@ std::vector<int32_t> Rail::getAll_Cross(int32_t fy, int32_t fx, int32_t ty, int3
     const int32_t s = size();
     int32_t y, x;
     for (int32_t i = 0; i < s; ++i)
-        if (boxMeets(i, y0, x0, y1, x1) && isValid(i) && crossPoint(i, fy, fx, ty, tx, y, x)) out.push_back(i);
+        if (boxMeets(i, y0, x0, y1, x1) && isValid(i) && crossPoint(i, fy, fx, ty, tx, y, x))
+            out.push_back(i);
     return out;
 }
 
-std::vector<int32_t> Rail::getAll_Cross(int32_t fy, int32_t fx, int32_t ty, int32_t tx, int32_t lo, int32_t hi) {
+std::vector<int32_t> Rail::getAll_Cross(int32_t fy, int32_t fx, int32_t ty, int32_t tx, int32_t lo,
+                                        int32_t hi) {
     std::vector<int32_t> out;
     const int32_t y0 = std::min(fy, ty), y1 = std::max(fy, ty), x0 = std::min(fx, tx), x1 = std::max(fx, tx);
     const int32_t s = size();
@@ -137,15 +142,18 @@ std::vector<int32_t> region(int32_t fy, int32_t fx, int32_t ty, int32_t tx, Cros
     return KzJLib::getManyList(all, 2);
 }
 
-}  // namespace
+} // namespace
 
 std::vector<int32_t> Rail::getAll_Region(int32_t fy, int32_t fx, int32_t ty, int32_t tx) {
-    return region(fy, fx, ty, tx, [](int32_t a, int32_t b, int32_t c, int32_t d) { return getAll_Cross(a, b, c, d); });
+    return region(fy, fx, ty, tx,
+                  [](int32_t a, int32_t b, int32_t c, int32_t d) { return getAll_Cross(a, b, c, d); });
 }
 
-std::vector<int32_t> Rail::getAll_Region(int32_t fy, int32_t fx, int32_t ty, int32_t tx, int32_t lo, int32_t hi) {
-    return region(fy, fx, ty, tx,
-                  [lo, hi](int32_t a, int32_t b, int32_t c, int32_t d) { return getAll_Cross(a, b, c, d, lo, hi); });
+std::vector<int32_t> Rail::getAll_Region(int32_t fy, int32_t fx, int32_t ty, int32_t tx, int32_t lo,
+                                         int32_t hi) {
+    return region(fy, fx, ty, tx, [lo, hi](int32_t a, int32_t b, int32_t c, int32_t d) {
+        return getAll_Cross(a, b, c, d, lo, hi);
+    });
 }
 
 std::vector<int32_t> Rail::getAllM_main(int32_t my, int32_t mx, int32_t lo, int32_t hi) {
@@ -163,7 +171,8 @@ std::vector<int32_t> Rail::getCrossM(int32_t n, int32_t my, int32_t mx) {
         int32_t y, x;
         if (!crossPoint(ix(n), e[0], e[1], e[2], e[3], y, x)) continue;
         bool seen = false;
-        for (size_t k = 0; k + 1 < pts.size(); k += 2) seen = seen || (pts[k] == y && pts[k + 1] == x);
+        for (size_t k = 0; k + 1 < pts.size(); k += 2)
+            seen = seen || (pts[k] == y && pts[k + 1] == x);
         if (!seen) pts.insert(pts.end(), {y, x});
     }
     if (pts.size() != 4) return {};
@@ -196,7 +205,8 @@ std::vector<int32_t> Rail::getAllR(int32_t fy, int32_t fx, int32_t ty, int32_t t
     const int32_t y0 = std::min(fy, ty), y1 = std::max(fy, ty), x0 = std::min(fx, tx), x1 = std::max(fx, tx);
     for (int32_t i = size() - 1; i >= 0; --i) {
         if (!boxMeets(i, y0, x0, y1, x1) || !isValid(i) || isElevated(i) != be) continue;
-        if (KzJLib::isLineInRectangle2_yx(fy, fx, ty, tx, m_iFY[at(i)], m_iFX[at(i)], m_iTY[at(i)], m_iTX[at(i)]))
+        if (KzJLib::isLineInRectangle2_yx(fy, fx, ty, tx, m_iFY[at(i)], m_iFX[at(i)], m_iTY[at(i)],
+                                          m_iTX[at(i)]))
             out.push_back(i);
     }
     return out;

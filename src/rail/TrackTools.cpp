@@ -18,26 +18,32 @@ constexpr int32_t kRailTypGround = 0;
 constexpr int32_t kRailTypViaduct = 1;
 constexpr int32_t kRailTypCutting = 2;
 constexpr int32_t kRailTypTunnel = 3;
-constexpr int32_t kStrokeLimit = 32000;  // a stroke spans less than 3.2 km per axis
+constexpr int32_t kStrokeLimit = 32000; // a stroke spans less than 3.2 km per axis
 
 const char* const kMsgTrackFull = "線路数の上限です";
 const char* const kMsgPointFull = "ポイント数の上限です";
 
-bool onGrid(int32_t gy, int32_t gx) { return gy >= 0 && gx >= 0 && gy < Map::m_gy && gx < Map::m_gx; }
+bool onGrid(int32_t gy, int32_t gx) {
+    return gy >= 0 && gx >= 0 && gy < Map::m_gy && gx < Map::m_gx;
+}
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Small helpers.
 
-int64_t MainCanvas::getRailCost(int64_t len, int32_t c) { return len * Rail::getCost(c) / 100; }
+int64_t MainCanvas::getRailCost(int64_t len, int32_t c) {
+    return len * Rail::getCost(c) / 100;
+}
 
 int64_t MainCanvas::getRailCost(int32_t z, int32_t y, int32_t x, int32_t c) {
     const int64_t sq = int64_t{z} * z + int64_t{y} * y + int64_t{x} * x;
     return getRailCost(KzJLib::sqrt_sqw(sq), c);
 }
 
-int32_t MainCanvas::getRailColor(int32_t n) { return Rail::getRailColor_spd(Rail::getSpd(n)); }
+int32_t MainCanvas::getRailColor(int32_t n) {
+    return Rail::getRailColor_spd(Rail::getSpd(n));
+}
 
 int32_t MainCanvas::getGradientPrm(int32_t k) {
     const int32_t d = 5 - k;
@@ -52,7 +58,9 @@ void MainCanvas::addRailSpd(int32_t a) {
     if (m_iRailSpd > 100) m_iRailSpd = 3;
 }
 
-void MainCanvas::renewRailPutList() { Rail::renewPutList(); }
+void MainCanvas::renewRailPutList() {
+    Rail::renewPutList();
+}
 
 void MainCanvas::clearRailTables() {
     Rail::clear();
@@ -68,7 +76,8 @@ void MainCanvas::clearRailTables() {
     m_bCCost = m_bRailTyp = false;
 }
 
-std::vector<int32_t> MainCanvas::getUseMeshRail_Buy(int32_t fy, int32_t fx, int32_t ty, int32_t tx, int32_t len) {
+std::vector<int32_t> MainCanvas::getUseMeshRail_Buy(int32_t fy, int32_t fx, int32_t ty, int32_t tx,
+                                                    int32_t len) {
     const std::vector<int32_t> am = SubLand::getUseMeshRail(fy, fx, ty, tx, len);
     std::vector<int32_t> out;
     for (size_t i = 0; i + 1 < am.size(); i += 2) {
@@ -131,7 +140,8 @@ MainCanvas::RailStroke MainCanvas::computeStroke(int32_t typ) const {
     const double vlen = std::sqrt(double{1.0} * vy * vy + double{1.0} * vx * vx);
     int32_t h;
     if (ground) {
-        const double dist = std::sqrt(double{1.0} * (cy - sy) * (cy - sy) + double{1.0} * (cx - sx) * (cx - sx));
+        const double dist =
+            std::sqrt(double{1.0} * (cy - sy) * (cy - sy) + double{1.0} * (cx - sx) * (cx - sx));
         h = dist > 0 ? static_cast<int32_t>((cz - sz) * (vlen * ms) / dist) : 0;
     } else {
         h = static_cast<int32_t>(p * vlen);
@@ -158,7 +168,8 @@ MainCanvas::RailStroke MainCanvas::computeStroke(int32_t typ) const {
         const std::vector<int32_t> e = Rail::searchRailEnd(z, py, px);
         bool platform = false;
         if (e.size() == 2 && Rail::links.foBuildOnRail)
-            for (int32_t r : e) platform = platform || Rail::links.foBuildOnRail(r & Rail::kMask) >= 0;
+            for (int32_t r : e)
+                platform = platform || Rail::links.foBuildOnRail(r & Rail::kMask) >= 0;
         if (e.size() > 2 || platform) {
             back = i > 0;
             break;
@@ -192,7 +203,8 @@ MainCanvas::RailStroke MainCanvas::computeStroke(int32_t typ) const {
                 break;
             }
             if (target) break;
-            if (int64_t{i + 1} * std::abs(vy) * g >= kStrokeLimit || int64_t{i + 1} * std::abs(vx) * g >= kStrokeLimit)
+            if (int64_t{i + 1} * std::abs(vy) * g >= kStrokeLimit ||
+                int64_t{i + 1} * std::abs(vx) * g >= kStrokeLimit)
                 break;
         }
         const int32_t ny = gy + vy, nx = gx + vx;
@@ -229,8 +241,12 @@ MainCanvas::RailStroke MainCanvas::computeStroke(int32_t typ) const {
 
 void MainCanvas::moveRailCursor(int32_t dz, int32_t dy, int32_t dx) {
     const int32_t ms = m_swa[swa::meshSize];
-    auto clampY = [ms](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, ms, Map::getRYMax())); };
-    auto clampX = [ms](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, ms, Map::getRXMax())); };
+    auto clampY = [ms](int64_t v) {
+        return static_cast<int32_t>(std::clamp<int64_t>(v, ms, Map::getRYMax()));
+    };
+    auto clampX = [ms](int64_t v) {
+        return static_cast<int32_t>(std::clamp<int64_t>(v, ms, Map::getRXMax()));
+    };
     m_sdwa[sdwa::cursorZ] += dz;
     m_sdwa[sdwa::cursorRY] = clampY(int64_t{m_sdwa[sdwa::cursorRY]} + dy);
     m_sdwa[sdwa::cursorRX] = clampX(int64_t{m_sdwa[sdwa::cursorRX]} + dx);
@@ -308,8 +324,8 @@ int32_t MainCanvas::addPoint(int32_t z, int32_t y, int32_t x, int32_t d, int32_t
     return Bunki::add(z, y, x, d);
 }
 
-int32_t MainCanvas::addRail(int32_t typ, int32_t spd, int32_t fz, int32_t fy, int32_t fx, int32_t tz, int32_t ty,
-                            int32_t tx) {
+int32_t MainCanvas::addRail(int32_t typ, int32_t spd, int32_t fz, int32_t fy, int32_t fx, int32_t tz,
+                            int32_t ty, int32_t tx) {
     const int32_t vy = ty - fy, vx = tx - fx;
     if (vy == 0 && vx == 0) return -1;
     Rail::PutListBatch batch;
@@ -338,8 +354,8 @@ void MainCanvas::buyRailLand(int32_t typ, int32_t fy, int32_t fx, int32_t ty, in
     clearGroundID(am);
 }
 
-MainCanvas::TrackOutcome MainCanvas::checkTrackRoom(int32_t typ, int32_t sz, int32_t sy, int32_t sx, int32_t ez,
-                                                    int32_t ey, int32_t ex) const {
+MainCanvas::TrackOutcome MainCanvas::checkTrackRoom(int32_t typ, int32_t sz, int32_t sy, int32_t sx,
+                                                    int32_t ez, int32_t ey, int32_t ex) const {
     // The pieces the act will add: one stroke, or one piece per mesh for a
     // tunnel.
     std::vector<int32_t> pts;
@@ -418,7 +434,8 @@ MainCanvas::TrackResult MainCanvas::removeTrackAt(int32_t y, int32_t x, bool be)
     return res;
 }
 
-MainCanvas::TrackResult MainCanvas::removeTrackArea(int32_t my0, int32_t mx0, int32_t my1, int32_t mx1, bool be) {
+MainCanvas::TrackResult MainCanvas::removeTrackArea(int32_t my0, int32_t mx0, int32_t my1, int32_t mx1,
+                                                    bool be) {
     TrackResult res;
     const ActResult r =
         TrackActs::removeTrackArea(*this, ActMode::Execute, my0, mx0, my1, mx1, be, &res.segments);
@@ -451,7 +468,9 @@ std::vector<int32_t> MainCanvas::getRailListR(int32_t y, int32_t x, bool be) {
     return out;
 }
 
-std::vector<int32_t> MainCanvas::getRailListR(bool be) { return getRailListR(m_sdwa[sdwa::cursorRY], m_sdwa[sdwa::cursorRX], be); }
+std::vector<int32_t> MainCanvas::getRailListR(bool be) {
+    return getRailListR(m_sdwa[sdwa::cursorRY], m_sdwa[sdwa::cursorRX], be);
+}
 
 std::vector<int32_t> MainCanvas::getRailListR(int32_t fy, int32_t fx, int32_t ty, int32_t tx, bool be) {
     std::vector<int32_t> out;
@@ -474,7 +493,9 @@ std::vector<int32_t> MainCanvas::getRailListM(int32_t y, int32_t x, bool be) {
     return out;
 }
 
-std::vector<int32_t> MainCanvas::getRailListM(bool be) { return getRailListM(m_swa[swa::cursorY], m_swa[swa::cursorX], be); }
+std::vector<int32_t> MainCanvas::getRailListM(bool be) {
+    return getRailListM(m_swa[swa::cursorY], m_swa[swa::cursorX], be);
+}
 
 std::vector<int32_t> MainCanvas::getRailListM(bool be, bool re) {
     if (!re) return getRailListM(be);

@@ -82,10 +82,12 @@ int64_t sqrti_sqw(int64_t a) {
     if (a <= 0) return 0;
     // The double root is within one of the integer root; the steps make it
     // exact.
-    constexpr int64_t kMax = 3037000499;  // floor(sqrt(INT64_MAX))
+    constexpr int64_t kMax = 3037000499; // floor(sqrt(INT64_MAX))
     int64_t r = std::min(kMax, static_cast<int64_t>(std::sqrt(static_cast<double>(a))));
-    while (r * r > a) --r;
-    while (r < kMax && (r + 1) * (r + 1) <= a) ++r;
+    while (r * r > a)
+        --r;
+    while (r < kMax && (r + 1) * (r + 1) <= a)
+        ++r;
     return r;
 }
 

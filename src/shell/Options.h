@@ -12,16 +12,16 @@
 #include <vector>
 
 struct ShellOptions {
-    std::string sCSV, sDXF, sXML; // start files; empty = none
-    bool alpha = false;           // -a: translucent window
-    int32_t opacity = 128;        // 0 .. 255
-    bool colorKey = false;        // -c: black is transparent
+    std::string sCSV, sDXF, sXML;      // start files; empty = none
+    bool alpha = false;                // -a: translucent window
+    int32_t opacity = 128;             // 0 .. 255
+    bool colorKey = false;             // -c: black is transparent
     int32_t height = 432, width = 768; // client size in game pixels
-    std::optional<int32_t> x, y;    // window position; default from the screen
-    bool popup = false;             // -p: no frame, no caption
-    bool tool = false;              // -t: utility window
-    int32_t scale = 0;              // -sN: screen pixels per game pixel, 1..3; 0 = from the display
-    std::vector<std::string> notes; // values that were corrected, for the user
+    std::optional<int32_t> x, y;       // window position; default from the screen
+    bool popup = false;                // -p: no frame, no caption
+    bool tool = false;                 // -t: utility window
+    int32_t scale = 0;                 // -sN: screen pixels per game pixel, 1..3; 0 = from the display
+    std::vector<std::string> notes;    // values that were corrected, for the user
 
     static constexpr int32_t kMinWidth = 320, kMinHeight = 240, kMaxSide = 16384;
 

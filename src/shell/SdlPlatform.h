@@ -22,8 +22,10 @@ class SdlPlatform : public Platform {
     // Long work inside one tick paints through this, so its progress shows.
     std::function<void()> m_paintNow;
     void paintNow() override {
-        if (m_paintNow) m_paintNow();
-        else requestRepaint();
+        if (m_paintNow)
+            m_paintNow();
+        else
+            requestRepaint();
     }
     bool quitRequested() const { return m_quitRequested; }
     bool takeRepaintRequest() {
@@ -87,7 +89,8 @@ class SdlPlatform : public Platform {
   private:
     bool m_quitRequested = false;
     std::vector<std::string> chooseFiles(bool save, bool many, const std::string& title,
-                                         const std::vector<FileFilter>& filters, const std::string& suggestedName);
+                                         const std::vector<FileFilter>& filters,
+                                         const std::string& suggestedName);
     std::optional<std::string> chooseFile(bool save, const std::string& title,
                                           const std::vector<FileFilter>& filters,
                                           const std::string& suggestedName);

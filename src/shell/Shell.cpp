@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <ctime>
 
-
 Shell::Shell(ShellOptions options) : m_options(std::move(options)) {}
 
 Shell::~Shell() {
@@ -104,7 +103,7 @@ bool Shell::open(std::string* error) {
     m_mc->setStartFile(m_options.sCSV, m_options.sDXF, m_options.sXML);
     m_platform.m_paintNow = [this] {
         paint();
-        SDL_PumpEvents();  // keeps the window responsive to the window system meanwhile
+        SDL_PumpEvents(); // keeps the window responsive to the window system meanwhile
     };
     m_g.m_present = [this](Graphics& g) { present2D(g); };
     m_gl.m_swap = [this] { swap(); };
@@ -125,7 +124,8 @@ int Shell::run() {
 
 int32_t Shell::waitTime() {
     MainCanvas& mc = *m_mc;
-    if (mc.m_bForceNextFrame || mc.m_bRepaint || mc.m_iState < screen::title || MainCanvas::m_b2IME == 1) return 0;
+    if (mc.m_bForceNextFrame || mc.m_bRepaint || mc.m_iState < screen::title || MainCanvas::m_b2IME == 1)
+        return 0;
     const int32_t p = mc.m_sba[sba::tickPeriod] > 0 ? mc.m_sba[sba::tickPeriod] : 16;
     // The tick runs once p - 1 ms have passed since its mark.
     const int32_t due =
@@ -189,8 +189,9 @@ void Shell::handleEvent(const SDL_Event& e) {
         break;
     }
     case SDL_MOUSEMOTION:
-        mc.inputMouseMove(displayscale::toGame(e.motion.y, m_scale), displayscale::toGame(e.motion.x, m_scale),
-                          e.motion.state & SDL_BUTTON_LMASK, e.motion.state & SDL_BUTTON_RMASK);
+        mc.inputMouseMove(displayscale::toGame(e.motion.y, m_scale),
+                          displayscale::toGame(e.motion.x, m_scale), e.motion.state & SDL_BUTTON_LMASK,
+                          e.motion.state & SDL_BUTTON_RMASK);
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {

@@ -190,10 +190,10 @@ namespace {
 // first, end 0 before end 1.
 struct EndIndex {
     struct End {
-        int32_t f;      // platform
-        int32_t other;  // its other end piece (getFB)
+        int32_t f;     // platform
+        int32_t other; // its other end piece (getFB)
     };
-    std::vector<uint32_t> first;  // by reference, kRefs + 1 entries
+    std::vector<uint32_t> first; // by reference, kRefs + 1 entries
     std::vector<End> ends;
 };
 constexpr int32_t kRefs = 2 * Form::kRev;
@@ -201,10 +201,10 @@ constexpr int32_t kRefs = 2 * Form::kRev;
 int32_t g_endBatches = 0;
 bool g_endIndexBuilt = false;
 EndIndex g_endIndex;
-std::vector<uint32_t> g_endNext;  // placing cursors, kept for their room
+std::vector<uint32_t> g_endNext; // placing cursors, kept for their room
 
 void buildEndIndex() {
-    static std::vector<std::pair<int32_t, EndIndex::End>> all;  // kept for its room
+    static std::vector<std::pair<int32_t, EndIndex::End>> all; // kept for its room
     all.clear();
     for (int32_t f = Form::size() - 1; f >= 0; --f) {
         if (!Form::isValid(f)) continue;
@@ -217,18 +217,23 @@ void buildEndIndex() {
     // reference as a stable sort would, in one pass instead of a sort.
     EndIndex& x = g_endIndex;
     x.first.assign(static_cast<size_t>(kRefs) + 1, 0);
-    for (const auto& e : all) ++x.first[static_cast<size_t>(e.first) + 1];
-    for (size_t r = 0; r < static_cast<size_t>(kRefs); ++r) x.first[r + 1] += x.first[r];
+    for (const auto& e : all)
+        ++x.first[static_cast<size_t>(e.first) + 1];
+    for (size_t r = 0; r < static_cast<size_t>(kRefs); ++r)
+        x.first[r + 1] += x.first[r];
     x.ends.resize(all.size());
     std::vector<uint32_t>& next = g_endNext;
     next.assign(x.first.begin(), x.first.end() - 1);
-    for (const auto& e : all) x.ends[next[static_cast<size_t>(e.first)]++] = e.second;
+    for (const auto& e : all)
+        x.ends[next[static_cast<size_t>(e.first)]++] = e.second;
     g_endIndexBuilt = true;
 }
 
-}  // namespace
+} // namespace
 
-void Form::openEndBatch() { ++g_endBatches; }
+void Form::openEndBatch() {
+    ++g_endBatches;
+}
 
 void Form::closeEndBatch() {
     if (g_endBatches > 0 && --g_endBatches == 0) g_endIndexBuilt = false;

@@ -307,7 +307,7 @@ namespace {
 struct StationGrid {
     static constexpr int32_t kCell = 32;
     int32_t y0 = 0, x0 = 0, rows = 0, cols = 0;
-    std::vector<uint32_t> first;  // by cell, rows * cols + 1 entries
+    std::vector<uint32_t> first; // by cell, rows * cols + 1 entries
     std::vector<int32_t> st;
 };
 
@@ -315,7 +315,9 @@ int32_t g_listBatches = 0;
 bool g_gridBuilt = false;
 StationGrid g_grid;
 
-int32_t floorDiv(int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int32_t floorDiv(int32_t a, int32_t b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
 
 void buildGrid() {
     StationGrid& g = g_grid;
@@ -337,20 +339,26 @@ void buildGrid() {
     const size_t cells = static_cast<size_t>(g.rows) * static_cast<size_t>(g.cols);
     g.first.assign(cells + 1, 0);
     auto cellOf = [&g](int32_t i) {
-        return static_cast<size_t>(floorDiv(Station::m_y[i], StationGrid::kCell) - g.y0) * static_cast<size_t>(g.cols) +
+        return static_cast<size_t>(floorDiv(Station::m_y[i], StationGrid::kCell) - g.y0) *
+                   static_cast<size_t>(g.cols) +
                static_cast<size_t>(floorDiv(Station::m_x[i], StationGrid::kCell) - g.x0);
     };
-    for (int32_t i : list) ++g.first[cellOf(i) + 1];
-    for (size_t c = 0; c < cells; ++c) g.first[c + 1] += g.first[c];
+    for (int32_t i : list)
+        ++g.first[cellOf(i) + 1];
+    for (size_t c = 0; c < cells; ++c)
+        g.first[c + 1] += g.first[c];
     g.st.assign(list.size(), 0);
     std::vector<uint32_t> fill(g.first.begin(), g.first.end() - 1);
-    for (int32_t i : list) g.st[fill[cellOf(i)]++] = i;
+    for (int32_t i : list)
+        g.st[fill[cellOf(i)]++] = i;
     g_gridBuilt = true;
 }
 
-}  // namespace
+} // namespace
 
-Station::ListBatch::ListBatch() { ++g_listBatches; }
+Station::ListBatch::ListBatch() {
+    ++g_listBatches;
+}
 
 Station::ListBatch::~ListBatch() {
     if (--g_listBatches == 0) g_gridBuilt = false;

@@ -98,8 +98,7 @@ void MainCanvas::writeOffStation(int64_t v) {
 // The building steps as the set-up code and the tools call them: no funds
 // test, the price paid through the act runner.
 namespace {
-template <class Work>
-ActResult payAfter(MainCanvas& mc, ActPlan& plan, Work&& work) {
+template <class Work> ActResult payAfter(MainCanvas& mc, ActPlan& plan, Work&& work) {
     return mc.runAct(ActMode::Execute, plan, noCheck, std::forward<Work>(work));
 }
 ActResult madeAt(int32_t index) {
@@ -108,13 +107,13 @@ ActResult madeAt(int32_t index) {
     w.index = index;
     return w;
 }
-}  // namespace
+} // namespace
 
 int32_t MainCanvas::constructStation(bool yard, int32_t my, int32_t mx, int32_t si) {
     ActPlan plan{0, FundsTest::None};
-    return payAfter(*this, plan, [&] {
-               return madeAt(StationActs::placeStBuild(*this, yard, my, mx, si, &plan.cost));
-           }).index;
+    return payAfter(*this, plan,
+                    [&] { return madeAt(StationActs::placeStBuild(*this, yard, my, mx, si, &plan.cost)); })
+        .index;
 }
 
 int32_t MainCanvas::constructStation(bool yard, int32_t my, int32_t mx) {
@@ -127,7 +126,8 @@ int32_t MainCanvas::constructStation() {
 
 bool MainCanvas::removeStBuild(int32_t my, int32_t mx) {
     ActPlan plan{StBuild::kRemoveCost, FundsTest::None};
-    return payAfter(*this, plan, [&] { return madeAt(StationActs::clearStBuild(*this, my, mx) ? 0 : -1); }).done;
+    return payAfter(*this, plan, [&] { return madeAt(StationActs::clearStBuild(*this, my, mx) ? 0 : -1); })
+        .done;
 }
 
 bool MainCanvas::removeStBuild() {
@@ -181,9 +181,12 @@ int32_t MainCanvas::searchStationIndex() const {
 int32_t MainCanvas::constructFoBuild(bool yard, int32_t fz, int32_t fy, int32_t fx, int32_t tz, int32_t ty,
                                      int32_t tx, int32_t si, int32_t fi) {
     ActPlan plan{0, FundsTest::None};
-    return payAfter(*this, plan, [&] {
-               return madeAt(StationActs::placeFoBuild(*this, yard, fz, fy, fx, tz, ty, tx, si, fi, &plan.cost));
-           }).index;
+    return payAfter(*this, plan,
+                    [&] {
+                        return madeAt(StationActs::placeFoBuild(*this, yard, fz, fy, fx, tz, ty, tx, si, fi,
+                                                                &plan.cost));
+                    })
+        .index;
 }
 
 int64_t MainCanvas::getCostForm(bool yard, int32_t sz, int32_t sy, int32_t sx, int32_t cy, int32_t cx,

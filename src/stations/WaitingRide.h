@@ -7,7 +7,7 @@
 #include <vector>
 
 class WaitingRide {
-public:
+  public:
     std::vector<int16_t> m_swT;
 
     // Writes tr into the first free entry, else appends one.

@@ -28,9 +28,9 @@ bool isStopForm(int32_t fo) {
 // While trains step no track or platform changes, so what a platform's
 // length and ends give is worked out once per platform for the whole run.
 int32_t g_trackHolds = 0;
-std::vector<int32_t> g_length;       // by platform: its pieces' lengths added up
-std::vector<int8_t> g_stop;          // by platform, -1 not known yet
-std::vector<int32_t> g_pieceOfRail;  // by segment: its first platform piece, -1 none
+std::vector<int32_t> g_length;      // by platform: its pieces' lengths added up
+std::vector<int8_t> g_stop;         // by platform, -1 not known yet
+std::vector<int32_t> g_pieceOfRail; // by segment: its first platform piece, -1 none
 
 void holdTrack(bool open) {
     if (open) {
@@ -79,7 +79,7 @@ bool stopForm(int32_t fo) {
     return v != 0;
 }
 
-}  // namespace
+} // namespace
 
 void linkTrainsToPlatforms() {
     Train::FormLinks& fl = Train::formLinks;

@@ -11,8 +11,9 @@
 // ---------------------------------------------------------------------------
 // Catalogue.
 
-const char* const Train::m_sSpecName[kTypes] = {"車両40",  "車両60",  "車両80",  "車両100", "車両130", "車両160",
-                                                "車両200", "車両250", "車両300", "車両360", "車両430", "車両500"};
+const char* const Train::m_sSpecName[kTypes] = {"車両40",  "車両60",  "車両80",  "車両100",
+                                                "車両130", "車両160", "車両200", "車両250",
+                                                "車両300", "車両360", "車両430", "車両500"};
 const int16_t Train::m_swSpecSpeed[kTypes] = {40, 60, 80, 100, 130, 160, 200, 250, 300, 360, 430, 500};
 int32_t Train::m_BuyColor[kTypes] = {};
 int32_t Train::m_max = 1000;
@@ -47,8 +48,10 @@ std::vector<int32_t> Train_rs::m_az, Train_rs::m_ay, Train_rs::m_ax;
 std::vector<int32_t> Train_rs::m_as4;
 
 namespace {
-inline size_t at(int32_t i) { return static_cast<size_t>(i); }
-}  // namespace
+inline size_t at(int32_t i) {
+    return static_cast<size_t>(i);
+}
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Train_rs.
@@ -75,7 +78,8 @@ int32_t Train_rs::add(int32_t rc, int32_t fr, int32_t gym) {
         m_ac[at(n) * 2] = prev;
         m_ac[at(n) * 2 + 1] = kNoCar;
         m_gym[at(n)] = static_cast<int16_t>(gym);
-        for (int j = 0; j < 8; ++j) m_as4[at(n) * 8 + j] = -1;
+        for (int j = 0; j < 8; ++j)
+            m_as4[at(n) * 8 + j] = -1;
         for (int j = 0; j < 2; ++j) {
             m_ari[at(n) * 2 + j] = 0;
             m_arp[at(n) * 2 + j] = 0;
@@ -98,7 +102,8 @@ void Train_rs::remove(int32_t st) {
 }
 
 int32_t Train_rs::getRSIndex(int32_t st, int32_t n) {
-    for (int32_t k = 0; k < n && st >= 0; ++k) st = m_ac[at(st) * 2 + 1];
+    for (int32_t k = 0; k < n && st >= 0; ++k)
+        st = m_ac[at(st) * 2 + 1];
     return st;
 }
 
@@ -125,7 +130,9 @@ RecordTable& Train::table() {
         r.column(m_rc).column(m_rs).column(m_re).column(m_NF, 1, kUnplaced).column(m_NP).column(m_di);
         r.column(m_SP).column(m_ac).column(m_lLastMS).column(m_Typ).column(m_Clr);
         r.column(m_IncomeD).column(m_IncomeM).column(m_IncomeY).column(m_DiaIdx, 1, kDiaEmpty);
-        r.column(m_aDiaFo, kDia, int16_t{kDiaUnwritten}).column(m_aDiaAr, kDia, kDiaUnwritten).column(m_aDiaLe, kDia, kDiaUnwritten);
+        r.column(m_aDiaFo, kDia, int16_t{kDiaUnwritten})
+            .column(m_aDiaAr, kDia, kDiaUnwritten)
+            .column(m_aDiaLe, kDia, kDiaUnwritten);
         r.column(m_sName, kNameBytes).column(m_iPassenger).column(m_iNextCount);
         return r;
     }();
@@ -167,7 +174,8 @@ void Train::init_ary() {
     std::vector<uint8_t> used(at(Train_rs::size()), 0);
     for (int32_t ti = 0; ti < size(); ++ti) {
         if (!isValid(ti)) continue;
-        for (int32_t rs : Train_rs::getAllRS(m_rs[at(ti)])) used[at(rs)] = 1;
+        for (int32_t rs : Train_rs::getAllRS(m_rs[at(ti)]))
+            used[at(rs)] = 1;
     }
     for (int32_t rs = 0; rs < Train_rs::size(); ++rs)
         if (!used[at(rs)] && Train_rs::isValid(rs)) Train_rs::table().remove(rs);
@@ -201,7 +209,7 @@ int32_t Train::add(int32_t tn, int32_t tp, int32_t rc, int32_t gym) {
     clearDia(ti);
     m_rs[at(ti)] = rs;
     m_re[at(ti)] = Train_rs::getRSIndex(rs, rc - 1);
-    m_NF[at(ti)] = 0;  // so that setNonPlacement sees a placed record to clear
+    m_NF[at(ti)] = 0; // so that setNonPlacement sees a placed record to clear
     setNonPlacement(ti);
     return ti;
 }
@@ -213,7 +221,9 @@ void Train::sell(int32_t ti) {
     table().remove(ti);
 }
 
-void Train::remove(int32_t ti) { sell(ti); }
+void Train::remove(int32_t ti) {
+    sell(ti);
+}
 
 int32_t Train::toIndex(int32_t number) {
     for (int32_t i = 0; i < size(); ++i)
@@ -234,7 +244,8 @@ int64_t Train::getValue(int32_t ti, int32_t ym) {
     if (!isValid(ti)) return 0;
     const int64_t price = getPrice(m_Typ[at(ti)]);
     int64_t v = 0;
-    for (int32_t rs : Train_rs::getAllRS(m_rs[at(ti)])) v += Sub::getAssets(price, Train_rs::m_gym[at(rs)], ym, 13);
+    for (int32_t rs : Train_rs::getAllRS(m_rs[at(ti)]))
+        v += Sub::getAssets(price, Train_rs::m_gym[at(rs)], ym, 13);
     return v;
 }
 
@@ -264,7 +275,8 @@ J_String Train::getName(int32_t n, int32_t m) {
     if (n >= 0 && n < size() && isValid(n)) {
         const int8_t* p = &m_sName[at(n) * kNameBytes];
         const int32_t lim = std::min(m, kNameBytes);
-        for (int32_t i = 0; i < lim && p[i] != 0; ++i) out[at(i)] = p[i];
+        for (int32_t i = 0; i < lim && p[i] != 0; ++i)
+            out[at(i)] = p[i];
     }
     return J_String(std::move(out));
 }
@@ -275,7 +287,8 @@ void Train::setName(int32_t n, const J_String& s) {
     std::memset(dst, 0, kNameBytes);
     const J_String::Bytes& b = s.getBytes();
     size_t len = 0;
-    while (len < b.size() && b[len] != 0) ++len;
+    while (len < b.size() && b[len] != 0)
+        ++len;
     const size_t keep = J_String::wholeCharBytes(b.data(), len, kNameBytes);
     std::memcpy(dst, b.data(), keep);
 }

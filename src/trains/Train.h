@@ -19,23 +19,23 @@
 #include "trains/TrainPath.h"
 
 class Train_rs : public RecordTableFacade<Train_rs> {
-public:
+  public:
     // Car indexes are int32: a full fleet has 99,000 cars.
-    static std::vector<int32_t> m_ac;   // 2 per car: car ahead, car behind; kFreeCar in [2n] = free
-    static std::vector<int16_t> m_ari;  // 2 per car: rail under the front and rear point
-    static std::vector<int64_t> m_arp;  // 2 per car: distance to the rail end ahead
-    static std::vector<int16_t> m_gym;  // year-month of purchase
-    static std::vector<int32_t> m_az, m_ay, m_ax;  // 2 per car: cached 3D points
-    static std::vector<int32_t> m_as4;             // 8 per car: screen polygon
+    static std::vector<int32_t> m_ac;             // 2 per car: car ahead, car behind; kFreeCar in [2n] = free
+    static std::vector<int16_t> m_ari;            // 2 per car: rail under the front and rear point
+    static std::vector<int64_t> m_arp;            // 2 per car: distance to the rail end ahead
+    static std::vector<int16_t> m_gym;            // year-month of purchase
+    static std::vector<int32_t> m_az, m_ay, m_ax; // 2 per car: cached 3D points
+    static std::vector<int32_t> m_as4;            // 8 per car: screen polygon
 
     // m_ac: no car ahead (the leading car) or behind (the last car), and the
     // mark of a free element.
     static constexpr int32_t kNoCar = -1;
     static constexpr int32_t kFreeCar = -2;
 
-    static constexpr int64_t kPointGap = 22809600000;  // 198 dm, front to rear point
-    static constexpr int64_t kCarGap = 230400000;      // 2 dm, rear point to next front point
-    static constexpr int64_t kCarPitch = 23040000000;  // 200 dm
+    static constexpr int64_t kPointGap = 22809600000; // 198 dm, front to rear point
+    static constexpr int64_t kCarGap = 230400000;     // 2 dm, rear point to next front point
+    static constexpr int64_t kCarPitch = 23040000000; // 200 dm
     // A saved game keeps car indexes in 16 bits, so the fleet that can be
     // bought holds at most this many cars.
     static constexpr int32_t kMaxCars = 32767;
@@ -58,7 +58,7 @@ public:
 };
 
 class Train : public RecordTableFacade<Train> {
-public:
+  public:
     static constexpr int32_t kTypes = 12;
     static constexpr int32_t kDia = 1024;
     static constexpr int32_t kNameBytes = 18;
@@ -113,21 +113,21 @@ public:
     static constexpr int16_t kDiaEmpty = -1;
 
     // --- catalogue -------------------------------------------------------------
-    static const char* const m_sSpecName[kTypes];  // UTF-8
-    static const int16_t m_swSpecSpeed[kTypes];    // km/h
+    static const char* const m_sSpecName[kTypes]; // UTF-8
+    static const int16_t m_swSpecSpeed[kTypes];   // km/h
     static int32_t m_BuyColor[kTypes];
     static int32_t m_max;
     static int32_t m_timesc;
 
     // --- columns ---------------------------------------------------------------
-    static std::vector<int16_t> m_n;  // train number; -1 free
+    static std::vector<int16_t> m_n; // train number; -1 free
     static std::vector<int8_t> m_rc;
     static std::vector<int32_t> m_rs, m_re;
-    static std::vector<int16_t> m_NF;  // target platform, or a target code above
+    static std::vector<int16_t> m_NF; // target platform, or a target code above
     static std::vector<int64_t> m_NP;
     static std::vector<int8_t> m_di;
     static std::vector<int32_t> m_SP;
-    static std::vector<int8_t> m_ac;   // running phase, above
+    static std::vector<int8_t> m_ac; // running phase, above
     static std::vector<int64_t> m_lLastMS;
     static std::vector<int8_t> m_Typ;
     static std::vector<int32_t> m_Clr;
@@ -149,11 +149,11 @@ public:
         int32_t (*searchIndex_rib)(int32_t rib, int32_t fo) = nullptr;
         // The platform with a piece on segment ri (-1 none).
         int32_t (*searchIndex_ri)(int32_t ri) = nullptr;
-        int32_t (*getLength_cm)(int32_t fo) = nullptr;  // total of its pieces
+        int32_t (*getLength_cm)(int32_t fo) = nullptr; // total of its pieces
         int32_t (*getDD)(int32_t fo, int32_t slot) = nullptr;
         int32_t (*getSt)(int32_t fo) = nullptr;
         bool (*isYard)(int32_t fo) = nullptr;
-        bool (*isStopForm)(int32_t fo) = nullptr;  // ends at a buffer stop
+        bool (*isStopForm)(int32_t fo) = nullptr; // ends at a buffer stop
         bool (*isYardStation)(int32_t st) = nullptr;
         // Opens (true) and closes a run of steps in which no track or
         // platform changes, so that platform searches may use an index.
@@ -168,7 +168,9 @@ public:
     static int32_t size() { return static_cast<int32_t>(m_n.size()); }
     // The table's own test, read straight off the key column: the step
     // asks it of every train it looks at.
-    static bool isValid(int32_t n) { return n >= 0 && static_cast<size_t>(n) < m_n.size() && m_n[static_cast<size_t>(n)] != -1; }
+    static bool isValid(int32_t n) {
+        return n >= 0 && static_cast<size_t>(n) < m_n.size() && m_n[static_cast<size_t>(n)] != -1;
+    }
     static void resize(int32_t n);
     static void resizeAuto(int32_t n) {
         if (size() < n) resize(n);

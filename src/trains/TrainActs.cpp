@@ -58,7 +58,8 @@ ActResult placeTrain(MainCanvas& mc, ActMode mode, int32_t ti, int32_t w, int32_
     mc.initTrains();
     auto work = [&] {
         ActResult r;
-        if (!Train::setRail(ti, mc.m_sdwa[sdwa::cursorZ], mc.m_sdwa[sdwa::cursorRY], mc.m_sdwa[sdwa::cursorRX], w, v)) {
+        if (!Train::setRail(ti, mc.m_sdwa[sdwa::cursorZ], mc.m_sdwa[sdwa::cursorRY],
+                            mc.m_sdwa[sdwa::cursorRX], w, v)) {
             r.message = J_String::lit("配置できません");
             return r;
         }

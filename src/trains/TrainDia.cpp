@@ -13,9 +13,13 @@ constexpr int64_t kDay = 86400000;
 constexpr int64_t kWeek = 604800000;
 constexpr int64_t kSlot = 600000;
 
-inline size_t ix(int32_t n, int32_t e) { return static_cast<size_t>(n) * Train::kDia + static_cast<size_t>(e); }
+inline size_t ix(int32_t n, int32_t e) {
+    return static_cast<size_t>(n) * Train::kDia + static_cast<size_t>(e);
+}
 
-int64_t modPos(int64_t a, int64_t m) { return ((a % m) + m) % m; }
+int64_t modPos(int64_t a, int64_t m) {
+    return ((a % m) + m) % m;
+}
 
 // Kinds 5..7 are not defined; they are read as a 15-second stop.
 int32_t kindOf(int32_t code) {
@@ -24,12 +28,15 @@ int32_t kindOf(int32_t code) {
 }
 
 int32_t dd(int32_t fo, int32_t slot) {
-    return Train::formLinks.getDD ? Train::formLinks.getDD(fo, static_cast<int32_t>(modPos(slot, 144))) : DiaCode::kShortStop;
+    return Train::formLinks.getDD ? Train::formLinks.getDD(fo, static_cast<int32_t>(modPos(slot, 144)))
+                                  : DiaCode::kShortStop;
 }
 
-int32_t stationOf(int32_t fo) { return Train::formLinks.getSt && fo >= 0 ? Train::formLinks.getSt(fo) : -1; }
+int32_t stationOf(int32_t fo) {
+    return Train::formLinks.getSt && fo >= 0 ? Train::formLinks.getSt(fo) : -1;
+}
 
-}  // namespace
+} // namespace
 
 int64_t Train::getStandingTime(int32_t fo, int32_t k0, int64_t t) {
     const int32_t c0 = dd(fo, k0);
@@ -48,7 +55,7 @@ int64_t Train::getStandingTime(int32_t fo, int32_t k0, int64_t t) {
         const bool mark = (code & DiaCode::kDeparture) != 0;
         // A stop or turn-back slot without the mark is no departure.
         if (!mark && kind < DiaCode::kShortStop) continue;
-        int64_t d;  // from the start of slot k0
+        int64_t d; // from the start of slot k0
         if (kind == DiaCode::kShortStop)
             d = int64_t{i + 1} * kSlot - 285000;
         else if (kind == DiaCode::kLongStop)
@@ -83,7 +90,9 @@ int32_t Train::getDiaSize(int32_t n) {
     return -1;
 }
 
-int32_t Train::getDiaSt(int32_t n, int32_t e) { return e < 0 ? -1 : stationOf(getDiaFo(n, e)); }
+int32_t Train::getDiaSt(int32_t n, int32_t e) {
+    return e < 0 ? -1 : stationOf(getDiaFo(n, e));
+}
 
 bool Train::arrive(int32_t n, int64_t ms, int32_t fn) {
     noteDia(n);
@@ -118,7 +127,8 @@ bool Train::leave(int32_t n, int64_t ms) {
     if (ms < first) ms += kWeek;
     const int64_t tau = modPos(ms, kDay);
     for (int32_t j = 0; j < i - 1; ++j) {
-        if (m_aDiaFo[ix(n, j)] != m_aDiaFo[ix(n, i - 1)] || m_aDiaFo[ix(n, j + 1)] != m_aDiaFo[ix(n, i)]) continue;
+        if (m_aDiaFo[ix(n, j)] != m_aDiaFo[ix(n, i - 1)] || m_aDiaFo[ix(n, j + 1)] != m_aDiaFo[ix(n, i)])
+            continue;
         if (m_aDiaLe[ix(n, j + 1)] < 0 || modPos(m_aDiaLe[ix(n, j + 1)], kDay) != tau) continue;
         const int32_t L = i - j;
         const int32_t arrNow = m_aDiaAr[ix(n, i)];
@@ -192,8 +202,8 @@ namespace {
 // next question.
 struct StopIndex {
     bool built = false;
-    std::vector<std::vector<int32_t>> byStation;  // trains, by station
-    std::vector<std::vector<int32_t>> ofTrain;    // stations filed, by train
+    std::vector<std::vector<int32_t>> byStation; // trains, by station
+    std::vector<std::vector<int32_t>> ofTrain;   // stations filed, by train
     std::vector<uint8_t> marked;
     std::vector<int32_t> changed;
 };
@@ -219,7 +229,8 @@ void fileTrain(int32_t n) {
         x.byStation[static_cast<size_t>(st)].push_back(n);
         mine.push_back(st);
     };
-    for (int32_t e = 0; e < size; ++e) file(e);
+    for (int32_t e = 0; e < size; ++e)
+        file(e);
     if (cur >= 0 && cur < Train::kDia) file(cur);
 }
 
@@ -242,7 +253,7 @@ void refreshStops() {
     x.changed.clear();
 }
 
-}  // namespace
+} // namespace
 
 void Train::holdStops(bool open) {
     if (open) {
@@ -254,7 +265,8 @@ void Train::holdStops(bool open) {
 
 void Train::noteDia(int32_t n) {
     StopIndex& x = g_stops;
-    if (!x.built || n < 0 || static_cast<size_t>(n) >= x.marked.size() || x.marked[static_cast<size_t>(n)]) return;
+    if (!x.built || n < 0 || static_cast<size_t>(n) >= x.marked.size() || x.marked[static_cast<size_t>(n)])
+        return;
     x.marked[static_cast<size_t>(n)] = 1;
     x.changed.push_back(n);
 }
@@ -291,7 +303,8 @@ int32_t Train::searchFirstArrive(int32_t fs, int32_t ts) {
 
 bool Train::isConnect(int32_t n, int32_t st0, int32_t st1) {
     if (!isValid(n) || !isService(n)) return false;
-    if (formLinks.isYardStation && (formLinks.isYardStation(st0) || formLinks.isYardStation(st1))) return false;
+    if (formLinks.isYardStation && (formLinks.isYardStation(st0) || formLinks.isYardStation(st1)))
+        return false;
     bool a = false, b = false;
     for (int32_t e = 0; e < kDia && m_aDiaAr[ix(n, e)] >= 0; ++e) {
         const int32_t st = getDiaSt(n, e);
@@ -314,17 +327,17 @@ namespace {
 // service (yards left out): two stations are connected when one train's
 // stops hold both. Kept both ways round, each list in ascending order.
 struct RouteGraph {
-    int32_t maxSt = -1;  // the highest station any record names
-    std::vector<size_t> trainFirst;  // by line (a train in service), into trainStops
+    int32_t maxSt = -1;             // the highest station any record names
+    std::vector<size_t> trainFirst; // by line (a train in service), into trainStops
     std::vector<int32_t> trainStops;
-    std::vector<size_t> stationFirst;  // by station, into stationLines
+    std::vector<size_t> stationFirst; // by station, into stationLines
     std::vector<int32_t> stationLines;
     // Kept for batches of planning while the stops stay the same: the levels
     // out from a station, once it was asked from (0 = not reached within the
     // search's depth), and the answers given.
     std::vector<std::vector<int8_t>> levels;
-    bool allSearched = false;  // levels holds every station's
-    DedupIndex answerOf;  // by pair of stations, into answers
+    bool allSearched = false; // levels holds every station's
+    DedupIndex answerOf;      // by pair of stations, into answers
     std::vector<std::vector<int32_t>> answers;
 
     size_t lines() const { return trainFirst.empty() ? 0 : trainFirst.size() - 1; }
@@ -366,8 +379,10 @@ void buildRouteGraph(RouteGraph& g) {
     }
     const size_t ns = static_cast<size_t>(g.maxSt + 1);
     g.stationFirst.assign(ns + 1, 0);
-    for (int32_t st : g.trainStops) ++g.stationFirst[static_cast<size_t>(st) + 1];
-    for (size_t i = 0; i < ns; ++i) g.stationFirst[i + 1] += g.stationFirst[i];
+    for (int32_t st : g.trainStops)
+        ++g.stationFirst[static_cast<size_t>(st) + 1];
+    for (size_t i = 0; i < ns; ++i)
+        g.stationFirst[i + 1] += g.stationFirst[i];
     g.stationLines.assign(g.trainStops.size(), 0);
     std::vector<size_t> fill(g.stationFirst.begin(), g.stationFirst.end() - 1);
     for (size_t l = 0; l < g.lines(); ++l)
@@ -389,7 +404,8 @@ void searchLevels(const RouteGraph& g, int32_t f, int32_t stopAt, std::vector<in
         next.clear();
         for (int32_t s : level) {
             if (s > g.maxSt) continue;
-            for (size_t k = g.stationFirst[static_cast<size_t>(s)]; k < g.stationFirst[static_cast<size_t>(s) + 1]; ++k) {
+            for (size_t k = g.stationFirst[static_cast<size_t>(s)];
+                 k < g.stationFirst[static_cast<size_t>(s) + 1]; ++k) {
                 const size_t l = static_cast<size_t>(g.stationLines[k]);
                 if (lineSeen[l]) continue;
                 lineSeen[l] = 1;
@@ -409,9 +425,11 @@ void searchLevels(const RouteGraph& g, int32_t f, int32_t stopAt, std::vector<in
 // The level search and the way back, for one question.
 std::vector<int32_t> routeByLevels(RouteGraph& g, int32_t f, int32_t t, bool batch);
 
-}  // namespace
+} // namespace
 
-Train::RouteBatch::RouteBatch() { ++g_routeBatches; }
+Train::RouteBatch::RouteBatch() {
+    ++g_routeBatches;
+}
 
 Train::RouteBatch::~RouteBatch() {
     if (--g_routeBatches == 0) {
@@ -437,7 +455,8 @@ RouteGraph& batchGraph() {
         // the last batch, its searches and answers stand.
         RouteGraph local;
         buildRouteGraph(local);
-        const bool same = local.maxSt == g.maxSt && local.trainFirst == g.trainFirst && local.trainStops == g.trainStops;
+        const bool same =
+            local.maxSt == g.maxSt && local.trainFirst == g.trainFirst && local.trainStops == g.trainStops;
         if (!same || g.answers.size() > kKeptAnswers) g = std::move(local);
         g_routeGraphBuilt = true;
     }
@@ -486,7 +505,8 @@ void searchAllLevels(RouteGraph& g) {
                     next[u * words + w] |= nb;
                     any = true;
                     for (; nb != 0; nb &= nb - 1)
-                        g.levels[w * 64 + static_cast<size_t>(std::countr_zero(nb))][u] = static_cast<int8_t>(lv + 1);
+                        g.levels[w * 64 + static_cast<size_t>(std::countr_zero(nb))][u] =
+                            static_cast<int8_t>(lv + 1);
                 }
             }
         }
@@ -515,7 +535,7 @@ const std::vector<int8_t>& levelsFrom(RouteGraph& g, int32_t f) {
     return label;
 }
 
-}  // namespace
+} // namespace
 
 void Train::searchRoute(int32_t f, int32_t t, std::vector<int32_t>& out) {
     out.clear();
@@ -578,11 +598,12 @@ std::vector<int32_t> routeByLevels(RouteGraph& g, int32_t f, int32_t t, bool bat
         // Connections go both ways: the lowest station of the level next to cur.
         int32_t best = -1;
         if (cur <= g.maxSt)
-            for (size_t k = g.stationFirst[static_cast<size_t>(cur)]; k < g.stationFirst[static_cast<size_t>(cur) + 1]; ++k) {
+            for (size_t k = g.stationFirst[static_cast<size_t>(cur)];
+                 k < g.stationFirst[static_cast<size_t>(cur) + 1]; ++k) {
                 const size_t l = static_cast<size_t>(g.stationLines[k]);
                 for (size_t j = g.trainFirst[l]; j < g.trainFirst[l + 1]; ++j) {
                     const int32_t u = g.trainStops[j];
-                    if (best >= 0 && u >= best) break;  // stops are in ascending order
+                    if (best >= 0 && u >= best) break; // stops are in ascending order
                     if (u != cur && lab[static_cast<size_t>(u)] == lv) {
                         best = u;
                         break;
@@ -595,7 +616,7 @@ std::vector<int32_t> routeByLevels(RouteGraph& g, int32_t f, int32_t t, bool bat
     return out;
 }
 
-}  // namespace
+} // namespace
 
 int32_t Train::getDiaIdx2(int32_t n) {
     const int32_t i = m_DiaIdx[static_cast<size_t>(n)];

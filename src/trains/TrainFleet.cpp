@@ -12,11 +12,19 @@
 void trainsFollowRailChange(const Rail::Change& c);
 
 namespace {
-int64_t sumTrainValue(int32_t ym) { return Train::sumValue(ym); }
-void resetTrainIncome(int32_t period) { Train::resetIncome(period); }
-void renewTrainSections() { Train::renewHeisoku(); }
-void takeOffTrainsOnRails(const std::vector<int32_t>& list) { Train::setNonPlacement_Rail(list); }
-}  // namespace
+int64_t sumTrainValue(int32_t ym) {
+    return Train::sumValue(ym);
+}
+void resetTrainIncome(int32_t period) {
+    Train::resetIncome(period);
+}
+void renewTrainSections() {
+    Train::renewHeisoku();
+}
+void takeOffTrainsOnRails(const std::vector<int32_t>& list) {
+    Train::setNonPlacement_Rail(list);
+}
+} // namespace
 
 // Links someone else has set (a test's stand-in, say) are left alone.
 void MainCanvas::initTrains() {
@@ -52,7 +60,9 @@ void MainCanvas::removeTrainFromTrack(int32_t ti) {
     TrainActs::removeTrainFromTrack(*this, ActMode::Execute, ti);
 }
 
-bool MainCanvas::turnTrain(int32_t ti) { return Train::isArrange(ti) && Train::reverse(ti, true); }
+bool MainCanvas::turnTrain(int32_t ti) {
+    return Train::isArrange(ti) && Train::reverse(ti, true);
+}
 
 void MainCanvas::renameTrain(int32_t ti, const J_String& text) {
     if (!Train::isValid(ti)) return;
@@ -65,7 +75,8 @@ void MainCanvas::createTrainList() {
     m_iTrainListRows = ((m_iWndH * 12 / f) - 4) / 13;
     m_iTrainListCols = std::min(34, ((m_iWndW * 12 / f) - 4) / 6);
     std::string row = "999 (9999,9999) ";
-    for (int32_t i = 0; i < m_iTrainListCols; ++i) row += static_cast<char>('0' + i % 10);
+    for (int32_t i = 0; i < m_iTrainListCols; ++i)
+        row += static_cast<char>('0' + i % 10);
     m_sTrainListRow = J_String(row.c_str());
 }
 
@@ -74,4 +85,6 @@ void MainCanvas::setTrainStateC(int32_t ti, int32_t fo) {
     m_iTrainStateC = fo;
 }
 
-int32_t MainCanvas::reportTrains() { return Train::count(); }
+int32_t MainCanvas::reportTrains() {
+    return Train::count();
+}

@@ -35,13 +35,15 @@
 
 namespace {
 
-inline size_t at(int32_t i) { return static_cast<size_t>(i); }
+inline size_t at(int32_t i) {
+    return static_cast<size_t>(i);
+}
 
 struct Fast {
-    uint32_t ver = 0;   // of the wake-up entry
-    uint8_t state = 0;  // 0 not queued, 1 looked at each sub-step, 2 carried forward
-    uint8_t where = 0;  // its wake-up entry: 0 none, 1 on the ring, 2 in the far heap
-    int32_t prev = -1, next = -1;  // neighbours in its ring bucket
+    uint32_t ver = 0;             // of the wake-up entry
+    uint8_t state = 0;            // 0 not queued, 1 looked at each sub-step, 2 carried forward
+    uint8_t where = 0;            // its wake-up entry: 0 none, 1 on the ring, 2 in the far heap
+    int32_t prev = -1, next = -1; // neighbours in its ring bucket
     int64_t wakeAt = 0;
     int64_t syncAt = 0;
     TrainStep::Motion m;
@@ -66,7 +68,7 @@ std::vector<int32_t> g_dirty;
 // outdated entries are dropped when met. A sub-step never runs past the
 // earliest wake-up, so those due are due at the clock itself.
 class WakeQueue {
-public:
+  public:
     static constexpr int64_t kRing = int64_t{1} << 16;
 
     void push(int32_t ti, int64_t t) {
@@ -109,7 +111,8 @@ public:
 
     // The earliest wake-up time, or kNever.
     int64_t next() {
-        while (!m_far.empty() && !liveFar(m_far.top())) m_far.pop();
+        while (!m_far.empty() && !liveFar(m_far.top()))
+            m_far.pop();
         const int64_t farT = m_far.empty() ? TrainStep::kNever : m_far.top().t;
         if (m_head.empty()) return farT;
         const int64_t end = std::min(m_base + kRing, farT);
@@ -162,7 +165,8 @@ public:
                 out.push_back(e);
             }
         }
-        if (out.size() > 1) std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return b > a; });
+        if (out.size() > 1)
+            std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return b > a; });
     }
 
     void clear() {
@@ -177,7 +181,7 @@ public:
         }
     }
 
-private:
+  private:
     static size_t slot(int64_t t) { return static_cast<size_t>(t & (kRing - 1)); }
     static bool liveFar(const Entry& e) {
         return at(e.ti) < g_fast.size() && g_fast[at(e.ti)].where == 2 && g_fast[at(e.ti)].ver == e.ver;
@@ -186,10 +190,10 @@ private:
     std::vector<int32_t> m_head;
     std::vector<uint64_t> m_bits;
     MinQueue m_far;
-    int64_t m_base = 0;  // nothing on the ring is due before it
+    int64_t m_base = 0; // nothing on the ring is due before it
 };
 
-WakeQueue g_wake;  // the train must be brought up to date; bounds the sub-step
+WakeQueue g_wake; // the train must be brought up to date; bounds the sub-step
 std::vector<Entry> g_due;
 // Scratch lists of the sub-step, kept to spare an allocation per step.
 std::vector<int32_t> g_keep, g_evented, g_list;
@@ -267,7 +271,8 @@ bool live(const Entry& e) {
         for (size_t i = 1; i < n; ++i) {
             const int32_t v = d[i];
             size_t j = i;
-            for (; j > 0 && d[j - 1] > v; --j) d[j] = d[j - 1];
+            for (; j > 0 && d[j - 1] > v; --j)
+                d[j] = d[j - 1];
             d[j] = v;
         }
     } else {
@@ -298,7 +303,7 @@ inline void sortDirty() {
     sortDirtyList();
 }
 
-}  // namespace
+} // namespace
 
 namespace TrainQueue {
 void touch(int32_t ti) {
@@ -317,15 +322,20 @@ void reset() {
     g_fast.assign(at(Train::size()), Fast{});
     g_dirty.clear();
     g_wake.clear();
-    for (int32_t ti = 0; ti < Train::size(); ++ti) markDirty(ti);
+    for (int32_t ti = 0; ti < Train::size(); ++ti)
+        markDirty(ti);
 }
-}  // namespace TrainQueue
+} // namespace TrainQueue
 
 // ---------------------------------------------------------------------------
 // The step loop.
 
-int64_t MainCanvas::advanceTrain(int64_t step) { return advanceTrain_main(step, false); }
-int64_t MainCanvas::advanceTrainPlain(int64_t step) { return advanceTrain_main(step, true); }
+int64_t MainCanvas::advanceTrain(int64_t step) {
+    return advanceTrain_main(step, false);
+}
+int64_t MainCanvas::advanceTrainPlain(int64_t step) {
+    return advanceTrain_main(step, true);
+}
 
 int64_t MainCanvas::advanceTrain_main(int64_t ft, bool plain) {
     initTrains();
@@ -359,7 +369,7 @@ int64_t MainCanvas::advanceTrain_main(int64_t ft, bool plain) {
             advanceTraveler(r[0]);
             for (int32_t ti = 0; ti < Train::size(); ++ti)
                 if (Train::isArrange(ti)) handleTrain(ti);
-            if (r[0] == 0 && r.size() == 1) break;  // nothing left that could move
+            if (r[0] == 0 && r.size() == 1) break; // nothing left that could move
         } else {
             advanceTrain_nextCountInto(ft - done, g_r);
             done += g_r[0];
@@ -472,11 +482,14 @@ void MainCanvas::advanceTrain_nextCountInto(int64_t ft, std::vector<int64_t>& r)
             }
         }
         g_dirty.clear();
-        for (int32_t ti : keep) markDirty(ti);
-        for (int32_t ti : evented) markDirty(ti);
+        for (int32_t ti : keep)
+            markDirty(ti);
+        for (int32_t ti : evented)
+            markDirty(ti);
         if (!evented.empty()) {
             if (evented.size() > 1) std::sort(evented.begin(), evented.end());
-            for (int32_t ti : evented) r.push_back(ti);
+            for (int32_t ti : evented)
+                r.push_back(ti);
             break;
         }
     }
@@ -506,8 +519,8 @@ void MainCanvas::handleTrain(int32_t ti) {
     Train::m_iNextCount[at(ti)] = 0;
     const Train::FormLinks& fl = Train::formLinks;
     auto formLen_cm = [&fl](int32_t fo) { return fl.getLength_cm ? fl.getLength_cm(fo) : 0; };
-    if (Train::m_NP[at(ti)] <= 0 && Train::m_SP[at(ti)] == 0 && Train::m_ac[at(ti)] == Train::kPhaseStarting &&
-        Train::m_NF[at(ti)] >= 0) {
+    if (Train::m_NP[at(ti)] <= 0 && Train::m_SP[at(ti)] == 0 &&
+        Train::m_ac[at(ti)] == Train::kPhaseStarting && Train::m_NF[at(ti)] >= 0) {
         // The standing time at the platform is over.
         takeTrain(ti);
         Train::m_NP[at(ti)] =
@@ -516,7 +529,8 @@ void MainCanvas::handleTrain(int32_t ti) {
         return;
     }
     if (Train::m_NF[at(ti)] == Train::kDeparting && Train::m_NP[at(ti)] <= 0) {
-        const int32_t fo = fl.searchIndex_ri ? fl.searchIndex_ri(TrainPath::headRailOf(ti) & Rail::kMask) : -1;
+        const int32_t fo =
+            fl.searchIndex_ri ? fl.searchIndex_ri(TrainPath::headRailOf(ti) & Rail::kMask) : -1;
         if (fo >= 0) {
             Train::m_NP[at(ti)] = int64_t{formLen_cm(fo)} * Train::kUm;
         } else {
@@ -561,7 +575,8 @@ void MainCanvas::handleTrain(int32_t ti) {
     }
     trainGetOff(ti, fl.getSt ? fl.getSt(fo) : -1);
     Train::m_ac[at(ti)] = Train::kPhaseStarting;
-    if (DiaCode::kind(code) == DiaCode::kTurnBack || (fl.isStopForm && fl.isStopForm(fo))) Train::reverse(ti, false);
+    if (DiaCode::kind(code) == DiaCode::kTurnBack || (fl.isStopForm && fl.isStopForm(fo)))
+        Train::reverse(ti, false);
     const int64_t s = Train::getStandingTime(fo, k0, m_la[la::clock] % 86400000);
     Train::m_SP[at(ti)] = static_cast<int32_t>(-s);
 }
@@ -570,7 +585,8 @@ bool MainCanvas::moveRail(int32_t ti, int32_t rb) {
     const bool ok = trainMoveRail(ti, rb ^ Rail::kRev);
     if (ok && ti == m_iTrainIdx && Train::m_NF[at(ti)] != Train::kDeparting) {
         const auto& fl = Train::formLinks;
-        const int32_t fo = fl.searchIndex_ri ? fl.searchIndex_ri(TrainPath::headRailOf(ti) & Rail::kMask) : -1;
+        const int32_t fo =
+            fl.searchIndex_ri ? fl.searchIndex_ri(TrainPath::headRailOf(ti) & Rail::kMask) : -1;
         setTrainStateC(ti, fo);
     }
     return ok;

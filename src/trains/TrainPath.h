@@ -20,23 +20,24 @@
 #include <vector>
 
 struct PathSeg {
-    int32_t ref;  // train reference (bit 0x4000: travelling from-point to to-point)
-    int32_t hs;   // block section claimed for it, -1 none
-    int64_t s;    // odometer at the rail's start
-    int64_t len;  // length in fine units
+    int32_t ref; // train reference (bit 0x4000: travelling from-point to to-point)
+    int32_t hs;  // block section claimed for it, -1 none
+    int64_t s;   // odometer at the rail's start
+    int64_t len; // length in fine units
 };
 
 // What a step reads of a train that crosses no rail end sits in the first
 // cache line: the odometers, the ends of the list and the head's rail.
 struct TrainPath {
-    int64_t H = 0;  // odometer of the head point
-    int64_t headEnd = 0, tailEnd = 0;  // s + len of the head's and of the tail's rail
-    std::vector<PathSeg> seg;  // seg[first] is under the tail, seg.back() under the head
+    int64_t H = 0;                    // odometer of the head point
+    int64_t headEnd = 0, tailEnd = 0; // s + len of the head's and of the tail's rail
+    std::vector<PathSeg> seg;         // seg[first] is under the tail, seg.back() under the head
     size_t first = 0;
-    int32_t line = 0;  // line limit of the head's rail (km field of the rail), refreshed on every change of head
-    int32_t headRef = -1;  // seg.back().ref, -1 when empty
-    std::vector<std::pair<int32_t, int32_t>> held;  // (section, rails of the list in it), from heldFirst on
-    size_t heldFirst = 0;  // the tail's sections go first; they are dropped from the front without a move
+    int32_t line =
+        0; // line limit of the head's rail (km field of the rail), refreshed on every change of head
+    int32_t headRef = -1;                          // seg.back().ref, -1 when empty
+    std::vector<std::pair<int32_t, int32_t>> held; // (section, rails of the list in it), from heldFirst on
+    size_t heldFirst = 0; // the tail's sections go first; they are dropped from the front without a move
     // The run of steps in which every section of held was found held by
     // this train (0: not known). Within a run nobody else writes a section
     // a train holds, so the test of its sections need not be repeated.

@@ -19,7 +19,7 @@ void touch(int32_t ti);
 void bringUp(int32_t ti);
 // Forgets every train (new game, load): all of them are looked at again.
 void reset();
-}  // namespace TrainQueue
+} // namespace TrainQueue
 
 // Defined with the running code.
 bool trainMoveRail(int32_t ti, int32_t rb);

@@ -15,13 +15,19 @@ std::vector<TrainPath> TrainPath::all;
 
 namespace {
 
-inline size_t at(int32_t i) { return static_cast<size_t>(i); }
-inline TrainPath& path(int32_t ti) { return TrainPath::all[at(ti)]; }
+inline size_t at(int32_t i) {
+    return static_cast<size_t>(i);
+}
+inline TrainPath& path(int32_t ti) {
+    return TrainPath::all[at(ti)];
+}
 
 // The run of steps now open (0: none); see TrainPath::allMine.
 uint32_t g_run = 0, g_lastRun = 0;
 
-int64_t extent(int32_t ti) { return Train::m_rc[at(ti)] * Train_rs::kCarPitch - Train_rs::kCarGap; }
+int64_t extent(int32_t ti) {
+    return Train::m_rc[at(ti)] * Train_rs::kCarPitch - Train_rs::kCarGap;
+}
 
 int32_t sectionOf(int32_t ref) {
     const int32_t h = Rail::getHS(ref & Rail::kMask);
@@ -29,7 +35,9 @@ int32_t sectionOf(int32_t ref) {
 }
 
 // A section train ti may occupy: none, free, or its own.
-bool sectionOpen(int32_t ti, int32_t h) { return h < 0 || Heisoku::m_ti[at(h)] == -1 || Heisoku::m_ti[at(h)] == ti; }
+bool sectionOpen(int32_t ti, int32_t h) {
+    return h < 0 || Heisoku::m_ti[at(h)] == -1 || Heisoku::m_ti[at(h)] == ti;
+}
 
 // Counts one more rail of the path in section h; at is h's entry in the
 // held list when the caller has found it already (held.size() when absent).
@@ -120,7 +128,7 @@ void compact(TrainPath& p) {
     }
 }
 
-}  // namespace
+} // namespace
 
 void trainDropTail(int32_t ti, int64_t E) {
     TrainPath& p = path(ti);
@@ -144,36 +152,48 @@ inline void dropPassedRails(int32_t ti) {
     trainDropTail(ti, E);
 }
 
-void renewLine(TrainPath& p) { p.line = p.empty() ? 0 : Rail::getMaxSP_km(p.head().ref & Rail::kMask); }
+void renewLine(TrainPath& p) {
+    p.line = p.empty() ? 0 : Rail::getMaxSP_km(p.head().ref & Rail::kMask);
+}
 
 void takeOff(int32_t ti) {
     if (Train::onNonPlacement) Train::onNonPlacement(ti);
     Train::setNonPlacement(ti);
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Head geometry.
 
-int64_t Train::headRP(int32_t ti) { return TrainPath::headRPOf(ti); }
+int64_t Train::headRP(int32_t ti) {
+    return TrainPath::headRPOf(ti);
+}
 
-int32_t Train::headRail(int32_t ti) { return ti < 0 || ti >= size() ? -1 : path(ti).headRef; }
+int32_t Train::headRail(int32_t ti) {
+    return ti < 0 || ti >= size() ? -1 : path(ti).headRef;
+}
 
 int32_t Train::getRI(int32_t ti) {
     if (!isArrange(ti)) return -1;
     return headRail(ti);
 }
 
-int64_t Train::getRP(int32_t ti) { return isArrange(ti) ? headRP(ti) : 0; }
+int64_t Train::getRP(int32_t ti) {
+    return isArrange(ti) ? headRP(ti) : 0;
+}
 
 std::vector<int32_t> Train::getRZYX(int32_t ti) {
     if (!isArrange(ti)) return {};
     return Rail::getPosRZYX(headRail(ti), Train_rs::um2cm(headRP(ti)));
 }
 
-bool Train::isOnTheRail(int32_t ti) { return headRP(ti) > 0; }
-bool Train::isOnTheWay(int32_t ti) { return isOnTheRail(ti) && m_NP[at(ti)] > 0; }
+bool Train::isOnTheRail(int32_t ti) {
+    return headRP(ti) > 0;
+}
+bool Train::isOnTheWay(int32_t ti) {
+    return isOnTheRail(ti) && m_NP[at(ti)] > 0;
+}
 
 bool Train::isYard(int32_t ti) {
     const int32_t fo = m_NF[at(ti)];
@@ -191,7 +211,8 @@ void Train::syncCars(int32_t ti) {
     for (int32_t c = 0; rs >= 0 && c < m_rc[at(ti)]; ++c) {
         for (int j = 0; j < 2; ++j) {
             const int64_t s = p.H - c * Train_rs::kCarPitch - j * Train_rs::kPointGap;
-            while (idx > p.first && s < p.seg[idx].s) --idx;
+            while (idx > p.first && s < p.seg[idx].s)
+                --idx;
             const PathSeg& g = p.seg[idx];
             Train_rs::m_ari[at(rs) * 2 + j] = static_cast<int16_t>(g.ref);
             Train_rs::m_arp[at(rs) * 2 + j] = std::min(g.len, g.s + g.len - s);
@@ -253,7 +274,8 @@ bool Train::setRail(int32_t n, int32_t z, int32_t y, int32_t x, int32_t w, int32
             p.clear();
             return false;
         }
-    for (const PathSeg& g : p.seg) holdSection(n, g.hs);
+    for (const PathSeg& g : p.seg)
+        holdSection(n, g.hs);
     m_SP[at(n)] = 0;
     m_ac[at(n)] = kPhaseStarting;
     m_iPassenger[at(n)] = 0;
@@ -269,7 +291,7 @@ bool Train::setRail(int32_t n, int32_t z, int32_t y, int32_t x, int32_t w, int32
 namespace {
 
 struct CarPoint {
-    int64_t at;  // odometer
+    int64_t at; // odometer
     int32_t ref;
     int64_t rp;
 };
@@ -301,7 +323,7 @@ bool layBack(std::vector<PathSeg>& back, int32_t cur, int64_t start, int64_t tai
     return false;
 }
 
-}  // namespace
+} // namespace
 
 bool Train::rebuildPath(int32_t ti) {
     TrainPath& p = path(ti);
@@ -312,8 +334,8 @@ bool Train::rebuildPath(int32_t ti) {
     for (int32_t c = 0; c < m_rc[at(ti)]; ++c) {
         if (rs < 0 || rs >= Train_rs::size()) return false;
         for (int j = 0; j < 2; ++j)
-            pts.push_back({-(c * Train_rs::kCarPitch + j * Train_rs::kPointGap), Train_rs::m_ari[at(rs) * 2 + j],
-                           Train_rs::m_arp[at(rs) * 2 + j]});
+            pts.push_back({-(c * Train_rs::kCarPitch + j * Train_rs::kPointGap),
+                           Train_rs::m_ari[at(rs) * 2 + j], Train_rs::m_arp[at(rs) * 2 + j]});
         rs = Train_rs::m_ac[at(rs) * 2 + 1];
     }
     const int32_t head = pts[0].ref;
@@ -322,7 +344,8 @@ bool Train::rebuildPath(int32_t ti) {
     if (pts[0].rp < 0 || pts[0].rp > len) return false;
     // The head's rail starts at odometer 0.
     const int64_t H = len - pts[0].rp;
-    for (CarPoint& q : pts) q.at += H;
+    for (CarPoint& q : pts)
+        q.at += H;
     size_t k = 0;
     for (; k < pts.size() && pts[k].at >= 0; ++k)
         if (pts[k].ref != head || pts[k].rp != len - pts[k].at) return false;
@@ -359,7 +382,8 @@ void Train::setNonPlacement(int32_t ti) {
     m_iPassenger[at(ti)] = 0;
     m_iNextCount[at(ti)] = 0;
     for (int32_t rs : Train_rs::getAllRS(m_rs[at(ti)]))
-        for (int j = 0; j < 8; ++j) Train_rs::m_as4[at(rs) * 8 + j] = -1;
+        for (int j = 0; j < 8; ++j)
+            Train_rs::m_as4[at(rs) * 8 + j] = -1;
     TrainQueue::touch(ti);
 }
 
@@ -377,7 +401,8 @@ void Train::setNonPlacement_Rail(int32_t rn) {
 }
 
 void Train::setNonPlacement_Rail(const std::vector<int32_t>& list) {
-    for (size_t k = 0; k + 4 < list.size() + 4 && k < list.size(); k += 5) setNonPlacement_Rail(list[k]);
+    for (size_t k = 0; k + 4 < list.size() + 4 && k < list.size(); k += 5)
+        setNonPlacement_Rail(list[k]);
 }
 
 void Train::renewHeisoku() {
@@ -398,7 +423,8 @@ void Train::renewHeisoku() {
             takeOff(ti);
             continue;
         }
-        for (size_t k = p.first; k < p.seg.size(); ++k) holdSection(ti, p.seg[k].hs);
+        for (size_t k = p.first; k < p.seg.size(); ++k)
+            holdSection(ti, p.seg[k].hs);
     }
 }
 
@@ -408,7 +434,8 @@ std::vector<int32_t> Train::renewRZYX() {
         if (!isArrange(ti)) continue;
         syncCars(ti);
         bool ok = true;
-        for (int32_t rs : Train_rs::getAllRS(m_rs[at(ti)])) ok = Train_rs::renewRZYX_rs(rs) && ok;
+        for (int32_t rs : Train_rs::getAllRS(m_rs[at(ti)]))
+            ok = Train_rs::renewRZYX_rs(rs) && ok;
         if (!ok) lost.push_back(ti);
     }
     return lost;
@@ -438,7 +465,8 @@ void trainsFollowRailChange(const Rail::Change& c) {
         TrainPath& p = path(ti);
         bool touched = false;
         for (size_t k = p.first; k < p.seg.size(); ++k)
-            if ((p.seg[k].ref & Rail::kMask) == c.n || (c.m >= 0 && (p.seg[k].ref & Rail::kMask) == c.m)) touched = true;
+            if ((p.seg[k].ref & Rail::kMask) == c.n || (c.m >= 0 && (p.seg[k].ref & Rail::kMask) == c.m))
+                touched = true;
         if (!touched) continue;
         if (c.kind == Rail::Change::Kind::Reverse) {
             for (size_t k = p.first; k < p.seg.size(); ++k)
@@ -532,7 +560,7 @@ bool trainMoveRail(int32_t ti, int32_t rb) {
     p.seg.push_back({rb, h, p.headEnd, Rail::length_um(rb & Rail::kMask)});
     p.headEnd += p.seg.back().len;
     p.headRef = rb;
-    p.line = Rail::getMaxSP_km(rb & Rail::kMask);  // rb is the head now
+    p.line = Rail::getMaxSP_km(rb & Rail::kMask); // rb is the head now
     if (h >= 0) holdSectionAt(ti, h, hAt);
     // The head may have left a short rail behind it entirely.
     dropPassedRails(ti);

@@ -10,7 +10,9 @@
 namespace TrainStep {
 namespace {
 
-inline size_t at(int32_t i) { return static_cast<size_t>(i); }
+inline size_t at(int32_t i) {
+    return static_cast<size_t>(i);
+}
 
 int64_t ceilDiv(int64_t p, int64_t q) {
     // q > 0
@@ -29,9 +31,11 @@ __int128 dist(int64_t u, int64_t a, int64_t t) {
     return static_cast<__int128>(u) * t + static_cast<__int128>(a) * t * t / 2;
 }
 
-bool accelerating(int32_t ti, int64_t u, int64_t L) { return u < L && Train::m_ac[at(ti)] != Train::kPhaseToBrakingPoint; }
+bool accelerating(int32_t ti, int64_t u, int64_t L) {
+    return u < L && Train::m_ac[at(ti)] != Train::kPhaseToBrakingPoint;
+}
 
-}  // namespace
+} // namespace
 
 int64_t cost(int32_t ti) {
     return int64_t{Train::getMaxSP_km(ti)} * (Train::m_rc[at(ti)] + 2) / 512;
@@ -232,7 +236,7 @@ int64_t reach(int64_t u, int64_t a, int64_t d, int64_t limit) {
     }
     if (limit >= kNever) limit = kNever / 2;
     if (dist(u, a, limit) < d) return kNever;
-    int64_t lo = 1, hi = limit;  // dist(hi) >= d
+    int64_t lo = 1, hi = limit; // dist(hi) >= d
     while (lo < hi) {
         const int64_t mid = lo + (hi - lo) / 2;
         if (dist(u, a, mid) >= d)
@@ -243,4 +247,4 @@ int64_t reach(int64_t u, int64_t a, int64_t d, int64_t limit) {
     return lo;
 }
 
-}  // namespace TrainStep
+} // namespace TrainStep

@@ -10,14 +10,14 @@ namespace TrainStep {
 constexpr int64_t kNever = std::numeric_limits<int64_t>::max() / 4;
 
 // Movement flags.
-constexpr uint32_t kEvent = 1;       // the train met an event
-constexpr uint32_t kClearState = 2;  // its standing at a platform ended
+constexpr uint32_t kEvent = 1;      // the train met an event
+constexpr uint32_t kClearState = 2; // its standing at a platform ended
 
 // How a train moves from now until something changes.
 struct Motion {
     enum Kind { Standing, Moving, Unsteady } kind = Unsteady;
-    int64_t a = 0;  // signed acceleration
-    int64_t c = 0;  // cost units per ms
+    int64_t a = 0; // signed acceleration
+    int64_t c = 0; // cost units per ms
 };
 
 // The time to the train's next event as the sub-step search sees it, from
@@ -42,4 +42,4 @@ int64_t cost(int32_t ti);
 // Books c cost units against the train and the running-cost accumulator.
 void pay(int32_t ti, int64_t c);
 
-}  // namespace TrainStep
+} // namespace TrainStep

@@ -200,7 +200,8 @@ bool MainCanvas::runConfirmation() {
     m_bRepaint = 1;
     // The questions of the mesh tools go back to their tool whatever the
     // answer, the fund panel no longer forced open.
-    if (code == 2001 || code == 2011 || code == 6002 || code == 6102) m_sba[sba::bottomPanel] = static_cast<int8_t>(m_sba[sba::bottomPanel] & ~4);
+    if (code == 2001 || code == 2011 || code == 6002 || code == 6102)
+        m_sba[sba::bottomPanel] = static_cast<int8_t>(m_sba[sba::bottomPanel] & ~4);
     if (answerStationBuildingQuestion(code, r) || answerLandQuestion(code, r)) return true;
     if (r != 1) return true;
     switch (code) {
@@ -495,7 +496,8 @@ void MainCanvas::chooseMenuItem(int32_t menu, int32_t item) {
         closeInnermost();
         return;
     case CFCGrid:
-        m_swa[swa::gridUnit] = static_cast<int16_t>(std::min<int32_t>(kGridUnits[item - 1], m_swa[swa::meshSize]));
+        m_swa[swa::gridUnit] =
+            static_cast<int16_t>(std::min<int32_t>(kGridUnits[item - 1], m_swa[swa::meshSize]));
         Map::init_gs(m_swa[swa::gridUnit]);
         closeInnermost();
         return;

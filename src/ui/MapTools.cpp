@@ -127,8 +127,10 @@ int32_t MainCanvas::checkCursorKeyM(int32_t ms) {
             // Pixel rows beyond the map's south or west edge give negative
             // R; they round towards the edge, then clamp onto the map.
             const int32_t ry = getRYfromSY(H - m_iMouseY - 1), rx = getRXfromSX(m_iMouseX);
-            m_swa[swa::cursorY] = static_cast<int16_t>(std::clamp(ry < 0 ? -1 : ry / mesh, 0, m_swa[swa::mapHeight] - 1));
-            m_swa[swa::cursorX] = static_cast<int16_t>(std::clamp(rx < 0 ? -1 : rx / mesh, 0, m_swa[swa::mapWidth] - 1));
+            m_swa[swa::cursorY] =
+                static_cast<int16_t>(std::clamp(ry < 0 ? -1 : ry / mesh, 0, m_swa[swa::mapHeight] - 1));
+            m_swa[swa::cursorX] =
+                static_cast<int16_t>(std::clamp(rx < 0 ? -1 : rx / mesh, 0, m_swa[swa::mapWidth] - 1));
             m_bRepaint = 1;
         }
         if (moved || pointed) {
@@ -191,8 +193,10 @@ int32_t MainCanvas::checkCursorKeyR(int32_t ms) {
         // The mesh and the height follow the point when it moved; an idle
         // cursor changes nothing of the game.
         if (moved || pointed) {
-            m_swa[swa::cursorY] = static_cast<int16_t>(std::clamp(m_sdwa[sdwa::cursorRY] / mesh, 0, std::max(0, m_swa[swa::mapHeight] - 1)));
-            m_swa[swa::cursorX] = static_cast<int16_t>(std::clamp(m_sdwa[sdwa::cursorRX] / mesh, 0, std::max(0, m_swa[swa::mapWidth] - 1)));
+            m_swa[swa::cursorY] = static_cast<int16_t>(
+                std::clamp(m_sdwa[sdwa::cursorRY] / mesh, 0, std::max(0, m_swa[swa::mapHeight] - 1)));
+            m_swa[swa::cursorX] = static_cast<int16_t>(
+                std::clamp(m_sdwa[sdwa::cursorRX] / mesh, 0, std::max(0, m_swa[swa::mapWidth] - 1)));
             const double z = Map::getZ_RYX(m_sdwa[sdwa::cursorRY], m_sdwa[sdwa::cursorRX]);
             if (z > -99999.0) m_sdwa[sdwa::cursorZ] = static_cast<int32_t>(z);
         }
@@ -397,8 +401,8 @@ void MainCanvas::runLayTool(int32_t r) {
     extendRail(0, m_iFT);
     setWndCost(m_sqwCost > 0 ? m_sqwCost : -1);
     if (r == 0) return;
-    const TrackResult res =
-        layTrack(tool, m_iFZ, m_iFY, m_iFX, cz, m_sdwa[sdwa::cursorRY], m_sdwa[sdwa::cursorRX], m_iCmdPrm, m_iRailSpd, true);
+    const TrackResult res = layTrack(tool, m_iFZ, m_iFY, m_iFX, cz, m_sdwa[sdwa::cursorRY],
+                                     m_sdwa[sdwa::cursorRX], m_iCmdPrm, m_iRailSpd, true);
     if (res.outcome == TrackOutcome::Built) {
         m_iFCY = m_sdwa[sdwa::centreRY];
         m_iFCX = m_sdwa[sdwa::centreRX];
@@ -628,14 +632,17 @@ void MainCanvas::runFormTool(int32_t r) {
         m_iNY = m_sdwa[sdwa::cursorRY];
         m_iNX = m_sdwa[sdwa::cursorRX];
         int32_t piece = -1, nz = 0;
-        m_sqwCost = build ? getCostForm(yard, m_iFZ, m_iFY, m_iFX, m_sdwa[sdwa::cursorRY], m_sdwa[sdwa::cursorRX], nullptr)
-                          : getCostRForm(m_iFZ, m_iFY, m_iFX, m_sdwa[sdwa::cursorRY], m_sdwa[sdwa::cursorRX], &piece, &nz);
+        m_sqwCost = build ? getCostForm(yard, m_iFZ, m_iFY, m_iFX, m_sdwa[sdwa::cursorRY],
+                                        m_sdwa[sdwa::cursorRX], nullptr)
+                          : getCostRForm(m_iFZ, m_iFY, m_iFX, m_sdwa[sdwa::cursorRY], m_sdwa[sdwa::cursorRX],
+                                         &piece, &nz);
         setWndCost(m_sqwCost > 0 ? m_sqwCost : -1);
         m_bRepaint = 1;
     }
     if (r == 0 || m_sqwCost <= 0) return;
-    const ActOutcome res = build ? buildForm(yard, m_iFZ, m_iFY, m_iFX, m_sdwa[sdwa::cursorRY], m_sdwa[sdwa::cursorRX])
-                                 : demolishForm(m_iFZ, m_iFY, m_iFX, m_sdwa[sdwa::cursorRY], m_sdwa[sdwa::cursorRX]);
+    const ActOutcome res =
+        build ? buildForm(yard, m_iFZ, m_iFY, m_iFX, m_sdwa[sdwa::cursorRY], m_sdwa[sdwa::cursorRX])
+              : demolishForm(m_iFZ, m_iFY, m_iFX, m_sdwa[sdwa::cursorRY], m_sdwa[sdwa::cursorRX]);
     if (!res.done) return; // the act said why; the tool stays
     m_sdwa[sdwa::cursorZ] = m_iFZ;
     m_iFY = -1;
@@ -799,7 +806,8 @@ bool MainCanvas::runTerrainBrush(int32_t e) {
         m_iFX = m_swa[swa::cursorX];
         m_iFT = 400;
     } else {
-        changeTerrain(m_iIdx, m_iFY, m_iFX, m_swa[swa::cursorY], m_swa[swa::cursorX], m_swa[swa::cursorY], m_swa[swa::cursorX]);
+        changeTerrain(m_iIdx, m_iFY, m_iFX, m_swa[swa::cursorY], m_swa[swa::cursorX], m_swa[swa::cursorY],
+                      m_swa[swa::cursorX]);
     }
     m_bRepaint = 1;
     return true;
@@ -835,9 +843,10 @@ int32_t MainCanvas::checkArrowKey() {
         next = true;
     }
     if (next) {
-        const std::vector<int32_t> dirs = m_iArrowR >= 0
-                                              ? Rail::getAllDVYX(m_iArrowR)
-                                              : Rail::getAllDVYX(m_sdwa[sdwa::cursorZ], m_sdwa[sdwa::cursorRY], m_sdwa[sdwa::cursorRX]);
+        const std::vector<int32_t> dirs =
+            m_iArrowR >= 0
+                ? Rail::getAllDVYX(m_iArrowR)
+                : Rail::getAllDVYX(m_sdwa[sdwa::cursorZ], m_sdwa[sdwa::cursorRY], m_sdwa[sdwa::cursorRX]);
         size_t k = 0;
         for (size_t i = 0; i + 1 < dirs.size(); i += 2)
             if (dirs[i] == m_iArrowY && dirs[i + 1] == m_iArrowX) {

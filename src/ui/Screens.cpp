@@ -149,7 +149,8 @@ void MainCanvas::runMenuState(int32_t) {
     }
     // A message waiting for its confirm holds every menu below it; the
     // login dialog and the service's work states handle their own.
-    const bool working = m_iState == screen::loginDialog || m_iState == screen::loggingIn || m_iState == screen::sending || m_iState == screen::receiving;
+    const bool working = m_iState == screen::loginDialog || m_iState == screen::loggingIn ||
+                         m_iState == screen::sending || m_iState == screen::receiving;
     if (msgWaitingConfirm() && !working) {
         if (anyConfirm()) {
             clearMsg();
@@ -221,9 +222,9 @@ void MainCanvas::runMenuState(int32_t) {
     case screen::meshSizeMenu:
     case screen::mapSizeMenu:
     case screen::timeScaleMenu: {
-        const int32_t wnd = m_iState == screen::meshSizeMenu   ? m_iWndTitleChoMeshSize
+        const int32_t wnd = m_iState == screen::meshSizeMenu  ? m_iWndTitleChoMeshSize
                             : m_iState == screen::mapSizeMenu ? m_iWndTitleChoMapSize
-                                             : m_iWndTitleChoTimeScale;
+                                                              : m_iWndTitleChoTimeScale;
         const int32_t r = checkWndKey(wnd);
         if (r == 0) return;
         KzWnd2::endCmd(wnd);

@@ -68,12 +68,15 @@ bool MainCanvas::renewBlockSize(int32_t a) {
     const int32_t b = (L * 8 / z) / 10;
     m_iBlockSize = b > bmin ? b : bmin;
     const int32_t ms = m_swa[swa::meshSize] > 0 ? m_swa[swa::meshSize] : 1;
-    m_sdwa[sdwa::centreRY] += static_cast<int32_t>(int64_t{getSYfromRY(m_sdwa[sdwa::cursorRY]) - oy} * ms / m_iBlockSize);
-    m_sdwa[sdwa::centreRX] += static_cast<int32_t>(int64_t{getSXfromRX(m_sdwa[sdwa::cursorRX]) - ox} * ms / m_iBlockSize);
+    m_sdwa[sdwa::centreRY] +=
+        static_cast<int32_t>(int64_t{getSYfromRY(m_sdwa[sdwa::cursorRY]) - oy} * ms / m_iBlockSize);
+    m_sdwa[sdwa::centreRX] +=
+        static_cast<int32_t>(int64_t{getSXfromRX(m_sdwa[sdwa::cursorRX]) - ox} * ms / m_iBlockSize);
     m_la[la::viewFineY] = int64_t{m_sdwa[sdwa::centreRY]} * 1000;
     m_la[la::viewFineX] = int64_t{m_sdwa[sdwa::centreRX]} * 1000;
     if (a > 0) clearGroundID();
-    return m_iBlockSize != before || (m_iBlockSize == bmin && a > 0) || (z == 116 && m_sba[sba::viewMode] > 1);
+    return m_iBlockSize != before || (m_iBlockSize == bmin && a > 0) ||
+           (z == 116 && m_sba[sba::viewMode] > 1);
 }
 
 void MainCanvas::zoomIn() {
@@ -117,7 +120,8 @@ int32_t MainCanvas::putAreaRadius() const {
 
 bool MainCanvas::setPutArea() {
     // A minimised window has no size to divide by, and no map no areas.
-    if (m_iWndW <= 0 || m_iWndH <= 0 || m_swa[swa::meshSize] <= 0 || Map::m_puy <= 0 || Map::m_pux <= 0) return false;
+    if (m_iWndW <= 0 || m_iWndH <= 0 || m_swa[swa::meshSize] <= 0 || Map::m_puy <= 0 || Map::m_pux <= 0)
+        return false;
     const int32_t ms = m_swa[swa::meshSize];
     const int32_t r = putAreaRadius();
     int64_t cy = m_sdwa[sdwa::centreRY], cx = m_sdwa[sdwa::centreRX];
@@ -369,7 +373,8 @@ void MainCanvas::putMap() {
                 std::clamp(static_cast<int32_t>(getBXfromSX(x + 0.5)), 0, m_iBMPWidth - 1);
         for (int32_t y = y0; y < y1; ++y) {
             const int32_t by = std::clamp(static_cast<int32_t>(getBYfromPY(y + 0.5)), 0, m_iBMPHeight - 1);
-            const uint8_t* row = &m_aSketchRGBA[static_cast<size_t>(by) * static_cast<size_t>(m_iBMPWidth) * 4];
+            const uint8_t* row =
+                &m_aSketchRGBA[static_cast<size_t>(by) * static_cast<size_t>(m_iBMPWidth) * 4];
             for (int32_t x = x0; x < x1; ++x) {
                 const uint8_t* px = row + static_cast<size_t>(col[static_cast<size_t>(x - x0)]) * 4;
                 m_tug.setPixel(x, y, (px[0] << 16) | (px[1] << 8) | px[2]);
@@ -415,7 +420,8 @@ void MainCanvas::putMapMeshes(int32_t gridShrink) {
     const int32_t s = B - gridShrink;
     const int32_t ms = m_swa[swa::meshSize] > 0 ? m_swa[swa::meshSize] : 1;
     // Rows and columns on screen: sy and sx grow by exactly B per mesh.
-    const int64_t offY = int64_t{m_sdwa[sdwa::centreRY]} * B / ms - H / 2, offX = int64_t{m_sdwa[sdwa::centreRX]} * B / ms - W / 2;
+    const int64_t offY = int64_t{m_sdwa[sdwa::centreRY]} * B / ms - H / 2,
+                  offX = int64_t{m_sdwa[sdwa::centreRX]} * B / ms - W / 2;
     const int32_t myFrom = static_cast<int32_t>(std::clamp<int64_t>((offY - B) / B - 1, 0, Map::m_my));
     const int32_t myTo = static_cast<int32_t>(std::clamp<int64_t>((H + offY) / B + 2, 0, Map::m_my));
     const int32_t mxFrom = static_cast<int32_t>(std::clamp<int64_t>((offX - B) / B - 1, 0, Map::m_mx));
@@ -585,7 +591,8 @@ void MainCanvas::putRail2D(int32_t fy, int32_t fx, int32_t ty, int32_t tx, int32
 void MainCanvas::putRail2D(int32_t rn, int32_t c, int32_t el, bool hs) {
     if (!Rail::isValid(rn)) return;
     const size_t k = static_cast<size_t>(rn & Rail::kMask);
-    const int32_t col = (m_sba[sba::colourByRailType] && c == 0xFFFFFF) ? getRailColor_spd(Rail::m_spd[k]) : c;
+    const int32_t col =
+        (m_sba[sba::colourByRailType] && c == 0xFFFFFF) ? getRailColor_spd(Rail::m_spd[k]) : c;
     putRail2D(Rail::m_iFY[k], Rail::m_iFX[k], Rail::m_iTY[k], Rail::m_iTX[k], col, el, hs);
     const int32_t holder = getSectionTrainColor(Rail::m_iHS[k]);
     if (holder >= 0) {
@@ -912,7 +919,8 @@ void MainCanvas::putCursorM() {
     m_tug.drawRect(x - 1, y - 1, B + 2, B + 2);
     m_tug.setColor(0x000000);
     m_tug.drawRect(x, y, B, B);
-    const J_String text = J_String("(") + num(m_swa[swa::cursorX]) + J_String(",") + num(m_swa[swa::cursorY]) + J_String(")");
+    const J_String text =
+        J_String("(") + num(m_swa[swa::cursorX]) + J_String(",") + num(m_swa[swa::cursorY]) + J_String(")");
     const int32_t fs = getFontSize();
     const int32_t level = m_sba[sba::bottomPanel] & 3;
     m_tug.drawStringEx(text, m_iWndW - fs * text.byteLength() / 2, m_iWndH - fs * (13 * level + 6) / 6, 0, 0,
@@ -964,10 +972,12 @@ void MainCanvas::putCoordinateR() {
     const int32_t fs = getFontSize();
     const bool fine = m_swa[swa::gridUnit] < 10;
     char line[128];
-    int32_t n = std::snprintf(line, sizeof line, "[%s,%s,%s]", metresText(m_sdwa[sdwa::cursorRX], fine).c_str(),
-                              metresText(m_sdwa[sdwa::cursorRY], fine).c_str(), metresText(m_sdwa[sdwa::cursorZ], true).c_str());
+    int32_t n = std::snprintf(
+        line, sizeof line, "[%s,%s,%s]", metresText(m_sdwa[sdwa::cursorRX], fine).c_str(),
+        metresText(m_sdwa[sdwa::cursorRY], fine).c_str(), metresText(m_sdwa[sdwa::cursorZ], true).c_str());
     if (m_iFY >= 0) {
-        const double d = std::hypot(double(m_sdwa[sdwa::cursorRY] - m_iFY), double(m_sdwa[sdwa::cursorRX] - m_iFX));
+        const double d =
+            std::hypot(double(m_sdwa[sdwa::cursorRY] - m_iFY), double(m_sdwa[sdwa::cursorRX] - m_iFX));
         char with[128];
         const int32_t m = std::snprintf(with, sizeof with, "%.1f %s", d / 10.0, line);
         if (fs * m / 2 <= m_iWndW) {

@@ -362,7 +362,8 @@ void MainCanvas::fillAccountPanel(int64_t assets, int64_t ptax, int64_t income, 
 }
 
 int64_t MainCanvas::putStatus() {
-    const int64_t a[5] = {m_la[la::trainsBookMonthEnd], m_la[la::stationsBookMonthEnd], m_la[la::landBookMonthEnd], m_la[la::trackBookMonthEnd], getAssets()};
+    const int64_t a[5] = {m_la[la::trainsBookMonthEnd], m_la[la::stationsBookMonthEnd],
+                          m_la[la::landBookMonthEnd], m_la[la::trackBookMonthEnd], getAssets()};
     fillStatusPanels(a, m_la[la::termFares], m_la[la::termExpenses]);
     return m_la[la::termFares] - m_la[la::termExpenses];
 }

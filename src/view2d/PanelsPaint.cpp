@@ -100,7 +100,8 @@ void MainCanvas::putPanelPart(int32_t iWnd, int32_t y, int32_t x, int32_t items,
 
 int64_t MainCanvas::putSelectRegion2D(int32_t kind) {
     std::vector<int32_t> taken;
-    const int64_t cost = selectRegion(m_iFY, m_iFX, m_swa[swa::cursorY], m_swa[swa::cursorX], kind == 101 ? -2 : -1, &taken);
+    const int64_t cost =
+        selectRegion(m_iFY, m_iFX, m_swa[swa::cursorY], m_swa[swa::cursorX], kind == 101 ? -2 : -1, &taken);
     const int32_t b = zoom();
     m_tug.setColor(0x666666);
     for (size_t i = 0; i + 1 < taken.size(); i += 2) {

@@ -260,11 +260,13 @@ void MainCanvas::startTrainView(int32_t typ) {
 
 void MainCanvas::checkPutObj() {
     View3DState& s = *m_view3d;
-    if (!s.active || m_iState != screen::game || m_sba[sba::viewMode] < 2 || m_iWndW <= 0 || m_iWndH <= 0) return;
+    if (!s.active || m_iState != screen::game || m_sba[sba::viewMode] < 2 || m_iWndW <= 0 || m_iWndH <= 0)
+        return;
     if (s.ms != m_swa[swa::meshSize] || !s.models.m_prSea) createGroundResources();
     if (!m_b3DView) {
         // The orbit turns about the ground under the view centre.
-        const int32_t ry = static_cast<int32_t>(m_la[la::viewFineY] / 1000), rx = static_cast<int32_t>(m_la[la::viewFineX] / 1000);
+        const int32_t ry = static_cast<int32_t>(m_la[la::viewFineY] / 1000),
+                      rx = static_cast<int32_t>(m_la[la::viewFineX] / 1000);
         const double z =
             Map::getZ_RYX(std::clamp(ry, 0, Map::getRYMax()), std::clamp(rx, 0, Map::getRXMax()));
         m_lMCZ = z > -99999 ? static_cast<int64_t>(z * 1000) : 0;
@@ -471,7 +473,9 @@ int64_t tris(const Primitive& p) {
 
 } // namespace
 
-bool MainCanvas::has3DView() const { return true; }
+bool MainCanvas::has3DView() const {
+    return true;
+}
 
 void MainCanvas::putMap3D() {
     View3DState& s = *m_view3d;
@@ -663,10 +667,12 @@ void MainCanvas::putMap3D() {
         if (m_iTrainView <= 0 && m_sba[sba::viewMode] <= 4 && m_iPutChar < 2) {
             glDisable(GL_LIGHTING);
             if (m_bCursorM)
-                g.renderObject3D(mo.m_grCursorM, place((m_swa[swa::cursorX] + 0.5) * ms, (m_swa[swa::cursorY] + 0.5) * ms,
-                                                       m_sdwa[sdwa::cursorZ], 0, 0, 1, 1, 1));
+                g.renderObject3D(mo.m_grCursorM,
+                                 place((m_swa[swa::cursorX] + 0.5) * ms, (m_swa[swa::cursorY] + 0.5) * ms,
+                                       m_sdwa[sdwa::cursorZ], 0, 0, 1, 1, 1));
             else
-                g.renderObject3D(mo.m_grCursorR, place(m_sdwa[sdwa::cursorRX], m_sdwa[sdwa::cursorRY], m_sdwa[sdwa::cursorZ], 0, 0, 1, 1, 1));
+                g.renderObject3D(mo.m_grCursorR, place(m_sdwa[sdwa::cursorRX], m_sdwa[sdwa::cursorRY],
+                                                       m_sdwa[sdwa::cursorZ], 0, 0, 1, 1, 1));
         }
         g.flushBuffer();
 
@@ -687,8 +693,10 @@ void MainCanvas::putMap3D() {
                 m_sdwa[sdwa::cursorRX] = std::clamp(cx, 0, Map::getRXMax());
                 const double gz = Map::getZ_RYX(m_sdwa[sdwa::cursorRY], m_sdwa[sdwa::cursorRX]);
                 if (gz > -99999) m_sdwa[sdwa::cursorZ] = static_cast<int32_t>(gz);
-                m_swa[swa::cursorY] = static_cast<int16_t>(std::min(Map::m_my - 1, m_sdwa[sdwa::cursorRY] / ms));
-                m_swa[swa::cursorX] = static_cast<int16_t>(std::min(Map::m_mx - 1, m_sdwa[sdwa::cursorRX] / ms));
+                m_swa[swa::cursorY] =
+                    static_cast<int16_t>(std::min(Map::m_my - 1, m_sdwa[sdwa::cursorRY] / ms));
+                m_swa[swa::cursorX] =
+                    static_cast<int16_t>(std::min(Map::m_mx - 1, m_sdwa[sdwa::cursorRX] / ms));
             }
         }
     }
@@ -765,7 +773,8 @@ void MainCanvas::putLabels3D() {
             const size_t f = static_cast<size_t>(Train::m_rs[static_cast<size_t>(ti)]) * 2;
             if (f >= Train_rs::m_ax.size()) continue;
             int32_t sx = 0, sy = 0;
-            if (!at(Train_rs::m_ax[f], Train_rs::m_ay[f], Train_rs::m_az[f] + 50 + 8 * m_swa[swa::zoom], sx, sy))
+            if (!at(Train_rs::m_ax[f], Train_rs::m_ay[f], Train_rs::m_az[f] + 50 + 8 * m_swa[swa::zoom], sx,
+                    sy))
                 continue;
             J_String text;
             int32_t c = 0xFFFFFF;

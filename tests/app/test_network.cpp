@@ -86,19 +86,22 @@ TEST(TestNetwork, SmallCarriesTravellersAndEarnsFaresWithinFourDays) {
     const std::vector<std::string> days = dayLines(r.out);
     ASSERT_EQ(days.size(), 4u) << r.out;
     int64_t fares = 0;
-    for (const std::string& d : days) fares += std::stoll(field(d, "day", "fares"));
+    for (const std::string& d : days)
+        fares += std::stoll(field(d, "day", "fares"));
     EXPECT_GT(fares, 0) << r.out;
     EXPECT_NE(field(days.back(), "day", "travelers"), "0") << r.out;
     // Groups hold one person at least; journeys go by transfers made of routes.
     const std::string& last = days.back();
-    EXPECT_GE(std::stoll(field(last, "day", "passengers")), std::stoll(field(last, "day", "travelers"))) << last;
+    EXPECT_GE(std::stoll(field(last, "day", "passengers")), std::stoll(field(last, "day", "travelers")))
+        << last;
     EXPECT_GT(std::stoll(field(last, "day", "journeys")), 0) << last;
     EXPECT_GE(std::stoll(field(last, "day", "transfers")), 1) << last;
     EXPECT_GE(std::stoll(field(last, "day", "routes")), 1) << last;
 }
 
 TEST(TestNetwork, AFullWeekFromOneSeedEndsTheSameTwice) {
-    const std::vector<std::string> args = {"--new", "free", "--network", "small", "--seed", "11", "--days", "7"};
+    const std::vector<std::string> args = {"--new",  "free", "--network", "small",
+                                           "--seed", "11",   "--days",    "7"};
     const RunResult a = run(args), b = run(args);
     ASSERT_EQ(a.status, 0) << a.err;
     ASSERT_EQ(b.status, 0) << b.err;
@@ -140,14 +143,16 @@ class NewWorld {
         platform.setQuiet(true);
         mc = std::make_unique<MainCanvas>(platform);
         mc->_wm_size(432, 768);
-        while (mc->m_iState < screen::title) tick();
+        while (mc->m_iState < screen::title)
+            tick();
         mc->m_rnd.type = seed;
         Sub::s_rnd = RandomGen{RandomGen::Kind::Permutation};
         mc->m_sba[sba::stage] = 0;
         mc->m_sba[sba::timeScale] = 6;
         started = mc->prepareNewGame(100, mapMeshes, true);
         mc->m_iState = screen::preparing;
-        for (int guard = 0; started && mc->m_iState == screen::preparing && guard < 1000; ++guard) tick();
+        for (int guard = 0; started && mc->m_iState == screen::preparing && guard < 1000; ++guard)
+            tick();
         started = started && mc->m_iState == screen::game;
         mc->m_sba[sba::speed] = 16;
     }
@@ -160,9 +165,11 @@ class NewWorld {
     bool runUntilInService(int64_t hours) {
         const int64_t end = mc->m_la[la::clock] + hours * 3600000;
         while (mc->m_la[la::clock] < end) {
-            for (int32_t k = 0; k < 3600000 / 16 && mc->m_la[la::clock] < end; ++k) tick();
+            for (int32_t k = 0; k < 3600000 / 16 && mc->m_la[la::clock] < end; ++k)
+                tick();
             bool all = true;
-            for (int32_t n = 0; n < Train::size(); ++n) all = all && (!Train::isValid(n) || Train::isService(n));
+            for (int32_t n = 0; n < Train::size(); ++n)
+                all = all && (!Train::isValid(n) || Train::isService(n));
             if (all) return true;
         }
         return false;
@@ -214,4 +221,4 @@ TEST(TestNetwork, GridConnectsEveryStationAndPlansJourneysByTrain) {
     EXPECT_TRUE(Destination::isTrain(d));
 }
 
-}  // namespace
+} // namespace

@@ -14,9 +14,9 @@ std::optional<SimOptions> parse(std::vector<std::string> args, std::string* erro
 }
 
 TEST(SimOptions, ParsesEveryOption) {
-    auto o = parse({"--new", "free", "--stage", "3", "--mesh", "50", "--map", "512", "--scale", "2", "--seed",
-                    "42", "--speed", "12", "--days", "3", "--report", "hourly", "--network", "small", "--load",
-                    "in", "--save", "out"});
+    auto o = parse({"--new",    "free",   "--stage",   "3",     "--mesh",  "50", "--map",  "512",
+                    "--scale",  "2",      "--seed",    "42",    "--speed", "12", "--days", "3",
+                    "--report", "hourly", "--network", "small", "--load",  "in", "--save", "out"});
     ASSERT_TRUE(o);
     EXPECT_EQ(o->mode, SimOptions::Mode::Free);
     EXPECT_EQ(o->stage, 3);
@@ -91,4 +91,4 @@ TEST(SimRun, EmptyLandGameReportsEveryDay) {
     EXPECT_NE(text.find("done game_days="), std::string::npos) << text;
 }
 
-}  // namespace
+} // namespace

@@ -9,7 +9,7 @@ namespace {
 struct Things {
     std::vector<int16_t> key;
     std::vector<int32_t> value;
-    std::vector<int8_t> slots;  // 3 per record, fill 2
+    std::vector<int8_t> slots; // 3 per record, fill 2
     RecordTable table{key, 1, 0, RecordTable::FreeRule::Equals, int16_t{-1}, int16_t{-1}, 4};
     Things() { table.column(value).column(slots, 3, int8_t{2}); }
 
@@ -46,7 +46,8 @@ TEST(RecordTable, ValidityOutsideTheSlots) {
     Things t;
     t.add(1, 1);
     t.add(2, 2);
-    for (int32_t n : {-1, -2, 2, 3, 1 << 20}) EXPECT_FALSE(t.table.isValid(n)) << n;
+    for (int32_t n : {-1, -2, 2, 3, 1 << 20})
+        EXPECT_FALSE(t.table.isValid(n)) << n;
     EXPECT_FALSE(t.table.remove(-1));
     EXPECT_FALSE(t.table.remove(2));
     EXPECT_EQ(t.table.count(), 2) << "an out-of-range removal changes nothing";
@@ -54,7 +55,8 @@ TEST(RecordTable, ValidityOutsideTheSlots) {
 
 TEST(RecordTable, CapRefusesAndKeepsRecords) {
     Things t;
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(t.add(static_cast<int16_t>(i), i), i);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(t.add(static_cast<int16_t>(i), i), i);
     EXPECT_EQ(t.add(5, 5), -1);
     EXPECT_EQ(t.table.size(), 4);
     EXPECT_FALSE(t.table.resize(5));
@@ -86,7 +88,8 @@ TEST(RecordTable, StridedKeyWithMarkInLaterElement) {
     std::vector<int16_t> sw;
     RecordTable table{sw, 5, 4, RecordTable::FreeRule::Equals, int16_t{32767}, int16_t{32767}};
     ASSERT_EQ(table.allocate(), 0);
-    for (int k = 0; k < 5; ++k) sw[k] = static_cast<int16_t>(k);
+    for (int k = 0; k < 5; ++k)
+        sw[k] = static_cast<int16_t>(k);
     EXPECT_TRUE(table.isValid(0));
     EXPECT_EQ(table.allocate(), 1);
     EXPECT_FALSE(table.isValid(1)) << "allocated but not yet written";
@@ -99,8 +102,9 @@ TEST(RecordTable, StridedKeyWithMarkInLaterElement) {
 TEST(RecordTable, NegativeRuleAndRescanAfterDirectWrites) {
     std::vector<int16_t> key;
     RecordTable table{key, 1, 0, RecordTable::FreeRule::Negative, int16_t{-1}, int16_t{-1}};
-    for (int i = 0; i < 5; ++i) key[table.allocate()] = static_cast<int16_t>(i);
-    key[1] = -7;  // freed by code that writes keys itself, as a load does
+    for (int i = 0; i < 5; ++i)
+        key[table.allocate()] = static_cast<int16_t>(i);
+    key[1] = -7; // freed by code that writes keys itself, as a load does
     table.rescan();
     EXPECT_EQ(table.lowestFree(), 1);
 }
@@ -120,7 +124,7 @@ TEST(PackedShadow, CompressDecompressAndFree) {
     EXPECT_TRUE(shadow.packed.empty());
 }
 
-}  // namespace
+} // namespace
 
 #include "stations/WaitingRide.h"
 
@@ -149,4 +153,4 @@ TEST(WaitingRide, FreeEntriesAreReusedAndTheLastMatchIsRemoved) {
     EXPECT_EQ(w.getNum(people), 0);
 }
 
-}  // namespace
+} // namespace

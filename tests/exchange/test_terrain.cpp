@@ -317,7 +317,8 @@ TEST_F(TerrainImport, CellsBeforeTheStartPointAndAfterTheListKeepTheirHeights) {
     const int64_t last = g.firstCell + static_cast<int64_t>(g.z.size()) - 1;
     ASSERT_EQ(last / g.info.mx, 672);
     mc.m_sdwa[sdwa::originLatitude] = static_cast<int32_t>(g.info.ly);
-    mc.m_sdwa[sdwa::originLongitude] = static_cast<int32_t>(g.info.lx + std::llround(600 * g.info.wi / g.info.mx));
+    mc.m_sdwa[sdwa::originLongitude] =
+        static_cast<int32_t>(g.info.lx + std::llround(600 * g.info.wi / g.info.mx));
     const auto r = mc.loadTopogr(std::vector<std::string>{name}, false);
     ASSERT_TRUE(r.ok) << r.reason;
     const double sy = g.info.he / g.info.my / 900.0;

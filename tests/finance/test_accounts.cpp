@@ -18,7 +18,8 @@ class Accounts : public SmallWorld {
     // Assets are the month-end snapshots; put the whole total in one.
     void setAssets(int64_t a) {
         mc.m_la[la::trainsBookMonthEnd] = a;
-        mc.m_la[la::stationsBookMonthEnd] = mc.m_la[la::landBookMonthEnd] = mc.m_la[la::trackBookMonthEnd] = 0;
+        mc.m_la[la::stationsBookMonthEnd] = mc.m_la[la::landBookMonthEnd] = mc.m_la[la::trackBookMonthEnd] =
+            0;
     }
     std::string msg() const { return mc.m_sMsg.toUtf8(); }
 };
@@ -147,7 +148,7 @@ TEST_F(Accounts, TermCloseAndTaxPayment) {
     mc.setFund(2000000);
     mc.m_lAssetsT = 600000;
     mc.m_la[la::stationsBook] = 400000;
-    mc.m_la[la::termFares] = 500000; // fares
+    mc.m_la[la::termFares] = 500000;    // fares
     mc.m_la[la::termExpenses] = 200000; // deductible expense
     mc.setAccount(2, 700);
     mc.setAccount(8, 300);

@@ -8,17 +8,19 @@
 #include <gtest/gtest.h>
 
 class GameFixture : public ::testing::Test {
-protected:
+  protected:
     MemoryPlatform platform;
     MainCanvas mc{platform};
 
     void SetUp() override {
         mc._wm_size(432, 768);
-        for (int i = 0; i < 10 && mc.m_iState < screen::title; ++i) tick(16);
+        for (int i = 0; i < 10 && mc.m_iState < screen::title; ++i)
+            tick(16);
         ASSERT_EQ(mc.m_iState, 2);
         mc.prepareNewGame(100, 256, true);
         mc.m_iState = screen::preparing;
-        for (int i = 0; i < 10 && mc.m_iState == screen::preparing; ++i) tickAndPaint(16);
+        for (int i = 0; i < 10 && mc.m_iState == screen::preparing; ++i)
+            tickAndPaint(16);
         ASSERT_EQ(mc.m_iState, 15);
         paintNow();
     }

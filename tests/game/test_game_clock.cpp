@@ -8,18 +8,18 @@ namespace {
 
 constexpr int64_t kHour = 3600000;
 constexpr int64_t kDay = 24 * kHour;
-constexpr int64_t kStart = 7808400000LL;  // year 1, April 1, 09:00
+constexpr int64_t kStart = 7808400000LL; // year 1, April 1, 09:00
 
 using GameClock = GameFixture;
 
 TEST_F(GameClock, DateAndTimeWindowsAtTheStart) {
-    mc.m_iFontSize = 16;  // 768 * 2 / 16 = 96 characters: the widest form
+    mc.m_iFontSize = 16; // 768 * 2 / 16 = 96 characters: the widest form
     setClock(kStart);
     EXPECT_EQ(mc.m_sWndDate.toUtf8(), " 1年 4月 1日");
     EXPECT_EQ(mc.m_sWndTime.toUtf8(), "09:00:00.0");
-    mc.m_iFontSize = 64;  // 24 characters
+    mc.m_iFontSize = 64; // 24 characters
     EXPECT_EQ(mc.getTimeString(kStart + 1234).toUtf8(), "09:00:01");
-    mc.m_iFontSize = 96;  // 16 characters
+    mc.m_iFontSize = 96; // 16 characters
     EXPECT_EQ(mc.getTimeString(kStart).toUtf8(), "09:00");
     EXPECT_EQ(mc.getDateTime().toUtf8(), "00010401090000");
 }
@@ -33,7 +33,7 @@ TEST_F(GameClock, MonthCounterTexts) {
 
 TEST_F(GameClock, SlotsOfTheDayAndWeek) {
     setClock(kStart);
-    EXPECT_EQ(mc.getDiaTime(), 54);  // 09:00 is the 54th ten-minute slot
+    EXPECT_EQ(mc.getDiaTime(), 54); // 09:00 is the 54th ten-minute slot
     EXPECT_EQ(Sub::getDiaIndex(), 54);
     mc.m_la[la::clock] = -1;
     EXPECT_EQ(mc.getDiaTime(), 143) << "a clock before the epoch still gives a slot of the day";
@@ -77,7 +77,7 @@ TEST_F(GameClock, TimeScaleFactor) {
         mc.initTimeScale();
         EXPECT_EQ(mc.m_iTimeSc, 1000 << (6 - s));
     }
-    mc.m_sba[sba::timeScale] = 15;  // a damaged setting must not give a zero factor
+    mc.m_sba[sba::timeScale] = 15; // a damaged setting must not give a zero factor
     mc.initTimeScale();
     EXPECT_EQ(mc.m_iTimeSc, 1000);
 }
@@ -110,11 +110,12 @@ TEST(SubRandom, PermutationIsAPermutation) {
     auto a = Sub::RND_getAry(50);
     std::vector<int32_t> sorted = a;
     std::sort(sorted.begin(), sorted.end());
-    for (int i = 0; i < 50; ++i) EXPECT_EQ(sorted[i], i);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(sorted[i], i);
     EXPECT_TRUE(Sub::RND_getAry(0).empty());
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -128,7 +129,8 @@ TEST_F(GameClock, DayAndMonthCloseExactlyAtMidnight) {
         if (hourDone && mc.getAccount(3) == 500) boundaries.push_back(mc.m_la[la::clock]);
     };
     mc.m_sba[sba::speed] = 16;
-    for (int i = 0; i < 100 && mc.m_la[la::clock] < may1 + kHour; ++i) tickAndPaint(16);
+    for (int i = 0; i < 100 && mc.m_la[la::clock] < may1 + kHour; ++i)
+        tickAndPaint(16);
     mc.m_stepObserver = nullptr;
     ASSERT_FALSE(boundaries.empty());
     EXPECT_EQ(boundaries.front(), may1) << "the day's income moved to yesterday at 00:00, not later";
@@ -137,4 +139,4 @@ TEST_F(GameClock, DayAndMonthCloseExactlyAtMidnight) {
     EXPECT_EQ(mc.getAccount(1), 0);
 }
 
-}  // namespace
+} // namespace

@@ -5,7 +5,7 @@
 namespace {
 
 constexpr int64_t kHour = 3600000;
-constexpr int64_t kStart = 7808400000LL;  // year 1, April 1, 09:00
+constexpr int64_t kStart = 7808400000LL; // year 1, April 1, 09:00
 
 using GameLoop = GameFixture;
 
@@ -13,7 +13,8 @@ TEST_F(GameLoop, StartsTheGameAtNineOnAprilFirst) {
     EXPECT_EQ(mc.m_la[la::clock], kStart);
     EXPECT_EQ(mc.m_sba[sba::speed], 7);
     EXPECT_EQ(mc.m_sba[sba::tickPeriod], 16);
-    for (int slot : {8, 9, 11, 12, 13}) EXPECT_EQ(mc.m_sba[slot], 1) << slot;
+    for (int slot : {8, 9, 11, 12, 13})
+        EXPECT_EQ(mc.m_sba[slot], 1) << slot;
 }
 
 TEST_F(GameLoop, TickAccountsWholePeriods) {
@@ -48,7 +49,8 @@ TEST_F(GameLoop, MarkAheadOfTheClockIsNotAWrap) {
     const int64_t clock = mc.m_la[la::clock];
     mc.m_bForceNextFrame = 1;
     mc.wm_timer();
-    EXPECT_EQ(mc.m_la[la::clock] - clock, 64) << "a forced tick in the same millisecond simulates 1 ms, not a second";
+    EXPECT_EQ(mc.m_la[la::clock] - clock, 64)
+        << "a forced tick in the same millisecond simulates 1 ms, not a second";
 }
 
 TEST_F(GameLoop, InputRunsTheTickDespiteAPendingPaint) {
@@ -65,7 +67,7 @@ TEST_F(GameLoop, InputRunsTheTickDespiteAPendingPaint) {
 TEST_F(GameLoop, StallIsCappedAndDoesNotFreezeLaterTicks) {
     mc.m_dwCount = platform.now;
     platform.advance(5000);
-    mc.m_dwPaintTime = platform.now;  // the window kept painting
+    mc.m_dwPaintTime = platform.now; // the window kept painting
     int64_t clock = mc.m_la[la::clock];
     mc.wm_timer();
     paintNow();
@@ -81,12 +83,13 @@ TEST_F(GameLoop, StallIsCappedAndDoesNotFreezeLaterTicks) {
 }
 
 TEST_F(GameLoop, PausedGameKeepsNoBacklog) {
-    mc.m_sba[sba::pause] = 2;  // a window is open
+    mc.m_sba[sba::pause] = 2; // a window is open
     const int64_t clock = mc.m_la[la::clock];
-    for (int i = 0; i < 50; ++i) tickAndPaint(16);
+    for (int i = 0; i < 50; ++i)
+        tickAndPaint(16);
     EXPECT_EQ(mc.m_la[la::clock], clock);
     EXPECT_EQ(mc.m_iNextCount, 0);
-    paintNow();  // closing the window repaints
+    paintNow(); // closing the window repaints
     mc.m_sba[sba::pause] = 0;
     tickAndPaint(16);
     EXPECT_EQ(mc.m_la[la::clock] - clock, 16 * 64) << "the clock resumes without a jump";
@@ -102,7 +105,7 @@ TEST_F(GameLoop, FrameYieldsWhenPaintingStarves) {
 
 TEST_F(GameLoop, StepsEndOnTheHourAtEverySpeed) {
     for (int speed = 1; speed <= 16; ++speed) {
-        const int64_t from = kStart + kHour - 1000;  // 09:59:59
+        const int64_t from = kStart + kHour - 1000; // 09:59:59
         setClock(from);
         mc.m_sba[sba::speed] = static_cast<int8_t>(speed);
         int hours = 0;
@@ -115,7 +118,8 @@ TEST_F(GameLoop, StepsEndOnTheHourAtEverySpeed) {
         };
         // Slow speeds cross one hour, fast ones several.
         const int64_t target = speed < 8 ? kStart + kHour + 500 : kStart + 3 * kHour;
-        for (int i = 0; i < 100000 && mc.m_la[la::clock] < target; ++i) tickAndPaint(16);
+        for (int i = 0; i < 100000 && mc.m_la[la::clock] < target; ++i)
+            tickAndPaint(16);
         mc.m_stepObserver = nullptr;
         EXPECT_FALSE(crossed) << "speed " << speed;
         EXPECT_GE(mc.m_la[la::clock], target) << "speed " << speed;
@@ -152,7 +156,7 @@ TEST_F(GameLoop, BankruptcyEndsTheGameAfterTheMessage) {
     tickAndPaint(16);
     EXPECT_EQ(mc.m_iState, 15) << "waits for the player to confirm";
     mc.clearMsg();
-    tickAndPaint(16);  // shows the cleared message first
+    tickAndPaint(16); // shows the cleared message first
     tickAndPaint(16);
     EXPECT_EQ(mc.m_iState, 2);
 }
@@ -167,7 +171,8 @@ TEST_F(GameLoop, OutOfMemoryIsReportedAndTheLoopGoesOn) {
     };
     tickAndPaint(16);
     ASSERT_EQ(platform.boxes.size(), 1u);
-    EXPECT_EQ(platform.boxes[0].text, "メモリが足りませんよ～\n一度アプリを終了して下さいませ\nこのまま続行しないでね");
+    EXPECT_EQ(platform.boxes[0].text,
+              "メモリが足りませんよ～\n一度アプリを終了して下さいませ\nこのまま続行しないでね");
     EXPECT_EQ(mc.m_bWM_TIMER, 0);
     const int64_t clock = mc.m_la[la::clock];
     tickAndPaint(16);
@@ -177,11 +182,13 @@ TEST_F(GameLoop, OutOfMemoryIsReportedAndTheLoopGoesOn) {
 TEST_F(GameLoop, YearEndPanelsFollowEachOther) {
     mc.m_bCStatus = 1;
     mc.m_iAccountWait = 20000;
-    for (int i = 0; i < 1250; ++i) tickAndPaint(16);
+    for (int i = 0; i < 1250; ++i)
+        tickAndPaint(16);
     EXPECT_EQ(mc.m_bAccount, 1) << "after the status panel's 20 s the account panel shows";
-    for (int i = 0; i < 1250; ++i) tickAndPaint(16);
+    for (int i = 0; i < 1250; ++i)
+        tickAndPaint(16);
     EXPECT_EQ(mc.m_bAccount, 0);
     EXPECT_EQ(mc.m_bCStatus, 0);
 }
 
-}  // namespace
+} // namespace

@@ -13,11 +13,13 @@ struct NewGame {
     MainCanvas mc{platform};
     NewGame(int stage, int mesh, int map, bool emptyLand) {
         mc._wm_size(432, 768);
-        for (int i = 0; i < 10 && mc.m_iState < screen::title; ++i) tick();
+        for (int i = 0; i < 10 && mc.m_iState < screen::title; ++i)
+            tick();
         mc.m_sba[sba::stage] = static_cast<int8_t>(stage);
         EXPECT_TRUE(mc.prepareNewGame(mesh, map, emptyLand));
         mc.m_iState = screen::preparing;
-        for (int i = 0; i < 10 && mc.m_iState == screen::preparing; ++i) tick();
+        for (int i = 0; i < 10 && mc.m_iState == screen::preparing; ++i)
+            tick();
     }
     void tick() {
         platform.advance(16);
@@ -33,10 +35,9 @@ TEST(GameSetup, StartingFundsByModeAndMap) {
         int64_t funds;
     };
     const Case cases[] = {
-        {0, 100, 256, true, 10000000},  // empty land
-        {0, 100, 256, false, 1000000},  // free mode
-        {0, 50, 512, false, 2000000},
-        {1, 100, 256, false, 100000},   // after the scenario pre-run
+        {0, 100, 256, true, 10000000},                               // empty land
+        {0, 100, 256, false, 1000000},                               // free mode
+        {0, 50, 512, false, 2000000},  {1, 100, 256, false, 100000}, // after the scenario pre-run
         {2, 100, 256, false, -200000},
     };
     for (const Case& c : cases) {
@@ -89,14 +90,14 @@ TEST(GameSetup, BootWaitsForAWindowSize) {
     EXPECT_EQ(mc.m_iState, 2);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
 TEST(GameSetup, NextStageStartsOnFreshLandEvenWhenStopped) {
     NewGame g(1, 100, 256, false);
     ASSERT_EQ(g.mc.m_iState, 15);
-    g.mc.m_sba[sba::pause] = 1;  // the player had stopped the clock
+    g.mc.m_sba[sba::pause] = 1; // the player had stopped the clock
     g.mc.startNextStage();
     EXPECT_EQ(g.mc.m_sba[sba::stage], 2);
     EXPECT_EQ(g.mc.m_la[la::clock], kStart) << "the pre-run reached April 1 instead of hanging";
@@ -116,7 +117,7 @@ TEST(GameSetup, ScenarioUsesTheFixedMap) {
     EXPECT_EQ(mc.m_swa[swa::mapWidth], 256);
 }
 
-}  // namespace
+} // namespace
 
 #include "land/Building.h"
 #include "land/Map.h"
@@ -157,4 +158,4 @@ TEST(GameSetup, ViewerStartScattersTheTown) {
     EXPECT_GE(low, 290);
 }
 
-}  // namespace
+} // namespace

@@ -19,7 +19,7 @@ class SmallWorld : public ::testing::Test {
     void makeWorld(int32_t ms, int32_t my, int32_t mx) {
         mc.setMeshSize(ms);
         ASSERT_TRUE(mc.setMapSize(my, mx));
-        mc.m_bEmptyLand = true;  // bare land: the tests place what they need
+        mc.m_bEmptyLand = true; // bare land: the tests place what they need
         mc.createMap(Sub::m_iBY, Sub::m_iBX);
     }
     void SetUp() override { makeWorld(100, 64, 48); }

@@ -54,10 +54,19 @@ TEST_F(SmallWorld, DecayOfTheLiveBlocksMatchesADecayOfAll) {
         for (int k = 0; k < 6; ++k) {
             const int32_t n = static_cast<int32_t>(next(static_cast<uint32_t>(Block::size())));
             switch (next(4)) {
-            case 0: Block::addHIn(n, static_cast<int32_t>(next(300))); break;
-            case 1: Block::setOOut(n, static_cast<int32_t>(next(50)) - 1); break;
-            case 2: Block::addHP(n, static_cast<int32_t>(next(200))); break;
-            default: Block::addOP(n, -Block::getOP(n)); Block::addHP(n, -Block::getHP(n)); break;
+            case 0:
+                Block::addHIn(n, static_cast<int32_t>(next(300)));
+                break;
+            case 1:
+                Block::setOOut(n, static_cast<int32_t>(next(50)) - 1);
+                break;
+            case 2:
+                Block::addHP(n, static_cast<int32_t>(next(200)));
+                break;
+            default:
+                Block::addOP(n, -Block::getOP(n));
+                Block::addHP(n, -Block::getHP(n));
+                break;
             }
         }
         const std::vector<int16_t> want = decayAll(Block::m_sw, Block::m_swaValue);

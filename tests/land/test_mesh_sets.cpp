@@ -49,7 +49,8 @@ TEST_F(MeshSets, LineMeshesAreThoseOfEverySample) {
         V r;
         int32_t py = -1, px = -1;
         for (int64_t i = 0; i < n; ++i) {
-            const int32_t my = static_cast<int32_t>((fy + dy * i / n) / 100), mx = static_cast<int32_t>((fx + dx * i / n) / 100);
+            const int32_t my = static_cast<int32_t>((fy + dy * i / n) / 100),
+                          mx = static_cast<int32_t>((fx + dx * i / n) / 100);
             if (my < 0 || my >= 64 || mx < 0 || mx >= 48 || (my == py && mx == px)) continue;
             r.insert(r.end(), {my, mx});
             py = my;
@@ -65,7 +66,8 @@ TEST_F(MeshSets, LineMeshesAreThoseOfEverySample) {
     for (int k = 0; k < 400; ++k) {
         const int32_t fy = next(-700, 7100), fx = next(-700, 5500);
         const int32_t ty = k % 5 == 0 ? fy : next(-700, 7100), tx = k % 7 == 0 ? fx : next(-700, 5500);
-        EXPECT_EQ(SubLand::getUseMeshLine(fy, fx, ty, tx), sampled(fy, fx, ty, tx)) << fy << "," << fx << " " << ty << "," << tx;
+        EXPECT_EQ(SubLand::getUseMeshLine(fy, fx, ty, tx), sampled(fy, fx, ty, tx))
+            << fy << "," << fx << " " << ty << "," << tx;
     }
 }
 

@@ -414,7 +414,7 @@ TEST_F(Roads, GrowingRoadsStopAtCompanyLand) {
     mc.m_roadLinks.stBuildMesh = buildingAt8_8;
     mc.setMapTyp(8, 8, Map::kStation);
     mc.setMapTyp(9, 8, Map::kRailway);
-    mc.setMapTyp(5, 8, Map::kCompanyLand);  // bought by the player, in the way of the southern work
+    mc.setMapTyp(5, 8, Map::kCompanyLand); // bought by the player, in the way of the southern work
     for (int32_t by = 0; by < 2; ++by)
         for (int32_t bx = 0; bx < 2; ++bx)
             mc.setMapVal_byx(by, bx, 40);

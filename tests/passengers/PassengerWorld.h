@@ -68,7 +68,8 @@ struct FakeFleet {
         };
         l.subPassenger = [](int32_t ti, int32_t p) { current()->t[ti].onBoard -= p; };
         l.clearPassenger = [] {
-            for (T& x : current()->t) x.onBoard = 0;
+            for (T& x : current()->t)
+                x.onBoard = 0;
         };
         l.getTakeP = [](int32_t ti) { return current()->t[ti].onBoard; };
         l.getTakeRate = [](int32_t ti) { return current()->t[ti].onBoard / current()->t[ti].cars; };
@@ -83,7 +84,7 @@ struct FakeFleet {
 };
 
 class PassengerWorld : public ::testing::Test {
-protected:
+  protected:
     MemoryPlatform platform;
     MainCanvas mc{platform};
     FakeFleet fleet;

@@ -11,7 +11,7 @@ namespace {
 using Snapshot = std::vector<int64_t>;
 
 class Advance : public PassengerWorld {
-protected:
+  protected:
     static constexpr int64_t kDay = 86400000;
     std::vector<int32_t> st, journeys;
 
@@ -28,7 +28,8 @@ protected:
         }
         auto flagged = [&](int32_t a, int32_t b) {
             std::vector<int32_t> l;
-            for (int32_t k = a; k != b; k += a < b ? 1 : -1) l.push_back(st[k] + 0x4000);
+            for (int32_t k = a; k != b; k += a < b ? 1 : -1)
+                l.push_back(st[k] + 0x4000);
             l.push_back(st[b] + 0x4000);
             return l;
         };
@@ -56,12 +57,14 @@ protected:
         for (int32_t n = 0; n < Traveler::size(); ++n) {
             s.push_back(Traveler::isValid(n));
             if (!Traveler::isValid(n)) continue;
-            s.insert(s.end(), {Traveler::m_swDI[n], Traveler::m_sbDTI[n], Traveler::m_sbTRI[n], Traveler::getFT(n),
-                               Traveler::m_swNP[n]});
+            s.insert(s.end(), {Traveler::m_swDI[n], Traveler::m_sbDTI[n], Traveler::m_sbTRI[n],
+                               Traveler::getFT(n), Traveler::m_swNP[n]});
         }
         for (int32_t i : st)
-            for (int16_t e : Station::m_wrT[i].m_swT) s.push_back(e);
-        for (auto& t : fleet.t) s.push_back(t.onBoard);
+            for (int16_t e : Station::m_wrT[i].m_swT)
+                s.push_back(e);
+        for (auto& t : fleet.t)
+            s.push_back(t.onBoard);
         s.push_back(mc.m_la[la::funds]);
         return s;
     }
@@ -123,18 +126,21 @@ TEST_F(Advance, EventDrivenUnitsMatchThePlainLoopForADay) {
 }
 
 class CarAdvance : public PassengerWorld {
-protected:
+  protected:
     std::vector<int32_t> journeys;
     void build() {
         makeWorld(128, 128, 6);
         for (int32_t i = 4; i < 124; ++i)
-            for (int32_t j = 10; j < 124; j += 20) mc.createRoad(j, i), mc.createRoad(i, j);
+            for (int32_t j = 10; j < 124; j += 20)
+                mc.createRoad(j, i), mc.createRoad(i, j);
         Crossing::setRoadCrossingAll();
         std::mt19937 g(5);
         journeys.clear();
         for (int32_t k = 0; k < 60 && journeys.size() < 30; ++k) {
-            const int32_t fy = 11 + 20 * static_cast<int32_t>(g() % 5), fx = 5 + static_cast<int32_t>(g() % 110);
-            const int32_t ty = 11 + 20 * static_cast<int32_t>(g() % 5), tx = 5 + static_cast<int32_t>(g() % 110);
+            const int32_t fy = 11 + 20 * static_cast<int32_t>(g() % 5),
+                          fx = 5 + static_cast<int32_t>(g() % 110);
+            const int32_t ty = 11 + 20 * static_cast<int32_t>(g() % 5),
+                          tx = 5 + static_cast<int32_t>(g() % 110);
             if (RoadMap::isRoad(fy, fx) || RoadMap::isRoad(ty, tx)) continue;
             const int32_t d = mc.createDestination(fy, fx, ty, tx, false, false);
             if (d >= 0 && !Destination::isWalk(d)) journeys.push_back(d);
@@ -163,13 +169,15 @@ protected:
         while (t < 86400000) {
             if (t >= nextHour) {
                 for (int32_t i = 0; i < 40; ++i)
-                    Car::add(journeys[g() % journeys.size()], -static_cast<int32_t>(g() % 3600000), 1 + g() % 4);
+                    Car::add(journeys[g() % journeys.size()], -static_cast<int32_t>(g() % 3600000),
+                             1 + g() % 4);
                 nextHour += 3600000;
             }
             const int64_t s = g() % 4 == 0 ? g() % 3 : g() % 40000 + 1;
             t += s;
             std::vector<int32_t> arrived = Car::advance(s);
-            for (int32_t n : arrived) Car::remove(n);
+            for (int32_t n : arrived)
+                Car::remove(n);
             arrivals += static_cast<int32_t>(arrived.size());
             if (compare) {
                 ASSERT_EQ(snap(arrived), rec[k]) << "step " << k;
@@ -188,4 +196,4 @@ TEST_F(CarAdvance, EventDrivenCarsMatchThePlainLoopForADay) {
     day(false, rec, true);
 }
 
-}  // namespace
+} // namespace

@@ -13,7 +13,8 @@ class ColumnReads : public PassengerWorld {};
 TEST_F(ColumnReads, ValidityAndSizeAreTheTablesOwn) {
     makeWorld(128, 128, 6);
     for (int32_t i = 4; i < 124; ++i)
-        for (int32_t j = 10; j < 124; j += 20) mc.createRoad(j, i), mc.createRoad(i, j);
+        for (int32_t j = 10; j < 124; j += 20)
+            mc.createRoad(j, i), mc.createRoad(i, j);
     Crossing::setRoadCrossingAll();
     std::mt19937 g(4);
     std::vector<int32_t> journeys;
@@ -29,11 +30,16 @@ TEST_F(ColumnReads, ValidityAndSizeAreTheTablesOwn) {
         Car::add(d, -1000, 1);
     }
     // Free some of every kind, so that holes lie among used records.
-    for (size_t i = 0; i < journeys.size(); i += 3) Destination::del(journeys[i]);
-    for (int32_t n = 0; n < Transfer::size(); n += 4) Transfer::remove(n);
-    for (int32_t n = 0; n < Route::size(); n += 5) Route::remove(n);
-    for (int32_t n = 0; n < Traveler::size(); n += 2) Traveler::remove(n);
-    for (int32_t n = 0; n < Car::size(); n += 2) Car::remove(n);
+    for (size_t i = 0; i < journeys.size(); i += 3)
+        Destination::del(journeys[i]);
+    for (int32_t n = 0; n < Transfer::size(); n += 4)
+        Transfer::remove(n);
+    for (int32_t n = 0; n < Route::size(); n += 5)
+        Route::remove(n);
+    for (int32_t n = 0; n < Traveler::size(); n += 2)
+        Traveler::remove(n);
+    for (int32_t n = 0; n < Car::size(); n += 2)
+        Car::remove(n);
 
     struct Table {
         const char* name;
@@ -60,4 +66,4 @@ TEST_F(ColumnReads, ValidityAndSizeAreTheTablesOwn) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -15,11 +15,12 @@ int32_t scan(int32_t my, int32_t mx) {
 }
 
 class CrossingIndex : public PassengerWorld {
-protected:
+  protected:
     void expectAll(const char* what, int32_t round) {
         for (int32_t y = -1; y <= 16; ++y)
             for (int32_t x = -1; x <= 16; ++x)
-                ASSERT_EQ(Crossing::searchIndex(y, x), scan(y, x)) << what << " round " << round << " at " << y << "," << x;
+                ASSERT_EQ(Crossing::searchIndex(y, x), scan(y, x))
+                    << what << " round " << round << " at " << y << "," << x;
     }
 };
 
@@ -66,4 +67,4 @@ TEST_F(CrossingIndex, AnswersAsTheScanFromTheFirstRecord) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -11,7 +11,7 @@ TEST_F(Routes, SameRouteTwiceIsOneRecord) {
     EXPECT_EQ(Route::count(), 1);
     EXPECT_NE(Route::add(3, 4, 1, 2), a);
     Route::remove(a);
-    EXPECT_EQ(Route::add(9, 9, 9, 8), a);  // the lowest free slot again
+    EXPECT_EQ(Route::add(9, 9, 9, 8), a); // the lowest free slot again
 }
 
 TEST_F(Routes, WalkIsLShapedShorterAxisFirst) {
@@ -46,7 +46,9 @@ TEST_F(Routes, WalkFollowsTheLabelledWayBack) {
     const int32_t rows = mc.m_swa[swa::mapHeight], cols = mc.m_swa[swa::mapWidth];
     auto literal = [&](int32_t fy, int32_t fx, int32_t ty, int32_t tx) {
         std::vector<int32_t> ma(static_cast<size_t>(rows) * static_cast<size_t>(cols), 0);
-        auto cell = [cols](int32_t y, int32_t x) { return static_cast<size_t>(y) * static_cast<size_t>(cols) + static_cast<size_t>(x); };
+        auto cell = [cols](int32_t y, int32_t x) {
+            return static_cast<size_t>(y) * static_cast<size_t>(cols) + static_cast<size_t>(x);
+        };
         ma[cell(fy, fx)] = 1;
         int32_t y0 = fy, y1 = fy, x0 = fx, x1 = fx;
         for (int32_t v = 1; ma[cell(ty, tx)] == 0; ++v) {
@@ -56,7 +58,8 @@ TEST_F(Routes, WalkFollowsTheLabelledWayBack) {
                     const int32_t d[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
                     for (const auto& s : d) {
                         const int32_t ny = y + s[0], nx = x + s[1];
-                        if (ny >= 0 && ny < rows && nx >= 0 && nx < cols && ma[cell(ny, nx)] == 0) ma[cell(ny, nx)] = v + 1;
+                        if (ny >= 0 && ny < rows && nx >= 0 && nx < cols && ma[cell(ny, nx)] == 0)
+                            ma[cell(ny, nx)] = v + 1;
                     }
                 }
             y0 = std::max(0, y0 - 1), y1 = std::min(rows - 1, y1 + 1);
@@ -82,8 +85,8 @@ TEST_F(Routes, WalkFollowsTheLabelledWayBack) {
     struct Case {
         int32_t fy, fx, ty, tx;
     };
-    const Case cases[] = {{0, 0, 3, 5}, {0, 0, 4, 4}, {10, 10, 10, 14}, {10, 10, 2, 10},
-                          {9, 12, 3, 4}, {5, 20, 12, 13}, {0, 0, 0, 0}, {7, 7, 8, 8}};
+    const Case cases[] = {{0, 0, 3, 5},  {0, 0, 4, 4},    {10, 10, 10, 14}, {10, 10, 2, 10},
+                          {9, 12, 3, 4}, {5, 20, 12, 13}, {0, 0, 0, 0},     {7, 7, 8, 8}};
     for (const Case& c : cases) {
         const auto w = mc.createTransferW(0, c.fy * 100, c.fx * 100, c.ty * 100, c.tx * 100, true);
         ASSERT_TRUE(w.found) << c.fy << "," << c.fx << " -> " << c.ty << "," << c.tx;
@@ -95,7 +98,7 @@ TEST_F(Routes, WalkFollowsTheLabelledWayBack) {
             legs.push_back({Route::getTY(r), Route::getTX(r)});
         }
         auto want = literal(c.fy, c.fx, c.ty, c.tx);
-        if (want.size() == 1) want.push_back(want[0]);  // a walk within one mesh is one leg of no length
+        if (want.size() == 1) want.push_back(want[0]); // a walk within one mesh is one leg of no length
         EXPECT_EQ(legs, want) << c.fy << "," << c.fx << " -> " << c.ty << "," << c.tx;
     }
     // Off the map and unlabelled neighbours are never lower.
@@ -133,7 +136,8 @@ TEST_F(Routes, WalkingLimitFollowsTheTimeScale) {
 
 TEST_F(Routes, EightLegsHaveNoEndMark) {
     std::vector<int32_t> ra;
-    for (int32_t i = 0; i < 8; ++i) ra.push_back(Route::add(i, 0, i + 1, 0));
+    for (int32_t i = 0; i < 8; ++i)
+        ra.push_back(Route::add(i, 0, i + 1, 0));
     const int32_t t = Transfer::add(Transfer::kRoad, 0, 0, 8, 0, ra);
     EXPECT_EQ(Transfer::countRoute(t), 8);
     EXPECT_EQ(Transfer::getRIEnd(t), ra[7]);
@@ -146,11 +150,13 @@ TEST_F(Routes, EightLegsHaveNoEndMark) {
 TEST_F(Routes, HighRouteIndexesAreNotStations) {
     const int32_t si = 3;
     int32_t high = -1;
-    for (int32_t i = 0; i <= Transfer::kStationLeg + si + 1; ++i) Route::add(i / 1000, i % 1000, 0, 0);
+    for (int32_t i = 0; i <= Transfer::kStationLeg + si + 1; ++i)
+        Route::add(i / 1000, i % 1000, 0, 0);
     high = Transfer::kStationLeg + si;
     ASSERT_TRUE(Route::isValid(high));
     const int32_t walk = Transfer::add(Transfer::kWalk, 1, 1, 2, 2, std::vector<int32_t>{high, -1});
-    const int32_t train = Transfer::add(Transfer::kTrain, 0, 0, 5, 5, Transfer::kStationLeg + 1, Transfer::kStationLeg + si);
+    const int32_t train =
+        Transfer::add(Transfer::kTrain, 0, 0, 5, 5, Transfer::kStationLeg + 1, Transfer::kStationLeg + si);
     EXPECT_EQ(Transfer::getStation(walk, 0), -1);
     EXPECT_EQ(Transfer::getStation(train, 1), si);
     EXPECT_EQ(Transfer::remove_Station(si), std::vector<int32_t>{train});
@@ -159,7 +165,8 @@ TEST_F(Routes, HighRouteIndexesAreNotStations) {
     Transfer::del(walk);
     EXPECT_FALSE(Route::isValid(high));
     // A station leg is never counted as a use of the route with its number.
-    const int32_t t2 = Transfer::add(Transfer::kTrain, 0, 0, 6, 6, Transfer::kStationLeg + 1, Transfer::kStationLeg + 4);
+    const int32_t t2 =
+        Transfer::add(Transfer::kTrain, 0, 0, 6, 6, Transfer::kStationLeg + 1, Transfer::kStationLeg + 4);
     const int32_t r4 = Transfer::kStationLeg + 4;
     ASSERT_TRUE(Route::isValid(r4));
     EXPECT_FALSE(Transfer::isUseRoute(r4));
@@ -208,5 +215,4 @@ TEST_F(Routes, LimitsFollowTheMapHeight) {
     EXPECT_EQ(Transfer::m_max, 32768);
 }
 
-}  // namespace
-
+} // namespace

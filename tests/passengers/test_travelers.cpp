@@ -7,7 +7,7 @@
 namespace {
 
 class Travelers : public PassengerWorld {
-protected:
+  protected:
     int32_t A = -1, B = -1, C = -1, house = -1, office = -1, d = -1;
     void SetUp() override {
         fleet.install();
@@ -21,7 +21,8 @@ protected:
         d = mc.createDestination(house, office, false, false);
         // Three trains: 0 and 1 run A to B, 0 gets there first; 2 runs B to C.
         fleet.t.resize(3);
-        for (auto& t : fleet.t) t.cars = 2;
+        for (auto& t : fleet.t)
+            t.cars = 2;
         fleet.t[0].platformStation = fleet.t[1].platformStation = A;
         fleet.t[2].platformStation = B;
         fleet.first[{A, B}] = 0;
@@ -44,7 +45,7 @@ TEST_F(Travelers, AJourneyByTrainWithOneChange) {
     ASSERT_GE(d, 0);
     ASSERT_TRUE(Destination::isTrain(d));
     const int32_t hb = blockOf(10, 10), ob = blockOf(110, 10);
-    EXPECT_EQ(mc.createTraveler(d, 500, 0), 192);  // the office block takes 12 * 16
+    EXPECT_EQ(mc.createTraveler(d, 500, 0), 192); // the office block takes 12 * 16
     EXPECT_EQ(Block::getHOut(hb), 192);
     EXPECT_EQ(Block::getOIn(ob), 192);
     ASSERT_EQ(Traveler::count(), 1);
@@ -56,7 +57,7 @@ TEST_F(Travelers, AJourneyByTrainWithOneChange) {
     EXPECT_TRUE(Traveler::isWaiting(u));
     EXPECT_EQ(Station::getWaitingNum(A), 192);
 
-    mc.takeTrain(1);  // another train reaches B sooner: stays
+    mc.takeTrain(1); // another train reaches B sooner: stays
     EXPECT_TRUE(waitsAt(A, u));
     const int32_t pdh = Station::m_PDH[A];
     mc.takeTrain(0);
@@ -64,7 +65,7 @@ TEST_F(Travelers, AJourneyByTrainWithOneChange) {
     EXPECT_EQ(Traveler::getRidingTrain(u), 0);
     EXPECT_EQ(fleet.t[0].onBoard, 192);
     EXPECT_EQ(Station::m_PTM[A], 192);
-    EXPECT_EQ(Station::m_PDH[A], pdh + 192);  // set out from a house
+    EXPECT_EQ(Station::m_PDH[A], pdh + 192); // set out from a house
 
     // 50 meshes in 30 s at 1/1: v = 50 * 360000 / 30000 = 600, fare
     // 600 * 50 * 192 / 40000 = 144.
@@ -75,7 +76,7 @@ TEST_F(Travelers, AJourneyByTrainWithOneChange) {
     EXPECT_EQ(mc.m_la[la::termFares], 144);
     EXPECT_EQ(fleet.t[0].income, 144 * 300000);
     EXPECT_EQ(fleet.t[0].onBoard, 0);
-    EXPECT_TRUE(waitsAt(B, u));  // changes here
+    EXPECT_TRUE(waitsAt(B, u)); // changes here
 
     mc.takeTrain(2);
     EXPECT_EQ(Traveler::getRidingTrain(u), 2);
@@ -83,7 +84,7 @@ TEST_F(Travelers, AJourneyByTrainWithOneChange) {
     const int32_t pdo = Station::m_PDO[C];
     arrive(2, B, C, 30000);
     EXPECT_EQ(mc.m_la[la::funds] - funds, 288);
-    EXPECT_EQ(Station::m_PDO[C], pdo + 192);  // towards an office
+    EXPECT_EQ(Station::m_PDO[C], pdo + 192); // towards an office
     EXPECT_TRUE(Traveler::isStart(u));
     run(19000);
     EXPECT_TRUE(Traveler::isValid(u));
@@ -98,7 +99,7 @@ TEST_F(Travelers, AFullTrainSplitsTheGroup) {
     run(20000);
     run(1);
     ASSERT_TRUE(waitsAt(A, u));
-    mc.takeTrain(0);  // one car: 255 on board at most
+    mc.takeTrain(0); // one car: 255 on board at most
     EXPECT_EQ(Traveler::m_swNP[u], 255);
     EXPECT_EQ(Traveler::getRidingTrain(u), 0);
     ASSERT_EQ(Traveler::count(), 2);
@@ -194,7 +195,7 @@ TEST_F(Travelers, ARemovedStationLeavesNothingPointingAtIt) {
     const int32_t waiter = Traveler::add(d, 0, 7);
     run(21000);
     ASSERT_TRUE(waitsAt(A, waiter));
-    const int32_t other = mc.createDestination(10, 10, 12, 14, true, false);  // a walk only
+    const int32_t other = mc.createDestination(10, 10, 12, 14, true, false); // a walk only
     const int32_t walk = Traveler::add(other, -10, 1);
     Block::setDestinationH(blockOf(10, 10), d);
     (void)walker;
@@ -206,8 +207,10 @@ TEST_F(Travelers, ARemovedStationLeavesNothingPointingAtIt) {
         EXPECT_NE(Traveler::m_swDI[n], d);
     });
     for (const auto& w : Station::m_wrT)
-        for (int16_t e : w.m_swT) EXPECT_TRUE(e < 0 || Traveler::isValid(e));
-    for (int32_t i = 0; i < Block::kSlots; ++i) EXPECT_NE(Block::getSlotH(blockOf(10, 10), i), d);
+        for (int16_t e : w.m_swT)
+            EXPECT_TRUE(e < 0 || Traveler::isValid(e));
+    for (int32_t i = 0; i < Block::kSlots; ++i)
+        EXPECT_NE(Block::getSlotH(blockOf(10, 10), i), d);
     // The walks of the removed journey went too; the other walk stays.
     EXPECT_EQ(Destination::count(), 1);
     EXPECT_EQ(Transfer::count(), 1);
@@ -272,7 +275,8 @@ TEST_F(Departures, FirstPassLeavesNoBlockThatWouldSetOut) {
         bool operator==(const Hour&) const = default;
     };
     auto town = [this] {
-        for (int32_t k = 0; k < 40; ++k) building((k * 7) % 60 + 2, (k * 13) % 60 + 2, k % 3 == 0 ? 37 + k % 4 : 25 + k % 5);
+        for (int32_t k = 0; k < 40; ++k)
+            building((k * 7) % 60 + 2, (k * 13) % 60 + 2, k % 3 == 0 ? 37 + k % 4 : 25 + k % 5);
         // What the blocks may still send out lies around the line of 100 at
         // 7 o'clock for houses and 18 o'clock for offices (profile 50: a
         // rest of 3 sets out, 2 or 1 does not).
@@ -301,8 +305,9 @@ TEST_F(Departures, FirstPassLeavesNoBlockThatWouldSetOut) {
             } else {
                 mc.depart();
             }
-            out.push_back({mc.m_rnd.type, mc.m_rnd.count, Sub::s_rnd.type, Sub::s_rnd.count, Traveler::count(),
-                           Destination::count(), Block::m_sw, Block::m_swaDH, Block::m_swaDO});
+            out.push_back({mc.m_rnd.type, mc.m_rnd.count, Sub::s_rnd.type, Sub::s_rnd.count,
+                           Traveler::count(), Destination::count(), Block::m_sw, Block::m_swaDH,
+                           Block::m_swaDO});
         }
         return out;
     };
@@ -313,8 +318,9 @@ TEST_F(Departures, FirstPassLeavesNoBlockThatWouldSetOut) {
     town();
     const std::vector<Hour> fast = play(false);
     ASSERT_EQ(plain.size(), fast.size());
-    for (size_t k = 0; k < plain.size(); ++k) EXPECT_TRUE(plain[k] == fast[k]) << "hour " << k + 5;
+    for (size_t k = 0; k < plain.size(); ++k)
+        EXPECT_TRUE(plain[k] == fast[k]) << "hour " << k + 5;
     EXPECT_GT(plain.back().travelers, 0) << "the town must send people out";
 }
 
-}  // namespace
+} // namespace

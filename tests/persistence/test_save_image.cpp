@@ -163,7 +163,7 @@ TEST_F(SaveImageTest, ALoadedGameRunsOnAlike) {
 TEST_F(SaveImageTest, DamagedImagesAreRefusedAndChangeNothing) {
     start(1, 256, false, 99);
     runHours(5);
-    mc.m_sba[sba::savedGame] = 2;  // as a save marks it, so each case fails for its own damage
+    mc.m_sba[sba::savedGame] = 2; // as a save marks it, so each case fails for its own damage
     const Bytes good = image();
     const auto recs = split(good);
     auto idx = [](const char* n) { return static_cast<size_t>(save::recordIndex(n)); };

@@ -15,7 +15,7 @@
 #include "rail/Rail.h"
 
 class RailFixture : public ::testing::Test {
-protected:
+  protected:
     MemoryPlatform platform;
     MainCanvas mc{platform};
 
@@ -27,7 +27,7 @@ protected:
         mc.m_swa[swa::gridUnit] = static_cast<int16_t>(gridDm);
         mc.setMeshSize(meshDm);
         ASSERT_TRUE(mc.setMapSize(meshes, meshes));
-        mc.m_bEmptyLand = true;  // bare land: the tests place what they need
+        mc.m_bEmptyLand = true; // bare land: the tests place what they need
         mc.createMap(Sub::m_iBY, Sub::m_iBX);
         mc.setFund(100000000);
         Map::m_rfy = Map::m_rfx = 0;
@@ -45,15 +45,18 @@ protected:
     // The corner heights of a rectangle of corners set to z.
     static void raise(int32_t gy0, int32_t gx0, int32_t gy1, int32_t gx1, int32_t z) {
         for (int32_t gy = gy0; gy <= gy1; ++gy)
-            for (int32_t gx = gx0; gx <= gx1; ++gx) Map::setSLv(gy, gx, z);
+            for (int32_t gx = gx0; gx <= gx1; ++gx)
+                Map::setSLv(gy, gx, z);
     }
 
     // Segments touching a point at height z, by index.
-    static std::vector<int32_t> ends(int32_t z, int32_t y, int32_t x) { return Rail::getAll_StartEnd(z, y, x); }
+    static std::vector<int32_t> ends(int32_t z, int32_t y, int32_t x) {
+        return Rail::getAll_StartEnd(z, y, x);
+    }
 
     // A stroke with the tool, built.
-    MainCanvas::TrackResult lay(MainCanvas::TrackTool t, int32_t sz, int32_t sy, int32_t sx, int32_t cz, int32_t cy,
-                                int32_t cx, int32_t p = 0, int32_t spd = 11) {
+    MainCanvas::TrackResult lay(MainCanvas::TrackTool t, int32_t sz, int32_t sy, int32_t sx, int32_t cz,
+                                int32_t cy, int32_t cx, int32_t p = 0, int32_t spd = 11) {
         return mc.layTrack(t, sz, sy, sx, cz, cy, cx, p, spd, true);
     }
     MainCanvas::TrackResult ground(int32_t sy, int32_t sx, int32_t cy, int32_t cx, int32_t spd = 11) {

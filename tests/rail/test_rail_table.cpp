@@ -46,9 +46,9 @@ TEST_F(RailTable, AddRefusesPiecesOffTheMapOrWithoutPlanExtent) {
 
 struct ExtendCase {
     const char* name;
-    int32_t typ, spd, fz, fy, fx, tz, ty, tx;  // the second piece, after 0: (80,100,100)->(80,100,200)
-    int32_t segments;                          // segments afterwards
-    int32_t ty0, tx0, fy0, fx0;                // segment 0 afterwards
+    int32_t typ, spd, fz, fy, fx, tz, ty, tx; // the second piece, after 0: (80,100,100)->(80,100,200)
+    int32_t segments;                         // segments afterwards
+    int32_t ty0, tx0, fy0, fx0;               // segment 0 afterwards
 };
 
 class RailExtend : public RailFixture, public ::testing::WithParamInterface<ExtendCase> {};
@@ -68,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RailExtend,
     ::testing::Values(
         ExtendCase{"straight on from the to-end", 0, 11, 80, 100, 200, 80, 100, 300, 1, 100, 300, 100, 100},
-        ExtendCase{"laid backwards onto the to-end", 0, 11, 80, 100, 300, 80, 100, 200, 1, 100, 300, 100, 100},
+        ExtendCase{"laid backwards onto the to-end", 0, 11, 80, 100, 300, 80, 100, 200, 1, 100, 300, 100,
+                   100},
         ExtendCase{"from the from-end outward", 0, 11, 80, 100, 100, 80, 100, 0, 1, 100, 200, 100, 0},
         ExtendCase{"another class", 0, 12, 80, 100, 200, 80, 100, 300, 2, 100, 200, 100, 100},
         ExtendCase{"another type", 1, 11, 80, 100, 200, 80, 100, 300, 2, 100, 200, 100, 100},
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RailTable, SplitKeepsSectionMovesSignalAndFarSuccessor) {
     const int32_t a = R::add(0, 11, 80, 100, 100, 80, 100, 400);
-    const int32_t b = R::add(0, 11, 80, 100, 400, 80, 400, 700);  // a bend: a second segment
+    const int32_t b = R::add(0, 11, 80, 100, 400, 80, 400, 700); // a bend: a second segment
     ASSERT_EQ(a, 0);
     ASSERT_EQ(b, 1);
     R::m_iHS[a] = 7;
@@ -143,7 +144,8 @@ TEST_F(RailTable, SuccessorsAtAJunctionTakeTheStraightestUnder48Degrees) {
     R::erase(st);
     EXPECT_EQ(R::getConnect(in, 0), b30);
     EXPECT_EQ(R::getConnect(in, 1), -1);
-    for (int32_t i = 0; i < R::size() * 4; ++i) EXPECT_NE(R::m_ia4Con[i] & ~R::kRev, st) << i;
+    for (int32_t i = 0; i < R::size() * 4; ++i)
+        EXPECT_NE(R::m_ia4Con[i] & ~R::kRev, st) << i;
 }
 
 // Where the branch turns by 45 degrees, the angle players lay most, it is a
@@ -151,14 +153,14 @@ TEST_F(RailTable, SuccessorsAtAJunctionTakeTheStraightestUnder48Degrees) {
 // on a diagonal main line with a branch along an axis.
 TEST_F(RailTable, ABranchAt45DegreesIsASuccessorAnd48IsNot) {
     struct Case {
-        int32_t dy, dx;  // of the branch from the junction
+        int32_t dy, dx; // of the branch from the junction
         int32_t degrees;
         bool taken;
     };
     const Case cases[] = {
         {500, 500, 45, true},
-        {542, 500, 47, true},   // 47.3 degrees
-        {559, 500, 48, false},  // 48.2 degrees
+        {542, 500, 47, true},  // 47.3 degrees
+        {559, 500, 48, false}, // 48.2 degrees
         {600, 500, 50, false},
     };
     for (const Case& c : cases) {
@@ -199,7 +201,7 @@ TEST_F(RailTable, HeightOnASegmentRoundsHalvesAwayFromTheStart) {
 }
 
 TEST_F(RailTable, GeometryOfAReversedReference) {
-    const int32_t n = R::add(0, 11, 80, 100, 100, 110, 400, 500);  // 300, 400 in plan: 500 long
+    const int32_t n = R::add(0, 11, 80, 100, 100, 110, 400, 500); // 300, 400 in plan: 500 long
     EXPECT_EQ(R::length_h_cm(n), 500);
     EXPECT_EQ(R::length_cm(n), 501);
     EXPECT_EQ(R::getStartZYX(n | R::kRev), (std::vector<int32_t>{110, 400, 500}));
@@ -219,7 +221,7 @@ TEST_F(RailTable, GeometryOfAReversedReference) {
 
 TEST_F(RailTable, SearchesKeepTheirOrder) {
     const int32_t a = R::add(0, 11, 80, 550, 0, 80, 550, 1000);
-    const int32_t b = R::add(1, 11, 130, 0, 550, 130, 1000, 550);  // a viaduct over a
+    const int32_t b = R::add(1, 11, 130, 0, 550, 130, 1000, 550); // a viaduct over a
     const int32_t c = R::add(0, 12, 80, 550, 1000, 80, 550, 2000);
     EXPECT_EQ(R::getAll_RYX(550, 550), (std::vector<int32_t>{a, b}));
     EXPECT_EQ(R::getAll_RZYX(80, 550, 550), (std::vector<int32_t>{a}));
@@ -256,7 +258,7 @@ TEST_F(RailTable, MergeJoinsOnlyStraightRunsOfOneGradient) {
     EXPECT_EQ(seen[0].kind, R::Change::Kind::Merge);
     EXPECT_EQ(seen[0].m, b);
 
-    const int32_t c = R::add(0, 12, 80, 100, 300, 90, 100, 400);  // climbs
+    const int32_t c = R::add(0, 12, 80, 100, 300, 90, 100, 400); // climbs
     ASSERT_EQ(R::count(), 2);
     EXPECT_EQ(R::merge(80, 100, 300), -1);
     EXPECT_EQ(R::m_iTX[a], 300);
@@ -281,9 +283,9 @@ TEST_F(RailTable, PutListHasGroundTrackFirstEachFromTheTopDown) {
     const int32_t v = R::add(1, 20, 130, 300, 100, 130, 300, 200);
     const int32_t b = R::add(2, 11, 80, 500, 100, 80, 500, 200);
     ASSERT_EQ(R::m_iaPutList.size(), 36u);
-    EXPECT_EQ(R::m_iaPutList[0], 2);     // b's type
-    EXPECT_EQ(R::m_iaPutList[12], 0);    // a's type
-    EXPECT_EQ(R::m_iaPutList[24], 1);    // the viaduct last
+    EXPECT_EQ(R::m_iaPutList[0], 2);  // b's type
+    EXPECT_EQ(R::m_iaPutList[12], 0); // a's type
+    EXPECT_EQ(R::m_iaPutList[24], 1); // the viaduct last
     EXPECT_EQ(R::m_iaPutList[25], 20);
     EXPECT_EQ(R::m_iaPutList[24 + 9], R::length_cm(v));
     (void)a;
@@ -296,4 +298,4 @@ TEST_F(RailTable, PutListHasGroundTrackFirstEachFromTheTopDown) {
     EXPECT_EQ(R::m_iaPutList[7], 500);
 }
 
-}  // namespace
+} // namespace

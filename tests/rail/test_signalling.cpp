@@ -6,7 +6,7 @@ namespace {
 using R = Rail;
 
 class Signalling : public RailFixture {
-protected:
+  protected:
     int32_t addRail(int32_t spd, int32_t fy, int32_t fx, int32_t ty, int32_t tx) {
         return mc.addRail(0, spd, 80, fy, fx, 80, ty, tx);
     }
@@ -21,8 +21,8 @@ TEST_F(Signalling, PointAdmissionByAngle) {
     EXPECT_TRUE(Bunki::isSet(80, 1000, 2000, 210, 998, 1997));
     EXPECT_FALSE(Bunki::isSet(80, 1000, 2000, 60, 1003, 2002));
     EXPECT_FALSE(Bunki::isSet(80, 1000, 2000, 0, 1000, 2004));
-    EXPECT_FALSE(Bunki::isSet(80, 1000, 3000, 30, 1002, 3003));  // the bare end is extended, not branched
-    EXPECT_FALSE(Bunki::isSet(90, 1000, 2000, 30, 1002, 2003));  // another height
+    EXPECT_FALSE(Bunki::isSet(80, 1000, 3000, 30, 1002, 3003)); // the bare end is extended, not branched
+    EXPECT_FALSE(Bunki::isSet(90, 1000, 2000, 30, 1002, 2003)); // another height
     R::links.foBuildOnRail = [](int32_t) { return 0; };
     EXPECT_FALSE(Bunki::isSet(80, 1000, 2000, 30, 1002, 2003));
     R::links.foBuildOnRail = nullptr;
@@ -36,7 +36,8 @@ TEST_F(Signalling, PointTimetable) {
     addRail(11, 1000, 1000, 1000, 3000);
     const int32_t p = mc.addPoint(80, 1000, 2000, 30, 1);
     ASSERT_EQ(p, 0);
-    for (int32_t t : {0, 7, 8, 143}) EXPECT_TRUE(Bunki::isStraight(p, t));
+    for (int32_t t : {0, 7, 8, 143})
+        EXPECT_TRUE(Bunki::isStraight(p, t));
     Bunki::setStraight(p, 8, false);
     EXPECT_FALSE(Bunki::isStraight(p, 8));
     EXPECT_EQ(Bunki::m_sbaDia[1], 1);
@@ -101,7 +102,7 @@ TEST_F(Signalling, ExtendingOntoAnotherLineJoinsSections) {
 TEST_F(Signalling, PlayersSignalDividesAndItsRemovalJoinsAgain) {
     const int32_t a = addRail(11, 1000, 1000, 1000, 3000);
     const int64_t cash = mc.m_la[la::funds];
-    EXPECT_FALSE(mc.setSignal(80, 1000, 1000));  // a line end
+    EXPECT_FALSE(mc.setSignal(80, 1000, 1000)); // a line end
     EXPECT_EQ(mc.m_la[la::funds], cash);
 
     ASSERT_TRUE(mc.setSignal(80, 1000, 2000));
@@ -140,7 +141,8 @@ TEST_F(Signalling, BranchMakesAJunctionAndItsRemovalUndoesIt) {
     EXPECT_NE(hs(e[0]), hs(e[1]));
     EXPECT_NE(hs(e[0]), hs(e[2]));
     EXPECT_NE(hs(e[1]), hs(e[2]));
-    for (int32_t r : e) EXPECT_TRUE(signalAt(r));
+    for (int32_t r : e)
+        EXPECT_TRUE(signalAt(r));
     EXPECT_EQ(R::getConnect(main, 0), 1);
     EXPECT_EQ(R::getConnect(main, 1), br);
 
@@ -154,14 +156,15 @@ TEST_F(Signalling, BranchMakesAJunctionAndItsRemovalUndoesIt) {
 
 TEST_F(Signalling, FourEndsAreStillAJunction) {
     addRail(11, 1000, 1000, 1000, 3000);
-    addRail(11, 1000, 2000, 1500, 3000);   // north-east
-    addRail(11, 1000, 2000, 500, 3000);    // south-east, from the same point
+    addRail(11, 1000, 2000, 1500, 3000); // north-east
+    addRail(11, 1000, 2000, 500, 3000);  // south-east, from the same point
     const std::vector<int32_t> e = ends(80, 1000, 2000);
     ASSERT_EQ(e.size(), 4u);
     EXPECT_EQ(R::investigateAntenna(80, 1000, 2000), 2);
     EXPECT_EQ(Antenna::getType(80, 1000, 2000), 2);
     for (size_t i = 0; i < e.size(); ++i)
-        for (size_t j = i + 1; j < e.size(); ++j) EXPECT_NE(hs(e[i]), hs(e[j])) << i << " " << j;
+        for (size_t j = i + 1; j < e.size(); ++j)
+            EXPECT_NE(hs(e[i]), hs(e[j])) << i << " " << j;
 }
 
 TEST_F(Signalling, RemovingAMiddlePieceSplitsTheSection) {
@@ -209,4 +212,4 @@ TEST_F(Signalling, LayingAndRemovingDoesNotUseUpSectionsOrSignals) {
     EXPECT_LE(Signal::size(), 6);
 }
 
-}  // namespace
+} // namespace

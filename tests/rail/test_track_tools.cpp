@@ -12,7 +12,7 @@ using Tool = MainCanvas::TrackTool;
 using Out = MainCanvas::TrackOutcome;
 
 class TrackTools : public RailFixture {
-protected:
+  protected:
     // Everything a refused act must leave as it was.
     struct Snapshot {
         std::vector<int32_t> fy, fx, ty, tx;
@@ -25,21 +25,33 @@ protected:
         bool operator==(const Snapshot&) const = default;
     };
     Snapshot snap() const {
-        return {R::m_iFY, R::m_iFX, R::m_iTY,  R::m_iTX, R::m_iHS,    Bunki::m_y,   Heisoku::m_ti,
-                Antenna::m_t, Signal::m_st, Map::m_aTyp, mc.m_la[la::funds], mc.m_la[la::landBook], mc.m_la[la::trackBook]};
+        return {R::m_iFY,
+                R::m_iFX,
+                R::m_iTY,
+                R::m_iTX,
+                R::m_iHS,
+                Bunki::m_y,
+                Heisoku::m_ti,
+                Antenna::m_t,
+                Signal::m_st,
+                Map::m_aTyp,
+                mc.m_la[la::funds],
+                mc.m_la[la::landBook],
+                mc.m_la[la::trackBook]};
     }
     int32_t typAt(int32_t y, int32_t x) const { return mc.getMapTyp(y / Map::m_ms, x / Map::m_ms); }
 };
 
 // Strokes of a loop: 16 directions, each turning by at most 26.6 degrees,
 // every direction paired with its opposite so that the loop closes.
-const int32_t kLoop[16][2] = {{0, 400}, {60, 120}, {80, 80}, {120, 60}, {200, 0}, {120, -60}, {80, -80},
-                              {60, -120}, {0, -400}, {-60, -120}, {-80, -80}, {-120, -60}, {-200, 0},
-                              {-120, 60}, {-80, 80}, {-60, 120}};
+const int32_t kLoop[16][2] = {{0, 400},  {60, 120},  {80, 80},  {120, 60},   {200, 0},   {120, -60},
+                              {80, -80}, {60, -120}, {0, -400}, {-60, -120}, {-80, -80}, {-120, -60},
+                              {-200, 0}, {-120, 60}, {-80, 80}, {-60, 120}};
 
 TEST_F(TrackTools, APlayersNetwork) {
     // A road north-south along mesh column 30 and a hill across rows 40..50.
-    for (int32_t my = 0; my < 64; ++my) mc.setMapTyp(my, 30, 18);
+    for (int32_t my = 0; my < 64; ++my)
+        mc.setMapTyp(my, 30, 18);
     raise(40, 10, 50, 26, 400);
     const int64_t cash0 = mc.m_la[la::funds], land0 = mc.m_la[la::landBook] + mc.m_la[la::termExpenses];
     int64_t strokes = 0;
@@ -69,7 +81,8 @@ TEST_F(TrackTools, APlayersNetwork) {
     }
     // One section, no markers: a loop of plain joints.
     std::set<int32_t> sections;
-    for (int32_t n = 0; n < 16; ++n) sections.insert(R::m_iHS[n]);
+    for (int32_t n = 0; n < 16; ++n)
+        sections.insert(R::m_iHS[n]);
     EXPECT_EQ(sections.size(), 1u);
     EXPECT_EQ(Antenna::count(), 0);
 
@@ -93,7 +106,7 @@ TEST_F(TrackTools, APlayersNetwork) {
     EXPECT_EQ(R::getConnect(east | R::kRev, 0), west | R::kRev);
     EXPECT_EQ(R::getConnect(branch, 0), -1);
     EXPECT_NE(R::m_iHS[branch], R::m_iHS[west]);
-    EXPECT_EQ(R::m_iHS[west], R::m_iHS[east]);  // joined the other way round the loop
+    EXPECT_EQ(R::m_iHS[west], R::m_iHS[east]); // joined the other way round the loop
 
     // Ground track, then a viaduct climbing at 80 per mille and running
     // level over the road.
@@ -138,7 +151,7 @@ TEST_F(TrackTools, APlayersNetwork) {
     EXPECT_EQ(R::m_iFX[tun], 1000);
     EXPECT_EQ(R::m_iTX[tun], 2600);
     EXPECT_EQ(typAt(4500, 700), Map::kCutting);
-    EXPECT_EQ(typAt(4500, 2000), Map::kRiceField);  // no land under a tunnel
+    EXPECT_EQ(typAt(4500, 2000), Map::kRiceField); // no land under a tunnel
     EXPECT_EQ(R::getConnect(cut0, 0), tun);
     EXPECT_EQ(R::getConnect(tun, 0), cut1);
 
@@ -169,7 +182,8 @@ TEST_F(TrackTools, APlayersNetwork) {
     // The money: track value is what the strokes cost; the cash paid that
     // and the land.
     EXPECT_EQ(mc.m_la[la::trackBook], strokes);
-    EXPECT_EQ(cash0 - mc.m_la[la::funds], strokes + mc.m_la[la::landBook] + mc.m_la[la::termExpenses] - land0);
+    EXPECT_EQ(cash0 - mc.m_la[la::funds],
+              strokes + mc.m_la[la::landBook] + mc.m_la[la::termExpenses] - land0);
     EXPECT_EQ(typAt(1000, 1100), Map::kRailway);
 
     // Removing the branch: the point goes, the straight is whole again, its
@@ -288,9 +302,9 @@ TEST_F(TrackTools, RefusedActsChangeNothing) {
 struct StrokeCase {
     const char* name;
     Tool tool;
-    int32_t p;           // gradient
-    int32_t sz, sy, sx;  // start
-    int32_t cy, cx;      // cursor
+    int32_t p;          // gradient
+    int32_t sz, sy, sx; // start
+    int32_t cy, cx;     // cursor
     Out outcome;
     int32_t ez, ey, ex;
 };
@@ -311,56 +325,57 @@ TEST_P(Strokes, EndWhereTheyShould) {
         EXPECT_EQ(r.ey, c.ey) << c.name;
         EXPECT_EQ(r.ex, c.ex) << c.name;
     }
-    EXPECT_EQ(R::count(), 1) << c.name;  // a preview builds nothing
+    EXPECT_EQ(R::count(), 1) << c.name; // a preview builds nothing
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Strokes,
-    ::testing::Values(
-        StrokeCase{"cursor on the start", Tool::Ground, 0, 80, 1000, 1000, 1000, 1000, Out::NoStroke, 0, 0, 0},
-        StrokeCase{"cursor within the start's grid unit", Tool::Viaduct, 0, 80, 1000, 1000, 1004, 1009,
-                   Out::NoStroke, 0, 0, 0},
-        StrokeCase{"cursor between grid points", Tool::Viaduct, 0, 80, 3000, 1000, 3000, 1237, Out::Preview, 80,
-                   3000, 1230},
-        StrokeCase{"diagonal steps", Tool::Embankment, 0, 80, 3000, 1000, 3300, 1200, Out::Preview, 80, 3300,
-                   1200},
-        StrokeCase{"up to the north edge", Tool::Viaduct, 0, 80, 6300, 1000, 7000, 1000, Out::Preview, 80, 6400,
-                   1000},
-        StrokeCase{"from the north edge outward", Tool::Viaduct, 0, 80, 6400, 1000, 7000, 1000, Out::NoStroke, 0,
-                   0, 0},
-        StrokeCase{"80 per mille up", Tool::Viaduct, 8, 80, 3000, 100, 3000, 1100, Out::Preview, 160, 3000, 1100},
-        StrokeCase{"80 per mille down", Tool::Embankment, -8, 80, 3000, 100, 3000, 1100, Out::Preview, 0, 3000,
-                   1100},
-        // On diagonals the height step per grid step, p times the step's
-        // length in tenths of a decimetre, is cut to an integer (4 * 1.414
-        // gives 5, 4 * 2.236 gives 8, -4 * 1.414 gives -5), and so is the
-        // height reached: 67 steps of 5 from 800 give 113.5 -> 113.
-        StrokeCase{"40 per mille up a 45 degree diagonal", Tool::Viaduct, 4, 80, 3000, 100, 3670, 770, Out::Preview,
-                   113, 3670, 770},
-        StrokeCase{"40 per mille up a 1:2 diagonal", Tool::Viaduct, 4, 80, 3000, 100, 3330, 760, Out::Preview, 106,
-                   3330, 760},
-        StrokeCase{"40 per mille down a 45 degree diagonal", Tool::Embankment, -4, 80, 3000, 100, 3130, 230,
-                   Out::Preview, 73, 3130, 230},
-        StrokeCase{"a tunnel stops above -1.9 m", Tool::Tunnel, -8, 80, 3000, 100, 3000, 3000, Out::Preview, -19,
-                   3000, 1340},
-        StrokeCase{"a tunnel cannot start above the ground", Tool::Tunnel, 0, 90, 3000, 100, 3000, 1000,
-                   Out::NoStroke, 0, 0, 0},
-        StrokeCase{"ground track stops where the ground rises away", Tool::Ground, 0, 80, 1000, 1000, 1000, 2500,
-                   Out::Preview, 80, 1000, 1400},
-        StrokeCase{"a viaduct never dips into the ground", Tool::Viaduct, 0, 80, 1000, 1000, 1000, 2500,
-                   Out::Preview, 80, 1000, 1400},
-        StrokeCase{"meeting a segment end at a sharp angle", Tool::Embankment, 0, 80, 1700, 2000, 2000, 2000,
-                   Out::Preview, 80, 1990, 2000},
-        StrokeCase{"meeting a segment end at a shallow angle", Tool::Embankment, 0, 80, 1950, 2100, 2000, 2000,
-                   Out::Preview, 80, 2000, 2000},
-        StrokeCase{"running onto a segment end along it", Tool::Embankment, 0, 80, 2000, 2500, 2000, 1800,
-                   Out::Preview, 80, 2000, 2000},
-        StrokeCase{"starting in the middle of a segment along it", Tool::Embankment, 0, 80, 2000, 1700, 2000, 1900,
-                   Out::NoStroke, 0, 0, 0},
-        StrokeCase{"back over the segment it starts from", Tool::Embankment, 0, 80, 2000, 2000, 2000, 1000,
-                   Out::NoStroke, 0, 0, 0},
-        StrokeCase{"never into a station building", Tool::Embankment, 0, 80, 1050, 3000, 1050, 6000, Out::Preview,
-                   80, 1050, 4480}));
+    ::testing::Values(StrokeCase{"cursor on the start", Tool::Ground, 0, 80, 1000, 1000, 1000, 1000,
+                                 Out::NoStroke, 0, 0, 0},
+                      StrokeCase{"cursor within the start's grid unit", Tool::Viaduct, 0, 80, 1000, 1000,
+                                 1004, 1009, Out::NoStroke, 0, 0, 0},
+                      StrokeCase{"cursor between grid points", Tool::Viaduct, 0, 80, 3000, 1000, 3000, 1237,
+                                 Out::Preview, 80, 3000, 1230},
+                      StrokeCase{"diagonal steps", Tool::Embankment, 0, 80, 3000, 1000, 3300, 1200,
+                                 Out::Preview, 80, 3300, 1200},
+                      StrokeCase{"up to the north edge", Tool::Viaduct, 0, 80, 6300, 1000, 7000, 1000,
+                                 Out::Preview, 80, 6400, 1000},
+                      StrokeCase{"from the north edge outward", Tool::Viaduct, 0, 80, 6400, 1000, 7000, 1000,
+                                 Out::NoStroke, 0, 0, 0},
+                      StrokeCase{"80 per mille up", Tool::Viaduct, 8, 80, 3000, 100, 3000, 1100, Out::Preview,
+                                 160, 3000, 1100},
+                      StrokeCase{"80 per mille down", Tool::Embankment, -8, 80, 3000, 100, 3000, 1100,
+                                 Out::Preview, 0, 3000, 1100},
+                      // On diagonals the height step per grid step, p times the step's
+                      // length in tenths of a decimetre, is cut to an integer (4 * 1.414
+                      // gives 5, 4 * 2.236 gives 8, -4 * 1.414 gives -5), and so is the
+                      // height reached: 67 steps of 5 from 800 give 113.5 -> 113.
+                      StrokeCase{"40 per mille up a 45 degree diagonal", Tool::Viaduct, 4, 80, 3000, 100,
+                                 3670, 770, Out::Preview, 113, 3670, 770},
+                      StrokeCase{"40 per mille up a 1:2 diagonal", Tool::Viaduct, 4, 80, 3000, 100, 3330, 760,
+                                 Out::Preview, 106, 3330, 760},
+                      StrokeCase{"40 per mille down a 45 degree diagonal", Tool::Embankment, -4, 80, 3000,
+                                 100, 3130, 230, Out::Preview, 73, 3130, 230},
+                      StrokeCase{"a tunnel stops above -1.9 m", Tool::Tunnel, -8, 80, 3000, 100, 3000, 3000,
+                                 Out::Preview, -19, 3000, 1340},
+                      StrokeCase{"a tunnel cannot start above the ground", Tool::Tunnel, 0, 90, 3000, 100,
+                                 3000, 1000, Out::NoStroke, 0, 0, 0},
+                      StrokeCase{"ground track stops where the ground rises away", Tool::Ground, 0, 80, 1000,
+                                 1000, 1000, 2500, Out::Preview, 80, 1000, 1400},
+                      StrokeCase{"a viaduct never dips into the ground", Tool::Viaduct, 0, 80, 1000, 1000,
+                                 1000, 2500, Out::Preview, 80, 1000, 1400},
+                      StrokeCase{"meeting a segment end at a sharp angle", Tool::Embankment, 0, 80, 1700,
+                                 2000, 2000, 2000, Out::Preview, 80, 1990, 2000},
+                      StrokeCase{"meeting a segment end at a shallow angle", Tool::Embankment, 0, 80, 1950,
+                                 2100, 2000, 2000, Out::Preview, 80, 2000, 2000},
+                      StrokeCase{"running onto a segment end along it", Tool::Embankment, 0, 80, 2000, 2500,
+                                 2000, 1800, Out::Preview, 80, 2000, 2000},
+                      StrokeCase{"starting in the middle of a segment along it", Tool::Embankment, 0, 80,
+                                 2000, 1700, 2000, 1900, Out::NoStroke, 0, 0, 0},
+                      StrokeCase{"back over the segment it starts from", Tool::Embankment, 0, 80, 2000, 2000,
+                                 2000, 1000, Out::NoStroke, 0, 0, 0},
+                      StrokeCase{"never into a station building", Tool::Embankment, 0, 80, 1050, 3000, 1050,
+                                 6000, Out::Preview, 80, 1050, 4480}));
 
 TEST_F(TrackTools, GradientScalesWithTheMeshSize) {
     // " 10 per mille" over 100 m of a 10 m mesh rises 1 m ...
@@ -375,4 +390,4 @@ TEST_F(TrackTools, GradientScalesWithTheMeshSize) {
     EXPECT_EQ(r.ez, 82);
 }
 
-}  // namespace
+} // namespace

@@ -68,7 +68,7 @@ World makeWorld() {
     mc.m_sdwa[sdwa::cursorRX] = 3000;
     EXPECT_TRUE(mc.placeTrain(w.train, 0, 1));
     mc.m_iState = screen::game;
-    mc.m_sba[sba::pause] = 1;                       // paused: the train stands
+    mc.m_sba[sba::pause] = 1;                      // paused: the train stands
     mc.m_la[la::clock] = 7808400000 + 3 * 3600000; // 12:00
     mc.m_swa[swa::zoom] = 6;
     mc.m_swa[swa::heading] = 315;
@@ -193,7 +193,7 @@ TEST(View3D, PerspectiveViewShowsSkyAboveTheHorizonAndLitGroundBelow) {
     MainCanvas& mc = w.shell->canvas();
     mc.m_sba[sba::viewMode] = 4;
     mc.m_sba[sba::terrainShading] = 1; // terrain shading: the ground is lit
-    mc.m_iVA = 1200;  // the eye low, looking nearly level
+    mc.m_iVA = 1200;                   // the eye low, looking nearly level
     ReadBack rb;
     ASSERT_TRUE(drawFrame(*w.shell, rb));
     shot(rb, "perspective");

@@ -32,7 +32,7 @@ class StationWorld : public ::testing::Test {
         mc.m_swa[swa::gridUnit] = 10;
         mc.setMeshSize(100);
         ASSERT_TRUE(mc.setMapSize(64, 64));
-        mc.m_bEmptyLand = true;  // bare land: the tests place what they need
+        mc.m_bEmptyLand = true; // bare land: the tests place what they need
         mc.createMap(Sub::m_iBY, Sub::m_iBX);
         Crossing::init(0);
         RoadExtend::init();

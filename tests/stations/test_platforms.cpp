@@ -218,7 +218,8 @@ TEST_F(Platforms, RefusedPlatformActsChangeNothing) {
 
     // Not enough money.
     mc.setFund(10);
-    mc.m_la[la::trainsBookMonthEnd] = mc.m_la[la::stationsBookMonthEnd] = mc.m_la[la::landBookMonthEnd] = mc.m_la[la::trackBookMonthEnd] = 0;
+    mc.m_la[la::trainsBookMonthEnd] = mc.m_la[la::stationsBookMonthEnd] = mc.m_la[la::landBookMonthEnd] =
+        mc.m_la[la::trackBookMonthEnd] = 0;
     const MainCanvas::ActOutcome r = mc.buildForm(false, kZ, kLineY, 3500, kLineY, 4500);
     EXPECT_FALSE(r.done);
     EXPECT_EQ(r.msg.toUtf8(), "資金が足りません");
@@ -260,11 +261,11 @@ namespace {
 // without the batch indexes: the answers must be the same, in the same order.
 TEST_F(Platforms, BatchedSearchesAnswerAsThePlainOnes) {
     ASSERT_GE(form(1500, 1800), 0);
-    ASSERT_GE(form(1800, 2100), 0);  // joins the first: one platform, two pieces
+    ASSERT_GE(form(1800, 2100), 0); // joins the first: one platform, two pieces
     ASSERT_GE(form(2600, 3000), 0);
-    ASSERT_GE(form(3600, 4000, true), 0);  // a yard
+    ASSERT_GE(form(3600, 4000, true), 0); // a yard
     ASSERT_GE(form(4400, 4700), 0);
-    const int32_t buffer = form(1000, 1300);  // ends where the line ends
+    const int32_t buffer = form(1000, 1300); // ends where the line ends
     ASSERT_GE(buffer, 0);
     ASSERT_TRUE(mc.buildStation(10, 10).done);
     ASSERT_TRUE(mc.buildStation(50, 40).done);
@@ -273,14 +274,16 @@ TEST_F(Platforms, BatchedSearchesAnswerAsThePlainOnes) {
     auto ends = [] {
         std::vector<int32_t> v;
         for (int32_t rib = 0; rib < 2 * Rail::kRev; ++rib)
-            for (int32_t n = -1; n < Form::size(); ++n) v.push_back(Form::searchFoBuild(rib, n));
+            for (int32_t n = -1; n < Form::size(); ++n)
+                v.push_back(Form::searchFoBuild(rib, n));
         return v;
     };
     auto near = [] {
         std::vector<std::vector<int32_t>> v;
         for (int32_t y = -8; y < 72; y += 7)
             for (int32_t x = -8; x < 72; x += 5)
-                for (int32_t len : {0, 3, 15, 40}) v.push_back(Station::getStList(y, x, len));
+                for (int32_t len : {0, 3, 15, 40})
+                    v.push_back(Station::getStList(y, x, len));
         return v;
     };
     // What running trains ask of platforms, through their links.
@@ -288,8 +291,10 @@ TEST_F(Platforms, BatchedSearchesAnswerAsThePlainOnes) {
     const Train::FormLinks& fl = Train::formLinks;
     auto asked = [&fl] {
         std::vector<int32_t> v;
-        for (int32_t fo = -1; fo <= Form::size(); ++fo) v.insert(v.end(), {fl.getLength_cm(fo), fl.isStopForm(fo) ? 1 : 0});
-        for (int32_t ri = -1; ri <= Rail::size(); ++ri) v.push_back(fl.searchIndex_ri(ri));
+        for (int32_t fo = -1; fo <= Form::size(); ++fo)
+            v.insert(v.end(), {fl.getLength_cm(fo), fl.isStopForm(fo) ? 1 : 0});
+        for (int32_t ri = -1; ri <= Rail::size(); ++ri)
+            v.push_back(fl.searchIndex_ri(ri));
         return v;
     };
     const auto plainAsked = asked();
@@ -319,4 +324,4 @@ TEST_F(Platforms, BatchedSearchesAnswerAsThePlainOnes) {
     EXPECT_NE(std::find(around.begin(), around.end(), st), around.end());
 }
 
-}  // namespace
+} // namespace

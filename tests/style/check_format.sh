@@ -6,5 +6,5 @@ if ! command -v clang-format >/dev/null; then
   echo "clang-format is not installed (scripts/install-deps.sh installs it)" >&2
   exit 1
 fi
-git ls-files 'src/*.cpp' 'src/*.h' 'src/*.inc' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'fuzz/*.cpp' \
+git ls-files 'src/*.cpp' 'src/*.h' 'src/*.inc' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'fuzz/*.cpp' 'tools/*.cpp' \
   | xargs clang-format --dry-run --Werror

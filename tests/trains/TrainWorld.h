@@ -19,11 +19,11 @@
 #include "trains/TrainQueue.h"
 
 struct FakeForm {
-    int32_t rib;  // train reference of the platform's first rail
+    int32_t rib; // train reference of the platform's first rail
     int32_t lenCm;
     int32_t st;
     bool yard = false;
-    bool stop = false;  // ends at a buffer stop
+    bool stop = false; // ends at a buffer stop
     int8_t dd[144];
 };
 
@@ -44,14 +44,16 @@ inline void linkFakeForms() {
         return -1;
     };
     l.getLength_cm = [](int32_t fo) { return g_forms[fo].lenCm; };
-    l.getDD = [](int32_t fo, int32_t k) { return static_cast<int32_t>(g_forms[fo].dd[((k % 144) + 144) % 144]); };
+    l.getDD = [](int32_t fo, int32_t k) {
+        return static_cast<int32_t>(g_forms[fo].dd[((k % 144) + 144) % 144]);
+    };
     l.getSt = [](int32_t fo) { return g_forms[fo].st; };
     l.isYard = [](int32_t fo) { return g_forms[fo].yard; };
     l.isStopForm = [](int32_t fo) { return g_forms[fo].stop; };
 }
 
 class TrainWorld : public ::testing::Test {
-protected:
+  protected:
     MemoryPlatform platform;
     MainCanvas mc{platform};
     static constexpr int64_t kUm = Train::kUm;
@@ -64,7 +66,7 @@ protected:
         mc.m_swa[swa::gridUnit] = 10;
         mc.setMeshSize(meshDm);
         ASSERT_TRUE(mc.setMapSize(meshes, meshes));
-        mc.m_bEmptyLand = true;  // bare land: the tests place what they need
+        mc.m_bEmptyLand = true; // bare land: the tests place what they need
         mc.createMap(Sub::m_iBY, Sub::m_iBX);
         mc.setFund(1000000000000);
         Map::m_rfy = Map::m_rfx = 0;
@@ -76,7 +78,7 @@ protected:
         g_forms.clear();
         linkFakeForms();
         mc.initTrains();
-        mc.m_la[la::clock] = 7808400000;  // year 1, April 1, 09:00
+        mc.m_la[la::clock] = 7808400000; // year 1, April 1, 09:00
         mc.m_la[la::runningCost] = 0;
     }
     void SetUp() override { makeWorld(100, 256); }
@@ -98,7 +100,8 @@ protected:
         f.rib = fromEnd ? n : (n | Rail::kRev);
         f.lenCm = Rail::length_cm(n);
         f.st = static_cast<int32_t>(g_forms.size());
-        for (auto& c : f.dd) c = static_cast<int8_t>(code);
+        for (auto& c : f.dd)
+            c = static_cast<int8_t>(code);
         g_forms.push_back(f);
         return static_cast<int32_t>(g_forms.size()) - 1;
     }

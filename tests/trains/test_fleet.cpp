@@ -6,7 +6,7 @@ namespace {
 using Fleet = TrainWorld;
 
 TEST_F(Fleet, CataloguePricesAndColours) {
-    const int64_t prices[12] = {50000,   70000,   100000,   140000,   237500,   400000,
+    const int64_t prices[12] = {50000,  70000,   100000,  140000,   237500,   400000,
                                 800000, 1902500, 4525000, 12800000, 43052500, 144812500};
     const int32_t colours[12] = {0x0099AA, 0x0099FF, 0x00FFAA, 0x00FFFF, 0x7F9955, 0x7F99AA,
                                  0x7FFF55, 0x7FFFAA, 0xFF9900, 0xFF9955, 0xFFFF00, 0xFFFF55};
@@ -27,10 +27,10 @@ TEST_F(Fleet, BuyNameCapacityAndSell) {
     EXPECT_TRUE(Train::isNonPlacement(ti));
     EXPECT_EQ(Train_rs::count(), 8);
     EXPECT_EQ(Train::getCapacity(ti), 800);
-    EXPECT_EQ(Train::getName(ti, 5).toUtf8(), "車両1");  // the first 5 of 7 bytes
+    EXPECT_EQ(Train::getName(ti, 5).toUtf8(), "車両1"); // the first 5 of 7 bytes
     EXPECT_EQ(Train::getName(ti, 5).byteLength(), 5);
     EXPECT_EQ(Train::getName(99, 5).toUtf8(), "     ");
-    mc.renameTrain(ti, J_String::fromUtf8("あいうえおかきくけこ"));  // 20 bytes
+    mc.renameTrain(ti, J_String::fromUtf8("あいうえおかきくけこ")); // 20 bytes
     EXPECT_EQ(Train::getName(ti, 18).toUtf8(), "あいうえおかきくけ");
     // The same number cannot be bought twice.
     EXPECT_FALSE(mc.buyTrain_main(0, 1, Train::m_n[ti]));
@@ -65,7 +65,8 @@ TEST_F(Fleet, BookValueOverThirteenYears) {
 
 TEST_F(Fleet, FleetCapAndFunds) {
     Train::m_max = 3;
-    for (int32_t i = 0; i < 3; ++i) EXPECT_GE(buy(0, 1), 0);
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_GE(buy(0, 1), 0);
     const int64_t funds = mc.m_la[la::funds];
     EXPECT_FALSE(mc.buyTrain_main(0, 1, 50));
     EXPECT_EQ(mc.m_la[la::funds], funds);
@@ -78,7 +79,8 @@ TEST_F(Fleet, FleetCapAndFunds) {
 TEST_F(Fleet, CarsStopWhereASaveCanHoldThem) {
     mc.setFund(int64_t{1} << 50);
     // 330 trains of 99 cars: 32 670 cars.
-    for (int32_t i = 0; i < 330; ++i) ASSERT_TRUE(mc.buyTrain_main(0, 99, i)) << i;
+    for (int32_t i = 0; i < 330; ++i)
+        ASSERT_TRUE(mc.buyTrain_main(0, 99, i)) << i;
     const int64_t funds = mc.m_la[la::funds];
     EXPECT_FALSE(mc.buyTrain_main(0, 98, 500));
     EXPECT_EQ(mc.m_la[la::funds], funds);
@@ -134,7 +136,8 @@ TEST_F(Fleet, SplitUnderATrainKeepsItsPosition) {
     std::vector<std::vector<int32_t>> before;
     for (int32_t rs : Train_rs::getAllRS(Train::m_rs[ti]))
         for (int j = 0; j < 2; ++j)
-            before.push_back(Rail::getPosRZYX(Train_rs::m_ari[rs * 2 + j], Train_rs::um2cm(Train_rs::m_arp[rs * 2 + j])));
+            before.push_back(
+                Rail::getPosRZYX(Train_rs::m_ari[rs * 2 + j], Train_rs::um2cm(Train_rs::m_arp[rs * 2 + j])));
     // Cut between the two cars, then turn the far half round.
     const int32_t m = Rail::division(a, kZ, 1000, 2300);
     ASSERT_GE(m, 0);
@@ -144,8 +147,9 @@ TEST_F(Fleet, SplitUnderATrainKeepsItsPosition) {
     size_t k = 0;
     for (int32_t rs : Train_rs::getAllRS(Train::m_rs[ti]))
         for (int j = 0; j < 2; ++j) {
-            EXPECT_EQ(Rail::getPosRZYX(Train_rs::m_ari[rs * 2 + j], Train_rs::um2cm(Train_rs::m_arp[rs * 2 + j])),
-                      before[k])
+            EXPECT_EQ(
+                Rail::getPosRZYX(Train_rs::m_ari[rs * 2 + j], Train_rs::um2cm(Train_rs::m_arp[rs * 2 + j])),
+                before[k])
                 << k;
             ++k;
         }
@@ -153,4 +157,4 @@ TEST_F(Fleet, SplitUnderATrainKeepsItsPosition) {
     EXPECT_EQ(Train_rs::m_ari[Train::m_re[ti] * 2 + 1] & Rail::kMask, a);
 }
 
-}  // namespace
+} // namespace

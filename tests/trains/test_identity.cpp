@@ -22,10 +22,13 @@ struct Snapshot {
     void take(const MainCanvas& mc) {
         n = Train::m_n, NF = Train::m_NF, DiaIdx = Train::m_DiaIdx, aDiaFo = Train::m_aDiaFo;
         rc = Train::m_rc, di = Train::m_di, ac = Train::m_ac, Typ = Train::m_Typ;
-        rs = Train::m_rs, re = Train::m_re, SP = Train::m_SP, aDiaAr = Train::m_aDiaAr, aDiaLe = Train::m_aDiaLe;
+        rs = Train::m_rs, re = Train::m_re, SP = Train::m_SP, aDiaAr = Train::m_aDiaAr,
+        aDiaLe = Train::m_aDiaLe;
         pass = Train::m_iPassenger;
-        NP = Train::m_NP, last = Train::m_lLastMS, iD = Train::m_IncomeD, iM = Train::m_IncomeM, iY = Train::m_IncomeY;
-        for (int32_t ti = 0; ti < Train::size(); ++ti) Train::syncCars(ti);
+        NP = Train::m_NP, last = Train::m_lLastMS, iD = Train::m_IncomeD, iM = Train::m_IncomeM,
+        iY = Train::m_IncomeY;
+        for (int32_t ti = 0; ti < Train::size(); ++ti)
+            Train::syncCars(ti);
         rsac = Train_rs::m_ac, ari = Train_rs::m_ari, arp = Train_rs::m_arp;
         paths = TrainPath::all;
         hs = Heisoku::m_ti;
@@ -35,9 +38,11 @@ struct Snapshot {
     void put(MainCanvas& mc) const {
         Train::m_n = n, Train::m_NF = NF, Train::m_DiaIdx = DiaIdx, Train::m_aDiaFo = aDiaFo;
         Train::m_rc = rc, Train::m_di = di, Train::m_ac = ac, Train::m_Typ = Typ;
-        Train::m_rs = rs, Train::m_re = re, Train::m_SP = SP, Train::m_aDiaAr = aDiaAr, Train::m_aDiaLe = aDiaLe;
+        Train::m_rs = rs, Train::m_re = re, Train::m_SP = SP, Train::m_aDiaAr = aDiaAr,
+        Train::m_aDiaLe = aDiaLe;
         Train::m_iPassenger = pass;
-        Train::m_NP = NP, Train::m_lLastMS = last, Train::m_IncomeD = iD, Train::m_IncomeM = iM, Train::m_IncomeY = iY;
+        Train::m_NP = NP, Train::m_lLastMS = last, Train::m_IncomeD = iD, Train::m_IncomeM = iM,
+        Train::m_IncomeY = iY;
         Train_rs::m_ac = rsac, Train_rs::m_ari = ari, Train_rs::m_arp = arp;
         TrainPath::all = paths;
         Heisoku::m_ti = hs;
@@ -47,16 +52,16 @@ struct Snapshot {
     }
     // Everything but the derived event cache and the path's internal layout.
     bool operator==(const Snapshot& o) const {
-        return n == o.n && NF == o.NF && DiaIdx == o.DiaIdx && aDiaFo == o.aDiaFo && rc == o.rc && di == o.di &&
-               ac == o.ac && Typ == o.Typ && rs == o.rs && re == o.re && SP == o.SP && aDiaAr == o.aDiaAr &&
-               aDiaLe == o.aDiaLe && pass == o.pass && NP == o.NP && last == o.last && iD == o.iD && iM == o.iM &&
-               iY == o.iY && rsac == o.rsac && ari == o.ari && arp == o.arp && hs == o.hs && sig == o.sig &&
-               std::equal(la, la + 20, o.la);
+        return n == o.n && NF == o.NF && DiaIdx == o.DiaIdx && aDiaFo == o.aDiaFo && rc == o.rc &&
+               di == o.di && ac == o.ac && Typ == o.Typ && rs == o.rs && re == o.re && SP == o.SP &&
+               aDiaAr == o.aDiaAr && aDiaLe == o.aDiaLe && pass == o.pass && NP == o.NP && last == o.last &&
+               iD == o.iD && iM == o.iM && iY == o.iY && rsac == o.rsac && ari == o.ari && arp == o.arp &&
+               hs == o.hs && sig == o.sig && std::equal(la, la + 20, o.la);
     }
 };
 
 class Identity : public TrainWorld {
-protected:
+  protected:
     // A ring of short segments of changing speed classes (each a section of
     // its own), with platforms of every kind on it and trains of all sizes.
     void build(uint32_t seed, int32_t trains) {
@@ -80,7 +85,8 @@ protected:
         for (size_t k = 3; k < segs.size(); k += 5) {
             const int32_t fo = platformOn(segs[k], codes[(k / 5) % 5]);
             if (codes[(k / 5) % 5] == 0)
-                for (int32_t s = 5; s < 144; s += 6) g_forms[fo].dd[s] = 8;
+                for (int32_t s = 5; s < 144; s += 6)
+                    g_forms[fo].dd[s] = 8;
         }
         for (int32_t i = 0; i < trains; ++i) {
             const int32_t type = static_cast<int32_t>(rnd() % 12), cars = 1 + static_cast<int32_t>(rnd() % 6);
@@ -98,8 +104,7 @@ protected:
     // chunks, hour by hour, and compares the worlds; probe sees the plain
     // world after every chunk. Returns the hours in which some train changed
     // phase or speed.
-    template <class Probe>
-    int32_t compareHours(int32_t scale, int32_t hours, int64_t maxChunk, Probe probe) {
+    template <class Probe> int32_t compareHours(int32_t scale, int32_t hours, int64_t maxChunk, Probe probe) {
         std::mt19937 rnd(11);
         int32_t events = 0;
         for (int32_t hour = 0; hour < hours; ++hour) {
@@ -119,7 +124,8 @@ protected:
             plain.take(mc);
             start.put(mc);
             TrainQueue::reset();
-            for (int64_t c : chunks) EXPECT_EQ(mc.advanceTrain(c), c);
+            for (int64_t c : chunks)
+                EXPECT_EQ(mc.advanceTrain(c), c);
             fast.take(mc);
             EXPECT_TRUE(plain == fast) << "scale " << scale << " hour " << hour;
             if (!(plain == fast)) return events;
@@ -137,7 +143,8 @@ TEST_F(Identity, SameWorldAfterEveryHour) {
         EXPECT_GT(compareHours(scale, 24, 900000, [] {}), 20);
         // The trains did run: some stopped at platforms.
         int32_t stops = 0;
-        for (int32_t ti = 0; ti < Train::size(); ++ti) stops += Train::m_DiaIdx[ti] >= 0;
+        for (int32_t ti = 0; ti < Train::size(); ++ti)
+            stops += Train::m_DiaIdx[ti] >= 0;
         EXPECT_GT(stops, 3) << scale;
     }
 }
@@ -156,11 +163,13 @@ TEST_F(Identity, SameWorldWithPointsDeadEndsAndWaits) {
         const int32_t pt = mc.addPoint(kZ, 1000, 1000 + 6 * 1200, 30, 1);
         ASSERT_GE(pt, 0);
         for (int32_t k = 0; k < 4; ++k)
-            branch.push_back(rail(20, 1000 + k * 700, 8200 + k * 1212, 1000 + (k + 1) * 700, 8200 + (k + 1) * 1212));
-        for (int32_t s = 0; s < 144; ++s) Bunki::setStraight(pt, s, s % 2 == 0);
+            branch.push_back(
+                rail(20, 1000 + k * 700, 8200 + k * 1212, 1000 + (k + 1) * 700, 8200 + (k + 1) * 1212));
+        for (int32_t s = 0; s < 144; ++s)
+            Bunki::setStraight(pt, s, s % 2 == 0);
         platformOn(main[2], 2);
-        platformOn(main[4], 1);  // turn back
-        platformOn(main[9], 4);  // pass
+        platformOn(main[4], 1); // turn back
+        platformOn(main[9], 4); // pass
         platformOn(main[11], 3);
         platformOn(main[13], 2, true);
         platformOn(main[8], 1, true);
@@ -190,9 +199,10 @@ TEST_F(Identity, SameWorldWithPointsDeadEndsAndWaits) {
         EXPECT_GT(waits, 0) << scale;
         EXPECT_GT(turned, 3) << scale;
         int32_t placed = 0;
-        for (int32_t ti = 0; ti < Train::size(); ++ti) placed += Train::isArrange(ti);
+        for (int32_t ti = 0; ti < Train::size(); ++ti)
+            placed += Train::isArrange(ti);
         EXPECT_GT(placed, 0) << scale;
     }
 }
 
-}  // namespace
+} // namespace

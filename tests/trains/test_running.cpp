@@ -9,7 +9,9 @@ namespace {
 
 using Running = TrainWorld;
 
-int64_t ceilDiv(int64_t p, int64_t q) { return (p + q - 1) / q; }
+int64_t ceilDiv(int64_t p, int64_t q) {
+    return (p + q - 1) / q;
+}
 
 // From a stand on a straight line: accelerate to the line limit, run at it,
 // see the platform on entering its first rail, run to the braking point,
@@ -19,18 +21,18 @@ TEST_F(Running, StraightLineToAPlatform) {
     const int32_t p = Rail::division(a, kZ, 1000, 15000);
     ASSERT_GE(Rail::division(p, kZ, 1000, 17000), 0);
     platformOn(p, 2);
-    const int32_t ti = buy(3, 1);  // 100 km/h, above the line's 55 km/h
+    const int32_t ti = buy(3, 1); // 100 km/h, above the line's 55 km/h
     ASSERT_TRUE(Train::setRail(ti, kZ, 1000, 2000, 0, 1));
     const int64_t t0 = mc.m_la[la::clock];
 
     // The figures the motion must give, from the formulas.
     const int64_t acc = 2, L = 550 * 1000;
-    const int64_t tAcc = ceilDiv(L, acc);                      // 275,000 ms to the limit
-    const int64_t xAcc = acc * tAcc * tAcc / 2;                // distance run meanwhile
-    const int64_t d1 = int64_t{15000 - 2000 - 99} * kUm - xAcc;  // rest of the first rail
+    const int64_t tAcc = ceilDiv(L, acc);                       // 275,000 ms to the limit
+    const int64_t xAcc = acc * tAcc * tAcc / 2;                 // distance run meanwhile
+    const int64_t d1 = int64_t{15000 - 2000 - 99} * kUm - xAcc; // rest of the first rail
     const int64_t t1 = ceilDiv(d1, L);
     const int64_t over = L * t1 - d1;                          // run past the rail end
-    const int64_t np = int64_t{(2000 + 200) / 2} * kUm - over;  // to the stop point
+    const int64_t np = int64_t{(2000 + 200) / 2} * kUm - over; // to the stop point
     const int64_t b = L * (L / acc) / 2;                       // braking distance
     const int64_t t2 = ceilDiv(np - b, L);
     const int64_t tBrake = L / acc;
@@ -164,7 +166,8 @@ TEST_F(Running, PointsFollowTheirTimetable) {
         const int32_t ti = buy(3, 1);
         ASSERT_TRUE(Train::setRail(ti, kZ, 1000, 2500, 0, 1));
         const int32_t start = Train::headRail(ti);
-        for (int32_t s = 0; s < 1000 && Train::headRail(ti) == start; ++s) mc.advanceTrain(1000);
+        for (int32_t s = 0; s < 1000 && Train::headRail(ti) == start; ++s)
+            mc.advanceTrain(1000);
         const int32_t after = Train::headRail(ti) & Rail::kMask;
         if (curve)
             EXPECT_EQ(after, br);
@@ -199,7 +202,8 @@ TEST_F(Running, ReversesAtADeadEnd) {
     const int32_t ti = buy(3, 2);
     ASSERT_TRUE(Train::setRail(ti, kZ, 1000, 3000, 0, 1));
     const int32_t before = Train::headRail(ti);
-    for (int32_t s = 0; s < 200 && Train::headRail(ti) == before; ++s) mc.advanceTrain(5000);
+    for (int32_t s = 0; s < 200 && Train::headRail(ti) == before; ++s)
+        mc.advanceTrain(5000);
     EXPECT_EQ(Train::headRail(ti), before ^ Rail::kRev);
     EXPECT_TRUE(Train::isArrange(ti));
     EXPECT_EQ(Train::m_ac[ti], Train::kPhaseStarting);
@@ -276,4 +280,4 @@ TEST_F(Running, TheTrainHoldsEverySectionItStandsOn) {
     EXPECT_EQ(Heisoku::m_ti[Rail::m_iHS[b]], -1);
 }
 
-}  // namespace
+} // namespace

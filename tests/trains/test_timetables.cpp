@@ -11,32 +11,37 @@ using Timetables = TrainWorld;
 
 constexpr int64_t kMin = 60000;
 
-int32_t slotOf(int32_t h, int32_t m) { return (h * 60 + m) / 10; }
+int32_t slotOf(int32_t h, int32_t m) {
+    return (h * 60 + m) / 10;
+}
 
 TEST_F(Timetables, StandingTimeByTheDepartureRule) {
     FakeForm f{};
     // A new platform: stop until the departure mark at 03:50, then 15 s stops.
-    for (int32_t k = 0; k < 144; ++k) f.dd[k] = k < 23 ? 0 : k == 23 ? 8 : 2;
+    for (int32_t k = 0; k < 144; ++k)
+        f.dd[k] = k < 23 ? 0 : k == 23 ? 8 : 2;
     g_forms.push_back(f);
-    FakeForm z{};  // all zeros, as pasting an empty clipboard leaves it
+    FakeForm z{}; // all zeros, as pasting an empty clipboard leaves it
     g_forms.push_back(z);
     FakeForm five{};
-    for (auto& c : five.dd) c = 3;
+    for (auto& c : five.dd)
+        c = 3;
     g_forms.push_back(five);
     struct Case {
         int32_t fo, k0;
         int64_t t, stand;
     };
     const Case cases[] = {
-        {0, slotOf(2, 10), (2 * 60 + 13) * kMin, (4 * 60 - (2 * 60 + 13)) * kMin},  // waits for 04:00
-        {0, slotOf(12, 30), (12 * 60 + 34) * kMin, 15000},                          // a 15-second stop
-        {2, slotOf(7, 0), 7 * 60 * kMin, 300000},                                    // a 5-minute stop
-        {1, slotOf(7, 0), 7 * 60 * kMin, 15000},                                     // no departure at all: bounded
+        {0, slotOf(2, 10), (2 * 60 + 13) * kMin, (4 * 60 - (2 * 60 + 13)) * kMin}, // waits for 04:00
+        {0, slotOf(12, 30), (12 * 60 + 34) * kMin, 15000},                         // a 15-second stop
+        {2, slotOf(7, 0), 7 * 60 * kMin, 300000},                                  // a 5-minute stop
+        {1, slotOf(7, 0), 7 * 60 * kMin, 15000}, // no departure at all: bounded
         // Chose the platform at 03:45 but arrived after the 04:00 departure:
         // the next departure, not tomorrow's.
-        {0, slotOf(3, 45), 4 * 60 * kMin + 30000, 285000},  // 04:05:15
+        {0, slotOf(3, 45), 4 * 60 * kMin + 30000, 285000}, // 04:05:15
     };
-    for (const Case& c : cases) EXPECT_EQ(Train::getStandingTime(c.fo, c.k0, c.t), c.stand) << c.fo << " " << c.k0;
+    for (const Case& c : cases)
+        EXPECT_EQ(Train::getStandingTime(c.fo, c.k0, c.t), c.stand) << c.fo << " " << c.k0;
     // Undefined kinds stand like a 15-second stop.
     g_forms[1].dd[slotOf(7, 0)] = 6;
     EXPECT_EQ(Train::getStandingTime(1, slotOf(7, 0), 7 * 60 * kMin), 15000);
@@ -51,7 +56,10 @@ TEST_F(Timetables, RecordClosesItsCycle) {
         int32_t fo;
         int64_t ar, le;
     };
-    const Stop stops[] = {{10, 1000, 2000}, {11, 3000, 4000}, {12, 5000, 6000}, {10, day + 1000, day + 2000},
+    const Stop stops[] = {{10, 1000, 2000},
+                          {11, 3000, 4000},
+                          {12, 5000, 6000},
+                          {10, day + 1000, day + 2000},
                           {11, day + 3000, day + 4000}};
     for (const Stop& s : stops) {
         ASSERT_TRUE(Train::isTestRun(ti));
@@ -62,7 +70,8 @@ TEST_F(Timetables, RecordClosesItsCycle) {
     EXPECT_EQ(Train::getDiaIdx(ti), 0);
     EXPECT_EQ(Train::getDiaSize(ti), 3);
     const int32_t fos[] = {11, 12, 10, 11};
-    for (int32_t e = 0; e < 4; ++e) EXPECT_EQ(Train::getDiaFo(ti, e), fos[e]) << e;
+    for (int32_t e = 0; e < 4; ++e)
+        EXPECT_EQ(Train::getDiaFo(ti, e), fos[e]) << e;
     EXPECT_EQ(Train::getDiaAr(ti, 0), day + 3000);
     EXPECT_EQ(Train::getDiaLe(ti, 3), Train::kDiaCycleEnd);
     // In service it follows the record...
@@ -192,7 +201,7 @@ TEST_F(Timetables, ATurnBackGroupIsLeftAtTheEndOfItsLastSlot) {
     }
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -233,7 +242,8 @@ std::vector<int32_t> searchRouteByPairs(int32_t f, int32_t t, int32_t maxSt) {
 TEST_F(Timetables, RouteSearchAgreesWithThePairwiseReading) {
     // Platform i belongs to station i; station 6 is a yard.
     g_forms.assign(9, FakeForm{});
-    for (int32_t i = 0; i < 9; ++i) g_forms[static_cast<size_t>(i)].st = i;
+    for (int32_t i = 0; i < 9; ++i)
+        g_forms[static_cast<size_t>(i)].st = i;
     linkFakeForms();
     Train::formLinks.isYardStation = [](int32_t st) { return st == 6; };
     const int64_t day = 86400000;
@@ -242,7 +252,7 @@ TEST_F(Timetables, RouteSearchAgreesWithThePairwiseReading) {
     const std::vector<std::vector<int32_t>> lines = {{0, 1}, {1, 2, 3}, {4, 5}, {3, 6}, {7, 8}};
     auto record = [this, day](const std::vector<int32_t>& line) {
         const int32_t ti = buy(0, 1);
-        Train::m_NF[static_cast<size_t>(ti)] = Train::kNoTarget;  // standing on the track
+        Train::m_NF[static_cast<size_t>(ti)] = Train::kNoTarget; // standing on the track
         int64_t at = 1000;
         for (int round = 0; round < 2; ++round, at = day + 1000)
             for (size_t k = 0; k < line.size(); ++k) {
@@ -252,7 +262,8 @@ TEST_F(Timetables, RouteSearchAgreesWithThePairwiseReading) {
         Train::arrive(ti, day + 1000, line[0]);
         ASSERT_TRUE(Train::isService(ti)) << line[0];
     };
-    for (const auto& line : lines) record(line);
+    for (const auto& line : lines)
+        record(line);
     const int32_t test = buy(0, 1);
     Train::m_NF[static_cast<size_t>(test)] = Train::kNoTarget;
     Train::arrive(test, 1000, 5);
@@ -269,7 +280,8 @@ TEST_F(Timetables, RouteSearchAgreesWithThePairwiseReading) {
             for (int32_t t = 0; t < 9; ++t) {
                 // The length first: in a batch it is read before the answer is kept.
                 const auto want = searchRouteByPairs(f, t, 8);
-                EXPECT_EQ(Train::searchRouteLength(f, t), static_cast<int32_t>(want.size())) << f << " -> " << t;
+                EXPECT_EQ(Train::searchRouteLength(f, t), static_cast<int32_t>(want.size()))
+                    << f << " -> " << t;
                 const auto got = Train::searchRoute(f, t);
                 EXPECT_EQ(got, want) << f << " -> " << t << (batched ? " batched" : "");
                 if (!got.empty()) ++routes;
@@ -293,7 +305,8 @@ TEST_F(Timetables, RouteSearchAgreesWithThePairwiseReading) {
 // record changed within the run.
 TEST_F(Timetables, SoonestTrainWithinAStepRunAnswersAsThePlainScan) {
     g_forms.assign(6, FakeForm{});
-    for (int32_t i = 0; i < 6; ++i) g_forms[static_cast<size_t>(i)].st = i;
+    for (int32_t i = 0; i < 6; ++i)
+        g_forms[static_cast<size_t>(i)].st = i;
     linkFakeForms();
     const int64_t day = 86400000;
     // Three trains on 0-1-2, one on 2-3, one on 1-3-4, each recorded round
@@ -317,7 +330,8 @@ TEST_F(Timetables, SoonestTrainWithinAStepRunAnswersAsThePlainScan) {
     auto answers = [] {
         std::vector<int32_t> v;
         for (int32_t f = -1; f < 7; ++f)
-            for (int32_t t = -1; t < 7; ++t) v.push_back(Train::searchFirstArrive(f, t));
+            for (int32_t t = -1; t < 7; ++t)
+                v.push_back(Train::searchFirstArrive(f, t));
         return v;
     };
     const auto plain = answers();
@@ -391,4 +405,4 @@ TEST_F(Timetables, RouteSearchTakesAtMostSevenTrains) {
     EXPECT_EQ(Train::searchRoute(1, 8).size(), 8u);
 }
 
-}  // namespace
+} // namespace

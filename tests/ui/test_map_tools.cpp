@@ -126,7 +126,8 @@ class MapTools : public ::testing::Test {
 
 TEST_F(MapTools, PointerAndKeysMoveTheRailCursorOnTheGrid) {
     const int32_t g = mc.m_swa[swa::gridUnit];
-    const int32_t ry = mc.m_sdwa[sdwa::centreRY] / g * g + 3 * g, rx = mc.m_sdwa[sdwa::centreRX] / g * g - 2 * g;
+    const int32_t ry = mc.m_sdwa[sdwa::centreRY] / g * g + 3 * g,
+                  rx = mc.m_sdwa[sdwa::centreRX] / g * g - 2 * g;
     pointAt(ry, rx);
     EXPECT_EQ(mc.m_sdwa[sdwa::cursorRY], ry);
     EXPECT_EQ(mc.m_sdwa[sdwa::cursorRX], rx);
@@ -151,7 +152,8 @@ TEST_F(MapTools, PointerAndKeysMoveTheRailCursorOnTheGrid) {
 
 TEST_F(MapTools, GroundTrackIsLaidForTheCostTheWindowShowed) {
     const int32_t g = mc.m_swa[swa::gridUnit];
-    const int32_t y = mc.m_sdwa[sdwa::centreRY] / g * g, x0 = mc.m_sdwa[sdwa::centreRX] / g * g - 10 * g, x1 = x0 + 20 * g;
+    const int32_t y = mc.m_sdwa[sdwa::centreRY] / g * g, x0 = mc.m_sdwa[sdwa::centreRX] / g * g - 10 * g,
+                  x1 = x0 + 20 * g;
     chooseTool({0, 0, 0}); // track, ground, lay
     ASSERT_EQ(mc.m_iCmdNow, 1010);
     clickPoint(y, x0);
@@ -217,7 +219,8 @@ TEST_F(MapTools, GroundTrackIsLaidForTheCostTheWindowShowed) {
 
 TEST_F(MapTools, AStrokeThatCannotBePaidChangesNothingAndSaysWhy) {
     const int32_t g = mc.m_swa[swa::gridUnit];
-    const int32_t y = mc.m_sdwa[sdwa::centreRY] / g * g, x0 = mc.m_sdwa[sdwa::centreRX] / g * g, x1 = x0 + 30 * g;
+    const int32_t y = mc.m_sdwa[sdwa::centreRY] / g * g, x0 = mc.m_sdwa[sdwa::centreRX] / g * g,
+                  x1 = x0 + 30 * g;
     chooseTool({0, 0, 0});
     clickPoint(y, x0);
     pointAt(y, x1);
@@ -250,7 +253,8 @@ TEST_F(MapTools, ViaductEmbankmentAndTunnelToolsLayAtTheirGradient) {
     int32_t row = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const int32_t y = mc.m_sdwa[sdwa::centreRY] / g * g + (row += 4) * g, x0 = mc.m_sdwa[sdwa::centreRX] / g * g - 8 * g;
+        const int32_t y = mc.m_sdwa[sdwa::centreRY] / g * g + (row += 4) * g,
+                      x0 = mc.m_sdwa[sdwa::centreRX] / g * g - 8 * g;
         if (c.railItem == 1)
             chooseTool({0, 1, 0, c.gradientItem});
         else
@@ -302,7 +306,8 @@ TEST_F(MapTools, AreaRemovalTakesTheTrackOfTheRectangle) {
 
 TEST_F(MapTools, StationBuildingAndPlatformBesideTheLine) {
     const int32_t g = mc.m_swa[swa::gridUnit], ms = mc.m_swa[swa::meshSize];
-    const int32_t y = mc.m_sdwa[sdwa::centreRY] / ms * ms, x0 = mc.m_sdwa[sdwa::centreRX] / ms * ms - 5 * ms, x1 = x0 + 10 * ms;
+    const int32_t y = mc.m_sdwa[sdwa::centreRY] / ms * ms, x0 = mc.m_sdwa[sdwa::centreRX] / ms * ms - 5 * ms,
+                  x1 = x0 + 10 * ms;
     layLine(y, x0, x1);
 
     chooseTool({1, 0}); // station, build the building
@@ -351,7 +356,8 @@ TEST_F(MapTools, StationBuildingAndPlatformBesideTheLine) {
 
 TEST_F(MapTools, SignalsAndRoadsAtTheCursor) {
     const int32_t g = mc.m_swa[swa::gridUnit], ms = mc.m_swa[swa::meshSize];
-    const int32_t y = mc.m_sdwa[sdwa::centreRY] / ms * ms, x0 = mc.m_sdwa[sdwa::centreRX] / ms * ms - 5 * ms, x1 = x0 + 10 * ms;
+    const int32_t y = mc.m_sdwa[sdwa::centreRY] / ms * ms, x0 = mc.m_sdwa[sdwa::centreRX] / ms * ms - 5 * ms,
+                  x1 = x0 + 10 * ms;
     layLine(y, x0, x1);
     chooseTool({3, 0}); // signal, install
     ASSERT_EQ(mc.m_iCmdNow, 4000);
@@ -433,7 +439,8 @@ TEST_F(MapTools, AHouseStandsOnlyWhereTheActAllowsIt) {
 TEST_F(MapTools, TheTerrainBrushRenewsTheGroundOfEveryAreaItChanged) {
     const int32_t ms = mc.m_swa[swa::meshSize];
     // A rectangle across the boundary of two put areas (8 meshes each).
-    const int32_t my = mc.m_sdwa[sdwa::centreRY] / ms / 8 * 8 + 2, mx = mc.m_sdwa[sdwa::centreRX] / ms / 8 * 8 + 6;
+    const int32_t my = mc.m_sdwa[sdwa::centreRY] / ms / 8 * 8 + 2,
+                  mx = mc.m_sdwa[sdwa::centreRX] / ms / 8 * 8 + 6;
     key(kCancel);
     for (int32_t item : {6, 7, 1, 3}) // functions, other, terrain, river
         clickItem(mc.innermostMenuWnd(), item);

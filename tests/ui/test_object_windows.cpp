@@ -386,15 +386,18 @@ TEST_F(ObjectWindows, BuyATrainInTheDialogAndSeeItInTheList) {
     // Without the money the dialog stays and says so.
     const int64_t cash = mc.m_la[la::funds];
     mc.setFund(10);
-    const int64_t saved[4] = {mc.m_la[la::trainsBookMonthEnd], mc.m_la[la::stationsBookMonthEnd], mc.m_la[la::landBookMonthEnd], mc.m_la[la::trackBookMonthEnd]};
-    mc.m_la[la::trainsBookMonthEnd] = mc.m_la[la::stationsBookMonthEnd] = mc.m_la[la::landBookMonthEnd] = mc.m_la[la::trackBookMonthEnd] = 0;
+    const int64_t saved[4] = {mc.m_la[la::trainsBookMonthEnd], mc.m_la[la::stationsBookMonthEnd],
+                              mc.m_la[la::landBookMonthEnd], mc.m_la[la::trackBookMonthEnd]};
+    mc.m_la[la::trainsBookMonthEnd] = mc.m_la[la::stationsBookMonthEnd] = mc.m_la[la::landBookMonthEnd] =
+        mc.m_la[la::trackBookMonthEnd] = 0;
     key(kEnter);
     EXPECT_EQ(mc.m_sMsg.toUtf8(), "資金不足です");
     EXPECT_EQ(mc.m_bBuyTrainPrm, 1);
     EXPECT_EQ(Train::toIndex(2), -1);
     mc.clearMsg();
     mc.setFund(cash);
-    mc.m_la[la::trainsBookMonthEnd] = saved[0], mc.m_la[la::stationsBookMonthEnd] = saved[1], mc.m_la[la::landBookMonthEnd] = saved[2], mc.m_la[la::trackBookMonthEnd] = saved[3];
+    mc.m_la[la::trainsBookMonthEnd] = saved[0], mc.m_la[la::stationsBookMonthEnd] = saved[1],
+    mc.m_la[la::landBookMonthEnd] = saved[2], mc.m_la[la::trackBookMonthEnd] = saved[3];
 
     key(kEnter);
     EXPECT_EQ(mc.m_bBuyTrainList, 0);

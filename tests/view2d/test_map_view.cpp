@@ -51,11 +51,13 @@ class MapView : public GameFixture {
     int32_t B() const { return mc.m_iBlockSize; }
     int32_t ms() const { return mc.m_swa[swa::meshSize]; }
     int32_t sx(int32_t rx) const {
-        return static_cast<int32_t>(int64_t{rx} * B() / ms() - int64_t{mc.m_sdwa[sdwa::centreRX]} * B() / ms() + W / 2);
+        return static_cast<int32_t>(int64_t{rx} * B() / ms() -
+                                    int64_t{mc.m_sdwa[sdwa::centreRX]} * B() / ms() + W / 2);
     }
     int32_t py(int32_t ry) const {
         return H -
-               static_cast<int32_t>(int64_t{ry} * B() / ms() - int64_t{mc.m_sdwa[sdwa::centreRY]} * B() / ms() + H / 2) -
+               static_cast<int32_t>(int64_t{ry} * B() / ms() -
+                                    int64_t{mc.m_sdwa[sdwa::centreRY]} * B() / ms() + H / 2) -
                1;
     }
     // 0xRRGGBB at a pixel.
@@ -256,7 +258,9 @@ TEST_F(MapView, EachZoomMapsAMeshToItsSquare) {
         const int32_t x0 =
             static_cast<int32_t>(int64_t{120} * c.b - int64_t{mc.m_sdwa[sdwa::centreRX]} * c.b / ms() + 240);
         const int32_t y0 =
-            480 - static_cast<int32_t>(int64_t{100} * c.b - int64_t{mc.m_sdwa[sdwa::centreRY]} * c.b / ms() + 240) - 1;
+            480 -
+            static_cast<int32_t>(int64_t{100} * c.b - int64_t{mc.m_sdwa[sdwa::centreRY]} * c.b / ms() + 240) -
+            1;
         const int32_t s = c.b > 6 ? c.b - 1 : c.b;
         auto px = [&](int32_t x, int32_t y) {
             const int32_t d = g.getPixel(x, y);
@@ -272,9 +276,9 @@ TEST_F(MapView, EachZoomMapsAMeshToItsSquare) {
 // The sketch bitmap spans the whole map: each quarter of a 2 x 2 picture
 // lies under the quarter of the map it covers, north at the top.
 TEST_F(MapView, SketchBitmapCoversTheWholeMap) {
-    mc.m_sba[sba::showGrid] = 0; // no grid outlines over the sketch
-    mc.m_aSketchRGBA = {0xFF, 0, 0, 0xFF, 0, 0xFF, 0, 0xFF,      // north row: red, green
-                        0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}; // south row: blue, white
+    mc.m_sba[sba::showGrid] = 0;                                      // no grid outlines over the sketch
+    mc.m_aSketchRGBA = {0xFF, 0, 0,    0xFF, 0,    0xFF, 0,    0xFF,  // north row: red, green
+                        0,    0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}; // south row: blue, white
     mc.m_iBMPWidth = mc.m_iBMPHeight = 2;
     mc.m_bPutSketch = mc.m_bPutSBMP = 1;
     const int32_t h = Map::m_my * ms(), w = Map::m_mx * ms();
@@ -298,7 +302,8 @@ TEST_F(MapView, ZoomKeepsTheCursorInPlace) {
     view(12000, 12000, 12);
     mc.m_sdwa[sdwa::cursorRY] = 12000 + 70 * ms() / B();  // 70 px north of the centre
     mc.m_sdwa[sdwa::cursorRX] = 12000 - 300 * ms() / B(); // near the west edge
-    const int32_t y0 = mc.getSYfromRY(mc.m_sdwa[sdwa::cursorRY]), x0 = mc.getSXfromRX(mc.m_sdwa[sdwa::cursorRX]);
+    const int32_t y0 = mc.getSYfromRY(mc.m_sdwa[sdwa::cursorRY]),
+                  x0 = mc.getSXfromRX(mc.m_sdwa[sdwa::cursorRX]);
     for (int32_t a : {5, 20, -10, -12}) {
         mc.renewBlockSize(a);
         EXPECT_NEAR(mc.getSYfromRY(mc.m_sdwa[sdwa::cursorRY]), y0, 2) << a;
@@ -530,8 +535,8 @@ TEST_F(MapView, TrackDiagram) {
     lay(MainCanvas::TrackTool::Viaduct, 5500, 9500, 8000, 9500);
     ASSERT_TRUE(mc.buildForm(false, kZ, 5000, 6500, 5000, 7500).done);
     mc.m_sba[sba::viewMode] = 0;
-    mc.m_sba[sba::showGrid] = 0; // no grid lines
-    mc.m_sba[sba::showStationNames] = 0;  // nor the name of the platform's station
+    mc.m_sba[sba::showGrid] = 0;         // no grid lines
+    mc.m_sba[sba::showStationNames] = 0; // nor the name of the platform's station
     view(6000, 8000, 24);
     paint();
     const int32_t x = sx(8500), y = py(5000);

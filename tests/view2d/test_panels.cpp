@@ -229,7 +229,7 @@ TEST_F(Panels, TrainBarDepartureLoadIncomeAndSpeed) {
     const int32_t ti = trainOnLine(7, 2, true);
     mc.m_iTrainIdx = ti;
     mc.m_la[la::clock] = (int64_t{10} * 3600 + 15 * 60 + 30) * 1000; // 10:15:30
-    Train::m_SP[ti] = -90000;                                // 90 s left to stand
+    Train::m_SP[ti] = -90000;                                        // 90 s left to stand
     Train::m_IncomeD[ti] = -3 * 300000;
     mc.m_sba[sba::balancePeriod] = 0;
     paint();
