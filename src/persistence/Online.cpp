@@ -247,7 +247,8 @@ std::optional<std::vector<uint8_t>> download(Platform& p, const Service& s, cons
     std::vector<uint8_t> image;
     for (size_t i = 0; i < save::kRecordCount; ++i) {
         const save::RecordSpec& spec = save::kRecords[i];
-        const std::string prm = "P" + std::to_string(image.size());
+        std::string prm = "P";
+        prm += std::to_string(image.size());
         const size_t cap = kMaxImageBytes - image.size() + 1024;
         const auto r = post(p, s, kStoragePath, storageBody(who, "zelvor", "READ", prm), cap);
         if (!replyOk(r, why)) return std::nullopt;

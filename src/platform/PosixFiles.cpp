@@ -140,9 +140,8 @@ std::string defaultSaveDir() {
 std::string defaultPictureDir() {
     std::string xdg = envOrEmpty("XDG_PICTURES_DIR");
     if (!xdg.empty()) return xdg + "/zelvor";
-    std::string home = envOrEmpty("HOME");
-    if (home.empty()) home = ".";
-    return home + "/Pictures/zelvor";
+    const std::string home = envOrEmpty("HOME");
+    return (home.empty() ? std::string(".") : home) + "/Pictures/zelvor";
 }
 
 std::string executableDir() {

@@ -9,6 +9,7 @@
 #include "ui/KzWnd.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdlib>
 #include <vector>
 
@@ -321,6 +322,7 @@ bool MainCanvas::runCommandMenus() {
 }
 
 void MainCanvas::chooseMenuItem(int32_t menu, int32_t item) {
+    if (menu < 0 || menu >= static_cast<int32_t>(std::size(kMenuDefs))) return;
     auto open = [&](int32_t sub) {
         m_menuOpen.push_back(sub);
         this->*kMenuDefs[sub].open = 1;

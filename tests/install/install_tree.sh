@@ -22,6 +22,7 @@ expect() {
 }
 expect bin/zelvor-sim
 [ "$with_game" = 1 ] && expect bin/zelvor
+[ -x "$root/bin/zelvor-server" ] && expect share/doc/zelvor/examples/zelvor-server.service
 expect share/zelvor/resource
 expect share/applications/$id.desktop
 expect share/metainfo/$id.metainfo.xml
