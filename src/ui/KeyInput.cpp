@@ -181,6 +181,12 @@ void MainCanvas::checkFunctionKey(int32_t) {
             m_bRepaint = 1;
         }
     }
+    // F6 (or the middle button without Shift) steps to the next view mode.
+    if (m_sbaKey[16] == 1 || (m_iMouseM == 1 && !shift)) {
+        if (m_iMouseM == 1) m_iMouseM = 0;
+        change3D();
+        m_bRepaint = 1;
+    }
     const int step = m_sba[sba::viewMode] == 2 ? 45 : 1;
     if (m_sbaKey[18] == 1 || m_sbaKey[18] == 2) {
         m_swa[swa::heading] = static_cast<int16_t>((m_swa[swa::heading] + step) % 360);

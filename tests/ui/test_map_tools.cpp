@@ -549,4 +549,16 @@ TEST_F(MapTools, ATrainIsPlacedOnTheTrackWithTheArrow) {
     EXPECT_FALSE(Train::isArrange(second));
 }
 
+// F6 steps through the view modes: the map, the quarter view, the shaded
+// quarter view, the perspective view, the track diagram and the map again.
+TEST_F(MapTools, F6StepsThroughTheViewModes) {
+    constexpr int kF6 = 64;
+    std::vector<int32_t> seen;
+    for (int i = 0; i < 5; ++i) {
+        key(kF6);
+        seen.push_back(mc.m_sba[sba::viewMode]);
+    }
+    EXPECT_EQ(seen, (std::vector<int32_t>{2, 3, 4, 0, 1}));
+}
+
 } // namespace
