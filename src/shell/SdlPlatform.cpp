@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #if __has_include(<gtk/gtk.h>)
 #include <gtk/gtk.h>
@@ -19,8 +20,66 @@ SdlPlatform::~SdlPlatform() = default;
 
 // --- dialogs ------------------------------------------------------------------
 
+#ifdef ZELVOR_HAVE_GTK
+namespace {
+// GTK draws the game's Japanese texts with the desktop's fonts; SDL's own X11
+// box draws them with the core X fonts, which hold no Japanese, so the player
+// would read mojibake. Nothing when GTK cannot reach the display.
+std::optional<Platform::MsgResult> gtkMessageBox(const std::string& text, const std::string& caption,
+                                                 Platform::MsgButtons buttons) {
+    using R = Platform::MsgResult;
+    static const bool ready = gtk_init_check(nullptr, nullptr);
+    if (!ready) return std::nullopt;
+    GtkWidget* dlg = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_NONE,
+                                            "%s", text.c_str());
+    gtk_window_set_title(GTK_WINDOW(dlg), caption.empty() ? "ZELVOR" : caption.c_str());
+    gtk_window_set_keep_above(GTK_WINDOW(dlg), TRUE);
+    GtkDialog* d = GTK_DIALOG(dlg);
+    R closed = R::Ok; // the answer when the box is closed without a button
+    switch (buttons) {
+    case Platform::MsgButtons::Ok:
+        gtk_dialog_add_button(d, "OK", 0);
+        gtk_dialog_set_default_response(d, 0);
+        break;
+    case Platform::MsgButtons::YesNo:
+        gtk_dialog_add_button(d, "はい", 1);
+        gtk_dialog_add_button(d, "いいえ", 2);
+        gtk_dialog_set_default_response(d, 1);
+        closed = R::No;
+        break;
+    case Platform::MsgButtons::YesNoCancel:
+        gtk_dialog_add_button(d, "はい", 1);
+        gtk_dialog_add_button(d, "いいえ", 2);
+        gtk_dialog_add_button(d, "キャンセル", 3);
+        gtk_dialog_set_default_response(d, 1);
+        closed = R::Cancel;
+        break;
+    }
+    const int id = gtk_dialog_run(d);
+    gtk_widget_destroy(dlg);
+    while (gtk_events_pending())
+        gtk_main_iteration();
+    switch (id) {
+    case 0:
+        return R::Ok;
+    case 1:
+        return R::Yes;
+    case 2:
+        return R::No;
+    case 3:
+        return R::Cancel;
+    default:
+        return closed;
+    }
+}
+} // namespace
+#endif
+
 Platform::MsgResult SdlPlatform::messageBox(const std::string& text, const std::string& caption,
                                             MsgButtons buttons) {
+#ifdef ZELVOR_HAVE_GTK
+    if (const auto r = gtkMessageBox(text, caption, buttons)) return *r;
+#endif
     std::vector<SDL_MessageBoxButtonData> b;
     switch (buttons) {
     case MsgButtons::Ok:
