@@ -349,8 +349,18 @@ void MainCanvas::chooseObjectItem(int32_t item) {
             m_iTextFor = 1;
             m_b2IME = 1;
             return;
+        case 1:
+            // The view follows the train, in the map and in the 3D views.
+            m_bTrainLock = 1;
+            m_iLockTrain = ti;
+            return;
+        case 2:
+        case 3:
+            // The cab view forward or backward rides with the train.
+            m_iLockTrain = ti;
+            startTrainView(item - 1);
+            return;
         default:
-            // Following and the cab views belong to the perspective view.
             return;
         }
     }

@@ -153,6 +153,17 @@ TEST_F(ObjectWindows, PlatformAndTrainShareAMeshThroughTheChoiceWindow) {
     choose(mc.m_iWndChoice, 0);
     ASSERT_EQ(mc.m_bTrainCmd, 1);
     EXPECT_EQ(mc.m_iTrainIdx, ti);
+    // "ロック  " follows it; "前面展望" and "後方展望" ride with it forward
+    // and backward.
+    choose(mc.m_iWndTrainCmd, 0);
+    EXPECT_EQ(mc.m_bTrainLock, 1);
+    EXPECT_EQ(mc.m_iLockTrain, ti);
+    for (const int32_t view : {1, 2}) {
+        choose(mc.m_iWndTrainCmd, view);
+        EXPECT_EQ(mc.m_sba[sba::viewMode], 4);
+        EXPECT_EQ(mc.m_iTrainView, view);
+        EXPECT_EQ(mc.m_iVR, (view - 1) * 180);
+    }
     choose(mc.m_iWndTrainCmd, 4);
     EXPECT_TRUE(Train::isNonPlacement(ti));
     key(kCancel);
