@@ -2,8 +2,8 @@
 // the large test network saved after five game days, at zoom levels from
 // the new game's default to fully out.
 //
-// The world is read from $ZELVOR_BENCH_WORLD (a folder holding the two save
-// files), by default /work/baseline/large5; make one with
+// The world is read from $ZELVOR_BENCH_WORLD, a folder holding the two save
+// files; make one with
 //   zelvor-sim --new empty --map 2048 --network large --days 5 --seed 1 --save DIR
 #include "game/MainCanvas.h"
 #include "land/Map.h"
@@ -27,7 +27,8 @@ struct World {
     bool ok = false;
     World() {
         const char* dir = std::getenv("ZELVOR_BENCH_WORLD");
-        platform.setSaveDir(dir && *dir ? dir : "/work/baseline/large5");
+        if (!dir || !*dir) return;
+        platform.setSaveDir(dir);
         platform.useVirtualClock(true);
         platform.setQuiet(true);
         mc = std::make_unique<MainCanvas>(platform);
@@ -70,7 +71,7 @@ void setView(MainCanvas& mc, int32_t divisor, int32_t mode) {
 void paintAt(benchmark::State& state, int32_t mode) {
     World& w = world();
     if (!w.ok) {
-        state.SkipWithError("the saved large network could not be loaded");
+        state.SkipWithError("set ZELVOR_BENCH_WORLD to a saved large network that loads");
         return;
     }
     MainCanvas& mc = *w.mc;
@@ -101,7 +102,7 @@ void BM_TrackDiagram(benchmark::State& state) {
 void BM_PrePaint(benchmark::State& state) {
     World& w = world();
     if (!w.ok) {
-        state.SkipWithError("the saved large network could not be loaded");
+        state.SkipWithError("set ZELVOR_BENCH_WORLD to a saved large network that loads");
         return;
     }
     MainCanvas& mc = *w.mc;

@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     online::parseAuthReply(whole, 16);
     online::parseRankReply(whole);
     std::string why;
-    for (const auto& spec : save::kRecords)
-        online::parseReadReply(whole, spec, &why);
+    for (const auto& layout : save::kRecords)
+        online::parseReadReply(whole, layout, &why);
 
     // Replies separated by "|~|" in the input, handed out in turn.
     MemoryPlatform p;

@@ -50,7 +50,7 @@ void departOnTheHour(int32_t fo) {
         dd[k] = static_cast<int8_t>(k % 6 == 5 ? DiaCode::kStop | DiaCode::kDeparture : DiaCode::kStop);
 }
 
-struct LineSpec {
+struct LinePlan {
     int32_t row = 0, c0 = 0, c1 = 0;
     int32_t platformMeshes = 4; // platform length, meshes
     int32_t strokes = 1;        // track strokes between the platforms, per track
@@ -64,7 +64,7 @@ class Layer {
     explicit Layer(MainCanvas& mc) : mc(mc), ms(mc.m_swa[swa::meshSize]) {}
 
     // False with the failed act in result.error.
-    bool line(const LineSpec& s) {
+    bool line(const LinePlan& s) {
         const int32_t ys[2] = {s.row * ms, (s.row + 3) * ms};
         const int32_t x0 = s.c0 * ms, x1 = s.c1 * ms, pl = s.platformMeshes * ms;
         for (int32_t y : ys)
@@ -455,7 +455,7 @@ TestNetworkResult layTestNetwork(MainCanvas& mc, const std::string& kind) {
     const int64_t funds0 = mc.m_la[la::funds];
     if (kind == "small") {
         mc.setFund(funds0 + kGrant);
-        LineSpec s;
+        LinePlan s;
         s.row = std::min(my / 2 + 12, my - 12);
         s.c0 = mx / 4;
         s.c1 = 3 * mx / 4;

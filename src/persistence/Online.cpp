@@ -159,7 +159,7 @@ std::optional<Rank> parseRankReply(const std::vector<uint8_t>& reply) {
     return Rank{*entrants, *rank};
 }
 
-std::optional<size_t> parseReadReply(const std::vector<uint8_t>& reply, const save::RecordSpec& expect,
+std::optional<size_t> parseReadReply(const std::vector<uint8_t>& reply, const save::RecordLayout& expect,
                                      std::string* why) {
     if (reply.size() < 2 || reply[0] != '0') {
         *why = "the service refused the request";
@@ -226,14 +226,14 @@ Outcome upload(Platform& p, const Service& s, const Identity& who, const std::ve
     }
     const std::string head = storageBody(who, "zelvor", "WRITE", "ADD") + "&data=";
     for (size_t i = 0; i < save::kRecordCount; ++i) {
-        const save::RecordSpec& spec = save::kRecords[i];
-        const size_t nameBytes = std::strlen(spec.name);
+        const save::RecordLayout& layout = save::kRecords[i];
+        const size_t nameBytes = std::strlen(layout.name);
         const size_t start = (*recs)[i].offset - nameBytes - 1 - 4;
-        for (const auto& [at, n] : recordChunks(nameBytes, (*recs)[i].bytes, spec.width)) {
+        for (const auto& [at, n] : recordChunks(nameBytes, (*recs)[i].bytes, layout.width)) {
             const std::string_view data(reinterpret_cast<const char*>(image.data() + start + at), n);
             r = post(p, s, kStoragePath, head + percentEncode(data), kTextReplyCap);
             if (!replyOk(r, &o.why)) {
-                o.why = std::string(spec.name) + ": " + o.why;
+                o.why = std::string(layout.name) + ": " + o.why;
                 return o;
             }
         }
@@ -246,13 +246,13 @@ std::optional<std::vector<uint8_t>> download(Platform& p, const Service& s, cons
                                              std::string* why) {
     std::vector<uint8_t> image;
     for (size_t i = 0; i < save::kRecordCount; ++i) {
-        const save::RecordSpec& spec = save::kRecords[i];
+        const save::RecordLayout& layout = save::kRecords[i];
         std::string prm = "P";
         prm += std::to_string(image.size());
         const size_t cap = kMaxImageBytes - image.size() + 1024;
         const auto r = post(p, s, kStoragePath, storageBody(who, "zelvor", "READ", prm), cap);
         if (!replyOk(r, why)) return std::nullopt;
-        const auto len = parseReadReply(r.body, spec, why);
+        const auto len = parseReadReply(r.body, layout, why);
         if (!len) return std::nullopt;
         if (image.size() + *len > kMaxImageBytes) {
             *why = "the stored image is larger than the game takes";

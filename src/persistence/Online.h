@@ -81,7 +81,7 @@ std::optional<Rank> parseRankReply(const std::vector<uint8_t>& reply);
 // A READ reply for the record `expect`: "0", a separator, then at least the
 // whole record. Gives the record's length from its name on (the bytes sit at
 // reply[2 ...]); nothing, with *why, when the reply does not hold it.
-std::optional<size_t> parseReadReply(const std::vector<uint8_t>& reply, const save::RecordSpec& expect,
+std::optional<size_t> parseReadReply(const std::vector<uint8_t>& reply, const save::RecordLayout& expect,
                                      std::string* why);
 
 // The data of every ADD request that uploads a record: the first carries

@@ -24,7 +24,7 @@ class Column {
     virtual ~Column() = default;
     // Appends the record. False when a value does not fit the record's
     // element width (then nothing is appended); *bad gets its index.
-    virtual bool write(std::vector<uint8_t>& out, const RecordSpec& entry, size_t* bad) const = 0;
+    virtual bool write(std::vector<uint8_t>& out, const RecordLayout& entry, size_t* bad) const = 0;
     // Decodes a record into the staged copy. False when it cannot be held.
     virtual bool stage(const uint8_t* data, size_t count, int width, std::string* why) = 0;
     // Moves the staged copy into the live array.
@@ -36,7 +36,7 @@ class Column {
 template <class T> class VecColumn : public Column {
   public:
     explicit VecColumn(std::vector<T>& live) : m_live(live) {}
-    bool write(std::vector<uint8_t>& out, const RecordSpec& entry, size_t* bad) const override {
+    bool write(std::vector<uint8_t>& out, const RecordLayout& entry, size_t* bad) const override {
         for (size_t i = 0; i < m_live.size(); ++i)
             if (!fitsWidth(static_cast<int64_t>(m_live[i]), entry.width)) {
                 *bad = i;
@@ -70,7 +70,7 @@ template <class T> class VecColumn : public Column {
 template <class T, size_t N> class FixedColumn : public Column {
   public:
     explicit FixedColumn(T* live) : m_live(live) {}
-    bool write(std::vector<uint8_t>& out, const RecordSpec& entry, size_t*) const override {
+    bool write(std::vector<uint8_t>& out, const RecordLayout& entry, size_t*) const override {
         appendRecord(out, entry, N, [this](size_t i) { return static_cast<int64_t>(m_live[i]); });
         return true;
     }
@@ -101,7 +101,7 @@ template <class T, size_t N> class FixedColumn : public Column {
 template <class T> class PackedColumn : public Column {
   public:
     explicit PackedColumn(std::vector<T>& live) : m_live(live) {}
-    bool write(std::vector<uint8_t>& out, const RecordSpec& entry, size_t*) const override {
+    bool write(std::vector<uint8_t>& out, const RecordLayout& entry, size_t*) const override {
         const std::vector<T> packed = pack(m_live);
         appendRecord(out, entry, packed.size(),
                      [&packed](size_t i) { return static_cast<int64_t>(packed[i]); });

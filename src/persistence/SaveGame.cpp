@@ -207,14 +207,14 @@ SaveList getSaveAry(MainCanvas& mc) {
 }
 
 // The records of one table: each with its elements per record.
-struct TableSpec {
+struct TableLayout {
     const char* table;
     std::vector<std::pair<const char*, size_t>> records;
     int64_t cap; // records at most
 };
 
-const std::vector<TableSpec>& tableSpecs() {
-    static const std::vector<TableSpec> t = {
+const std::vector<TableLayout>& tableLayouts() {
+    static const std::vector<TableLayout> t = {
         {"Bunki",
          {{"Bunki-m_y.bin", 1},
           {"Bunki-m_sbaDia.bin", 18},
@@ -893,7 +893,7 @@ bool MainCanvas::applySaveImage(const std::vector<uint8_t>& image, std::string* 
     // Every table's columns must hold the same number of records, within
     // the table's cap.
     const int64_t passengerCap = my == 256 ? 7000 : 32768;
-    for (const TableSpec& t : tableSpecs()) {
+    for (const TableLayout& t : tableLayouts()) {
         const size_t n = l.count(t.records[0].first) / t.records[0].second;
         for (const auto& [name, stride] : t.records)
             if (l.count(name) != n * stride) {

@@ -4,7 +4,7 @@
 
 namespace save {
 
-const std::array<RecordSpec, kRecordCount> kRecords = {{
+const std::array<RecordLayout, kRecordCount> kRecords = {{
     {"m_sba.bin", 1},
     {"m_swa.bin", 2},
     {"m_sdwa.bin", 4},
@@ -142,7 +142,7 @@ std::optional<std::vector<RecordView>> parseImage(const std::vector<uint8_t>& im
     size_t pos = 0;
     const size_t end = image.size();
     for (size_t r = 0; r < records; ++r) {
-        const RecordSpec& entry = kRecords[r];
+        const RecordLayout& entry = kRecords[r];
         const std::string where = "record " + std::to_string(r) + " (" + entry.name + ")";
         const size_t nameLen = std::strlen(entry.name);
         if (end - pos < nameLen + 1 + 4) {

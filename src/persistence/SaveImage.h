@@ -16,12 +16,12 @@
 namespace save {
 
 // The records in file order: name and element width in bytes.
-struct RecordSpec {
+struct RecordLayout {
     const char* name;
     int width;
 };
 constexpr size_t kRecordCount = 121;
-extern const std::array<RecordSpec, kRecordCount> kRecords;
+extern const std::array<RecordLayout, kRecordCount> kRecords;
 // Index of a record by name, -1 for a name that is not in the image.
 int32_t recordIndex(const std::string& name);
 
@@ -57,7 +57,7 @@ inline bool fitsWidth(int64_t v, int width) {
 
 // Appends one record: name, 0, length, then the elements from get(i).
 template <class Get>
-void appendRecord(std::vector<uint8_t>& out, const RecordSpec& entry, size_t count, Get&& get) {
+void appendRecord(std::vector<uint8_t>& out, const RecordLayout& entry, size_t count, Get&& get) {
     for (const char* c = entry.name; *c; ++c)
         out.push_back(static_cast<uint8_t>(*c));
     out.push_back(0);
@@ -76,7 +76,7 @@ void appendRecord(std::vector<uint8_t>& out, const RecordSpec& entry, size_t cou
 
 // The whole-record length the game counts as the data size: name, its 0,
 // the length field and the data.
-inline size_t recordLength(const RecordSpec& entry, size_t dataBytes) {
+inline size_t recordLength(const RecordLayout& entry, size_t dataBytes) {
     return std::char_traits<char>::length(entry.name) + 1 + 4 + dataBytes;
 }
 

@@ -376,12 +376,12 @@ TEST_F(Online, AKilledServerKeepsThePreviousImageAndBigRecordsAreChunked) {
     Bytes big;
     size_t bigRec = 0;
     for (size_t i = 0; i < save::kRecordCount; ++i) {
-        const auto& spec = save::kRecords[i];
-        const size_t count = spec.width == 2 && bigRec == 0 ? 66049 : (*recs)[i].count(spec.width);
+        const auto& layout = save::kRecords[i];
+        const size_t count = layout.width == 2 && bigRec == 0 ? 66049 : (*recs)[i].count(layout.width);
         if (count == 66049) bigRec = i;
         const uint8_t* d = good.data() + (*recs)[i].offset;
-        save::appendRecord(big, spec, count, [&](size_t k) {
-            return count == 66049 ? static_cast<int64_t>(k % 30000) : save::element(d, spec.width, k);
+        save::appendRecord(big, layout, count, [&](size_t k) {
+            return count == 66049 ? static_cast<int64_t>(k % 30000) : save::element(d, layout.width, k);
         });
     }
     // The ADD requests in order, by whether their data starts a record.

@@ -82,26 +82,26 @@ TEST(OnlineReplies, ParsingStaysWithinTheReplyAndNeedsTheTab) {
 }
 
 TEST(OnlineReplies, AReadReplyMustHoldTheWholeExpectedRecord) {
-    const save::RecordSpec spec{"m_sba.bin", 1};
+    const save::RecordLayout layout{"m_sba.bin", 1};
     Bytes rec = bytes(std::string("0\tm_sba.bin") + '\0');
     for (uint8_t b : {0, 0, 0, 24})
         rec.push_back(b);
     rec.resize(rec.size() + 24, 7);
     std::string why;
-    EXPECT_EQ(online::parseReadReply(rec, spec, &why), 38u);
+    EXPECT_EQ(online::parseReadReply(rec, layout, &why), 38u);
     Bytes more = rec;
     more.push_back(1); // more than the record is fine
-    EXPECT_EQ(online::parseReadReply(more, spec, &why), 38u);
+    EXPECT_EQ(online::parseReadReply(more, layout, &why), 38u);
     for (size_t cut = 0; cut < rec.size(); ++cut) {
         Bytes half(rec.begin(), rec.begin() + static_cast<ptrdiff_t>(cut));
-        EXPECT_FALSE(online::parseReadReply(half, spec, &why)) << cut;
+        EXPECT_FALSE(online::parseReadReply(half, layout, &why)) << cut;
     }
     Bytes other = rec;
     other[3] = 'w';
-    EXPECT_FALSE(online::parseReadReply(other, spec, &why));
+    EXPECT_FALSE(online::parseReadReply(other, layout, &why));
     Bytes odd = rec;
     odd[2 + 10 + 3] = 23;
-    const save::RecordSpec wide{"m_sba.bin", 2};
+    const save::RecordLayout wide{"m_sba.bin", 2};
     EXPECT_FALSE(online::parseReadReply(odd, wide, &why)) << "23 bytes are not whole int16 elements";
 }
 
