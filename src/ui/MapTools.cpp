@@ -80,9 +80,7 @@ int32_t MainCanvas::cursorResult(int32_t ms) {
         clearMsg();
         return 1;
     }
-    if (keyPressed(kKeyCancel) || m_iMouseR == 1) {
-        keyHandled(kKeyCancel);
-        if (m_iMouseR == 1) m_iMouseR = 2;
+    if (takeCancel()) {
         clearMsg();
         return -1;
     }
@@ -215,6 +213,15 @@ int32_t MainCanvas::checkCursorKeyR(int32_t ms) {
 
 // ---------------------------------------------------------------------------
 // The cursor layers.
+
+// A two-point tool starts again from its first point: nothing chosen, the
+// tool code back at its base.
+void MainCanvas::restartTool(int32_t base) {
+    m_iFY = -1;
+    m_iNY = -1;
+    m_iCmdNow = base;
+    m_bRepaint = 1;
+}
 
 void MainCanvas::leaveTool() {
     m_iCmdNow = 0;
@@ -462,10 +469,7 @@ void MainCanvas::runClassTool(int32_t r) {
     if (r < 0) {
         m_sdwa[sdwa::cursorRY] = m_iFY;
         m_sdwa[sdwa::cursorRX] = m_iFX;
-        m_iFY = -1;
-        m_iNY = -1;
-        m_iCmdNow = base;
-        m_bRepaint = 1;
+        restartTool(base);
         return;
     }
     if (m_iNY != m_sdwa[sdwa::cursorRY] || m_iNX != m_sdwa[sdwa::cursorRX]) {
@@ -487,10 +491,7 @@ void MainCanvas::runClassTool(int32_t r) {
     changeRail();
     renewRailPutList();
     m_iaRailList.clear();
-    m_iFY = -1;
-    m_iNY = -1;
-    m_iCmdNow = base;
-    m_bRepaint = 1;
+    restartTool(base);
 }
 
 void MainCanvas::runAreaRemoveTool(int32_t r) {
@@ -522,10 +523,7 @@ void MainCanvas::runAreaRemoveTool(int32_t r) {
     if (r < 0) {
         m_swa[swa::cursorY] = static_cast<int16_t>(m_iFY);
         m_swa[swa::cursorX] = static_cast<int16_t>(m_iFX);
-        m_iFY = -1;
-        m_iNY = -1;
-        m_iCmdNow = base;
-        m_bRepaint = 1;
+        restartTool(base);
         return;
     }
     if (meshMoved || r > 0) {
@@ -620,12 +618,9 @@ void MainCanvas::runFormTool(int32_t r) {
         return;
     }
     if (r < 0) {
-        m_iFY = -1;
-        m_iNY = -1;
         m_bCCost = false;
         m_sqwCost = -1;
-        m_iCmdNow = base;
-        m_bRepaint = 1;
+        restartTool(base);
         return;
     }
     if (m_iNY != m_sdwa[sdwa::cursorRY] || m_iNX != m_sdwa[sdwa::cursorRX]) {
@@ -645,12 +640,9 @@ void MainCanvas::runFormTool(int32_t r) {
               : demolishForm(m_iFZ, m_iFY, m_iFX, m_sdwa[sdwa::cursorRY], m_sdwa[sdwa::cursorRX]);
     if (!res.done) return; // the act said why; the tool stays
     m_sdwa[sdwa::cursorZ] = m_iFZ;
-    m_iFY = -1;
-    m_iNY = -1;
     m_bCCost = false;
     m_sqwCost = -1;
-    m_iCmdNow = base;
-    m_bRepaint = 1;
+    restartTool(base);
 }
 
 void MainCanvas::runSignalTool(int32_t r) {
@@ -861,9 +853,7 @@ int32_t MainCanvas::checkArrowKey() {
         if (click) m_bMouseClick = 1;
         return 1;
     }
-    if (keyPressed(kKeyCancel) || m_iMouseR == 1) {
-        keyHandled(kKeyCancel);
-        if (m_iMouseR == 1) m_iMouseR = 2;
+    if (takeCancel()) {
         return -1;
     }
     return 0;

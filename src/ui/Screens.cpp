@@ -124,6 +124,21 @@ void MainCanvas::createChoiceWnd(int32_t y, int32_t x) {
     KzWnd2::setFrame(m_iWndChoice, kWhite);
 }
 
+bool MainCanvas::takeConfirm() {
+    if (!keyPressed(kKeyConfirm) && !isMouseClickL()) return false;
+    keyHandled(kKeyConfirm);
+    if (m_iMouseL == -1) m_bMouseClick = 1;
+    return true;
+}
+
+bool MainCanvas::takeCancel() {
+    if (!keyPressed(kKeyCancel) && m_iMouseR != 1) return false;
+    keyHandled(kKeyCancel);
+    // The right button's press is spent; its release is not a new cancel.
+    if (m_iMouseR == 1) m_iMouseR = 2;
+    return true;
+}
+
 bool MainCanvas::anyConfirm() {
     const bool click = isMouseClickL() || m_iMouseR == 1;
     if (!keyPressed(kKeyConfirm) && !keyPressed(kKeyCancel) && !click) return false;
@@ -439,9 +454,7 @@ int32_t MainCanvas::checkYesNoKey(int32_t iWnd, bool bSub) {
         m_bRepaint = 1;
         return pos + 1;
     }
-    if (keyPressed(kKeyCancel) || m_iMouseR == 1) {
-        keyHandled(kKeyCancel);
-        if (m_iMouseR == 1) m_iMouseR = 2;
+    if (takeCancel()) {
         const int32_t pos = KzWnd2::getPos(yn);
         KzWnd2::endCmd(yn);
         m_bYesNo = 0;
@@ -494,9 +507,7 @@ int32_t MainCanvas::checkWndKey(int32_t iWnd, bool dia) {
         m_bRepaint = 1;
         return KzWnd2::getPos(iWnd) + 1;
     }
-    if (keyPressed(kKeyCancel) || m_iMouseR == 1) {
-        keyHandled(kKeyCancel);
-        if (m_iMouseR == 1) m_iMouseR = 2;
+    if (takeCancel()) {
         m_bRepaint = 1;
         return -(KzWnd2::getPos(iWnd) + 1);
     }

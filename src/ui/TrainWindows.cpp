@@ -97,14 +97,10 @@ int32_t MainCanvas::checkTrainListKey() {
     if (m_iMouseWheel < 0) m_iTrainS = std::min(maxS, m_iTrainS + std::min(-m_iMouseWheel, count));
     m_iMouseWheel = 0;
     if (before != m_iTrainS * 4096 + m_iTrainC) m_bRepaint = 1;
-    if (keyPressed(kKeyConfirm) || isMouseClickL()) {
-        keyHandled(kKeyConfirm);
-        if (m_iMouseL == -1) m_bMouseClick = 1;
+    if (takeConfirm()) {
         return 1;
     }
-    if (keyPressed(kKeyCancel) || m_iMouseR == 1) {
-        keyHandled(kKeyCancel);
-        if (m_iMouseR == 1) m_iMouseR = 2;
+    if (takeCancel()) {
         return -1;
     }
     return 0;
@@ -132,14 +128,10 @@ int32_t MainCanvas::checkBuyTrainListKey() {
     if (m_iMouseWheel < 0) m_iBuyTrainS = std::min(maxS, m_iBuyTrainS + std::min(-m_iMouseWheel, count));
     m_iMouseWheel = 0;
     if (before != m_iBuyTrainS * 4096 + m_iBuyTrainC) m_bRepaint = 1;
-    if (keyPressed(kKeyConfirm) || isMouseClickL()) {
-        keyHandled(kKeyConfirm);
-        if (m_iMouseL == -1) m_bMouseClick = 1;
+    if (takeConfirm()) {
         return 1;
     }
-    if (keyPressed(kKeyCancel) || m_iMouseR == 1) {
-        keyHandled(kKeyCancel);
-        if (m_iMouseR == 1) m_iMouseR = 2;
+    if (takeCancel()) {
         return -1;
     }
     return 0;
@@ -212,9 +204,7 @@ int32_t MainCanvas::checkBuyTrainPrmKey(int32_t e) {
         if (m_iBuyTrainPrmRow == 4) return 1;
         if (m_iBuyTrainPrmRow == 5) return -1;
     }
-    if (keyPressed(kKeyCancel) || m_iMouseR == 1) {
-        keyHandled(kKeyCancel);
-        if (m_iMouseR == 1) m_iMouseR = 2;
+    if (takeCancel()) {
         return -1;
     }
     return 0;
