@@ -16,7 +16,7 @@ void MainCanvas::paintPanels(PanelLayer layer) {
         // The cost, side and train windows, the message line and the term
         // panels; the command bar, its menus and the dialogs over them all.
         putPanels(kPanelsOverCursor);
-        paintWindows();
+        paintCommandWindows();
         break;
     }
 }
